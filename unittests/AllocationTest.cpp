@@ -1,0 +1,173 @@
+//===- AllocationTest.cpp - Heap use on the hot paths ---------------------===//
+///
+/// \file
+/// Counts heap allocations around the operations that a checker calls once
+/// per step and signal, and around printing.
+///
+//===----------------------------------------------------------------------===//
+
+#include "norvex/bmc/BMCTrace.h"
+#include "llvm/ADT/APInt.h"
+#include "llvm/ADT/ArrayRef.h"
+#include "llvm/ADT/SmallString.h"
+#include "llvm/Support/raw_ostream.h"
+#include "gtest/gtest.h"
+#include <cstdlib>
+#include <vector>
+
+// The C library's allocator is replaced for the whole process, so that every
+// heap block is counted, whether it comes from operator new or, as for
+// LLVM's small vectors, straight from malloc.
+extern "C" {
+void *__libc_malloc(std::size_t);
+void *__libc_calloc(std::size_t, std::size_t);
+void *__libc_realloc(void *, std::size_t);
+void __libc_free(void *);
+}
+
+namespace {
+unsigned long NumAllocations = 0;
+unsigned long NumReleases = 0;
+} // namespace
+
+extern "C" void *malloc(std::size_t Size) noexcept {
+  ++NumAllocations;
+  return __libc_malloc(Size);
+}
+extern "C" void *calloc(std::size_t N, std::size_t Size) noexcept {
+  ++NumAllocations;
+  return __libc_calloc(N, Size);
+}
+extern "C" void *realloc(void *P, std::size_t Size) noexcept {
+  ++NumAllocations;
+  return __libc_realloc(P, Size);
+}
+extern "C" void free(void *P) noexcept {
+  if (P)
+    ++NumReleases;
+  __libc_free(P);
+}
+
+using namespace norvex::bmc;
+using llvm::APInt;
+
+namespace {
+
+/// Counts the heap blocks taken (reallocations included) and given back
+/// since its construction.
+struct AllocationCounter {
+  unsigned long Allocations = NumAllocations, Releases = NumReleases;
+  unsigned long allocations() const { return NumAllocations - Allocations; }
+  unsigned long releases() const { return NumReleases - Releases; }
+};
+
+/// A client that keeps each value as 64-bit words, lowest word first.
+struct WordClient {
+  std::vector<std::vector<uint64_t>> Words;
+  /// Allocations made inside decode, by building the APInts.
+  unsigned long DecodeAllocations = 0;
+
+  const void *value(const APInt &V) {
+    return Words.emplace_back(V.getRawData(), V.getRawData() + V.getNumWords())
+        .data();
+  }
+
+  bool print(const BMCTrace &T, llvm::raw_ostream &OS) {
+    return T.printTextTrace(
+        OS, [this](const void *H, unsigned Width) -> std::optional<APInt> {
+          AllocationCounter InDecode;
+          APInt V(Width,
+                  llvm::ArrayRef<uint64_t>(static_cast<const uint64_t *>(H),
+                                           APInt::getNumWords(Width)));
+          DecodeAllocations += InDecode.allocations();
+          return V;
+        });
+  }
+};
+
+TEST(AllocationTest, StoreOnExistingStepsAllocatesNothing) {
+  BMCTrace T("t");
+  for (int I = 0; I != 32; ++I)
+    T.addSignal("s", 8);
+  T.ensureStep(99);
+  int Value;
+
+  AllocationCounter Counter;
+  for (uint64_t K = 0; K != 100; ++K) {
+    T.ensureStep(K);
+    for (uint64_t I = 0; I != 32; ++I) {
+      T.record(K, I, &Value);
+      EXPECT_TRUE(T.lookup(K, I));
+    }
+    T.record(K, 32, &Value);
+    EXPECT_FALSE(T.lookup(K, 32));
+  }
+  EXPECT_FALSE(T.lookup(100, 0));
+  EXPECT_EQ(Counter.allocations(), 0u);
+}
+
+TEST(AllocationTest, PrintingUpTo64BitsAllocatesNothing) {
+  for (unsigned Width : {1u, 8u, 16u, 63u, 64u}) {
+    SCOPED_TRACE(Width);
+    WordClient Client;
+    BMCTrace T("t");
+    for (int I = 0; I != 8; ++I)
+      T.addSignal("signal", Width);
+    for (uint64_t K = 0; K != 200; ++K)
+      for (uint64_t I = 0; I != 8; ++I)
+        T.record(K, I, Client.value(APInt::getAllOnes(Width) - K * 8 - I));
+
+    llvm::SmallString<0> Text;
+    Text.reserve(1 << 16);
+    llvm::raw_svector_ostream Out(Text);
+    llvm::raw_null_ostream Null;
+    Null << "warm"; // The null stream allocates its buffer on first use.
+
+    AllocationCounter Counter;
+    bool Printed = Client.print(T, Out) && Client.print(T, Null);
+    unsigned long Allocations = Counter.allocations();
+    EXPECT_TRUE(Printed);
+    EXPECT_EQ(Allocations, 0u);
+    EXPECT_GT(Text.size(), 200u * 8 * 10);
+  }
+}
+
+TEST(AllocationTest, DigitBufferGoesToTheHeapOnlyAbove40Digits) {
+  struct Case {
+    APInt Value;
+    unsigned long BufferAllocations;
+  } Cases[] = {
+      {APInt::getAllOnes(65), 0},  {APInt::getAllOnes(128), 0},
+      {APInt::getAllOnes(160), 0}, {APInt(200, 1), 0},
+      {APInt::getAllOnes(161), 1}, {APInt::getOneBitSet(200, 199), 1},
+      {APInt::getAllOnes(320), 1},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Value.getBitWidth());
+    WordClient Client;
+    BMCTrace T("t");
+    T.addSignal("v", C.Value.getBitWidth());
+    T.record(0, 0, Client.value(C.Value));
+
+    // What formatting costs on its own, into a buffer that never grows.
+    llvm::SmallVector<char, 40> Big;
+    Big.reserve(512);
+    AllocationCounter Format;
+    C.Value.toString(Big, 16, false, false, false, false);
+    unsigned long FormatAllocations = Format.allocations();
+
+    llvm::raw_null_ostream Null;
+    Null << "warm"; // The null stream allocates its buffer on first use.
+    AllocationCounter Print;
+    bool Printed = Client.print(T, Null);
+    unsigned long Allocations = Print.allocations();
+    unsigned long Releases = Print.releases();
+    EXPECT_TRUE(Printed);
+    EXPECT_EQ(Allocations, Client.DecodeAllocations + FormatAllocations +
+                               C.BufferAllocations);
+    // Everything taken for the line is given back with it.
+    EXPECT_EQ(Releases, Allocations);
+  }
+}
+
+} // namespace

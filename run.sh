@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the runtime and its examples in build/, then prints the example
-# counterexample trace.
+# Builds everything in build/, then runs the example model checker, which
+# prints a solver-found counterexample through the runtime. Arguments go to
+# the checker (see ./run.sh --help).
 set -euo pipefail
 cd "$(dirname "$0")"
 . .ci/deps
 need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 cmake -S . -B build >/dev/null
 cmake --build build -j"$(nproc)" >/dev/null
-exec build/bin/worked-example
+exec build/bin/tiny-bmc "$@"

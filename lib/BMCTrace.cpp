@@ -9,6 +9,8 @@
 
 #include "norvex/bmc/BMCTrace.h"
 #include "llvm/ADT/APInt.h"
+#include "llvm/ADT/STLExtras.h"
+#include "llvm/ADT/Sequence.h"
 #include "llvm/ADT/SmallVector.h"
 #include "llvm/Support/Compiler.h"
 #include "llvm/Support/raw_ostream.h"
@@ -44,8 +46,13 @@ void BMCTrace::ensureStep(uint64_t Step) {
     steps.insert(steps.end(), Missing, Row());
     return;
   }
+  // One range insertion of copies: unlike the fill form, it makes no extra
+  // temporary copy of the prototype, so growing costs the prototype plus one
+  // row per new step.
   Row Prototype(signals.size());
-  steps.insert(steps.end(), Missing, Prototype);
+  auto Copies = llvm::map_range(llvm::seq<uint64_t>(0, Missing),
+                                [&Prototype](uint64_t) { return Prototype; });
+  steps.insert(steps.end(), Copies.begin(), Copies.end());
 }
 
 /// The growth path of record, kept out of line so that recording into an

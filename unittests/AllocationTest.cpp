@@ -6,60 +6,20 @@
 ///
 //===----------------------------------------------------------------------===//
 
+#include "HeapCounter.h"
 #include "norvex/bmc/BMCTrace.h"
 #include "llvm/ADT/APInt.h"
 #include "llvm/ADT/ArrayRef.h"
 #include "llvm/ADT/SmallString.h"
 #include "llvm/Support/raw_ostream.h"
 #include "gtest/gtest.h"
-#include <cstdlib>
 #include <vector>
-
-// The C library's allocator is replaced for the whole process, so that every
-// heap block is counted, whether it comes from operator new or, as for
-// LLVM's small vectors, straight from malloc.
-extern "C" {
-void *__libc_malloc(std::size_t);
-void *__libc_calloc(std::size_t, std::size_t);
-void *__libc_realloc(void *, std::size_t);
-void __libc_free(void *);
-}
-
-namespace {
-unsigned long NumAllocations = 0;
-unsigned long NumReleases = 0;
-} // namespace
-
-extern "C" void *malloc(std::size_t Size) noexcept {
-  ++NumAllocations;
-  return __libc_malloc(Size);
-}
-extern "C" void *calloc(std::size_t N, std::size_t Size) noexcept {
-  ++NumAllocations;
-  return __libc_calloc(N, Size);
-}
-extern "C" void *realloc(void *P, std::size_t Size) noexcept {
-  ++NumAllocations;
-  return __libc_realloc(P, Size);
-}
-extern "C" void free(void *P) noexcept {
-  if (P)
-    ++NumReleases;
-  __libc_free(P);
-}
 
 using namespace norvex::bmc;
 using llvm::APInt;
+using norvex::testing::HeapCounter;
 
 namespace {
-
-/// Counts the heap blocks taken (reallocations included) and given back
-/// since its construction.
-struct AllocationCounter {
-  unsigned long Allocations = NumAllocations, Releases = NumReleases;
-  unsigned long allocations() const { return NumAllocations - Allocations; }
-  unsigned long releases() const { return NumReleases - Releases; }
-};
 
 /// A client that keeps each value as 64-bit words, lowest word first.
 struct WordClient {
@@ -75,7 +35,7 @@ struct WordClient {
   bool print(const BMCTrace &T, llvm::raw_ostream &OS) {
     return T.printTextTrace(
         OS, [this](const void *H, unsigned Width) -> std::optional<APInt> {
-          AllocationCounter InDecode;
+          HeapCounter InDecode;
           APInt V(Width,
                   llvm::ArrayRef<uint64_t>(static_cast<const uint64_t *>(H),
                                            APInt::getNumWords(Width)));
@@ -92,7 +52,7 @@ TEST(AllocationTest, StoreOnExistingStepsAllocatesNothing) {
   T.ensureStep(99);
   int Value;
 
-  AllocationCounter Counter;
+  HeapCounter Counter;
   for (uint64_t K = 0; K != 100; ++K) {
     T.ensureStep(K);
     for (uint64_t I = 0; I != 32; ++I) {
@@ -104,6 +64,38 @@ TEST(AllocationTest, StoreOnExistingStepsAllocatesNothing) {
   }
   EXPECT_FALSE(T.lookup(100, 0));
   EXPECT_EQ(Counter.allocations(), 0u);
+}
+
+TEST(AllocationTest, GrowingCostsThePrototypeAndOneRowPerStep) {
+  struct Case {
+    unsigned NumSignals;
+    uint64_t InitialSteps;
+    uint64_t Step;
+  } Cases[] = {{0, 0, 99}, {0, 5, 6}, {3, 0, 0}, {3, 2, 9}, {32, 10, 10009}};
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(testing::Message()
+                 << C.NumSignals << " signals, " << C.InitialSteps
+                 << " steps, step " << C.Step);
+    uint64_t NewRows = C.Step + 1 - C.InitialSteps;
+    for (bool Reserved : {true, false}) {
+      BMCTrace T("t");
+      for (unsigned I = 0; I != C.NumSignals; ++I)
+        T.addSignal("s", 8);
+      if (C.InitialSteps)
+        T.ensureStep(C.InitialSteps - 1);
+      if (Reserved)
+        T.steps.reserve(C.Step + 1);
+
+      HeapCounter Counter;
+      T.ensureStep(C.Step);
+      unsigned long Allocations = Counter.allocations();
+      ASSERT_EQ(T.steps.size(), C.Step + 1);
+      // Rows without slots take no memory; a table that must grow does so
+      // once, in one insertion.
+      unsigned long Rows = C.NumSignals ? NewRows + 1 : 0;
+      EXPECT_LE(Allocations, Rows + (Reserved ? 0 : 1)) << Reserved;
+    }
+  }
 }
 
 TEST(AllocationTest, PrintingUpTo64BitsAllocatesNothing) {
@@ -123,7 +115,7 @@ TEST(AllocationTest, PrintingUpTo64BitsAllocatesNothing) {
     llvm::raw_null_ostream Null;
     Null << "warm"; // The null stream allocates its buffer on first use.
 
-    AllocationCounter Counter;
+    HeapCounter Counter;
     bool Printed = Client.print(T, Out) && Client.print(T, Null);
     unsigned long Allocations = Counter.allocations();
     EXPECT_TRUE(Printed);
@@ -152,13 +144,13 @@ TEST(AllocationTest, DigitBufferGoesToTheHeapOnlyAbove40Digits) {
     // What formatting costs on its own, into a buffer that never grows.
     llvm::SmallVector<char, 40> Big;
     Big.reserve(512);
-    AllocationCounter Format;
+    HeapCounter Format;
     C.Value.toString(Big, 16, false, false, false, false);
     unsigned long FormatAllocations = Format.allocations();
 
     llvm::raw_null_ostream Null;
     Null << "warm"; // The null stream allocates its buffer on first use.
-    AllocationCounter Print;
+    HeapCounter Print;
     bool Printed = Client.print(T, Null);
     unsigned long Allocations = Print.allocations();
     unsigned long Releases = Print.releases();

@@ -61,16 +61,19 @@ static LLVM_ATTRIBUTE_NOINLINE void recordIntoNewStep(BMCTrace &Trace,
                                                       uint64_t Step,
                                                       uint64_t SignalIndex,
                                                       const void *Value) {
+  if (SignalIndex >= Trace.signals.size())
+    return;
   Trace.ensureStep(Step);
   Trace.steps[Step][SignalIndex] = Value;
 }
 
 void BMCTrace::record(uint64_t Step, uint64_t SignalIndex, const void *Value) {
-  if (SignalIndex >= signals.size())
-    return;
   if (LLVM_UNLIKELY(Step >= steps.size()))
     return recordIntoNewStep(*this, Step, SignalIndex, Value);
-  steps[Step][SignalIndex] = Value;
+  // Every row holds one slot per signal, so its length is the signal count.
+  Row &Slots = steps[Step];
+  if (SignalIndex < Slots.size())
+    Slots[SignalIndex] = Value;
 }
 
 std::optional<const void *> BMCTrace::lookup(uint64_t Step,

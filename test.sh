@@ -1,9 +1,75 @@
 #!/usr/bin/env bash
-# Builds everything in build/ and runs the whole test suite.
+# Builds everything and runs the whole test suite, in these phases:
+#
+#   unit      the normal build in build/: every CTest test, the examples, the
+#             installed package and each benchmark once
+#   sanitize  the libraries and unit tests built with AddressSanitizer and
+#             UBSan in build-sanitize/, and their tests
+#   memcheck  the unit tests of build/ under valgrind memcheck
+#   fuzz      the differential fuzzer, built with clang in build-fuzz/, for
+#             FUZZ_SECONDS seconds (default 60) from its seed corpus
+#   coverage  the unit tests in an unoptimized build with coverage, and the
+#             coverage of lib/ by them and by the fuzzer's seed corpus
+#
+# With arguments, runs only the phases named, in order: ./test.sh unit fuzz
 set -euo pipefail
 cd "$(dirname "$0")"
 . .ci/deps
+
+jobs=$(nproc)
+phases=("$@")
+[ ${#phases[@]} -gt 0 ] || phases=(unit sanitize memcheck fuzz coverage)
+
+configure_and_build() { # <build dir> <cmake options...>
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+}
+
+phase_unit() {
+  configure_and_build build
+  ctest --test-dir build --output-on-failure -j"$jobs"
+}
+
+phase_sanitize() {
+  configure_and_build build-sanitize -DNORVEX_BMC_SANITIZE=ON \
+    -DNORVEX_BMC_BUILD_EXAMPLES=OFF -DNORVEX_BMC_BUILD_BENCHMARKS=OFF
+  ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+}
+
+phase_memcheck() {
+  need_packages valgrind
+  configure_and_build build
+  unittests/memcheck.sh build/bin
+}
+
+phase_coverage() {
+  unittests/coverage.sh
+}
+
+phase_fuzz() {
+  need_packages clang-14 libclang-rt-14-dev
+  configure_and_build build-fuzz -DNORVEX_BMC_FUZZ=ON \
+    -DCMAKE_CXX_COMPILER=clang++-14 -DNORVEX_BMC_BUILD_EXAMPLES=OFF \
+    -DNORVEX_BMC_BUILD_BENCHMARKS=OFF -DNORVEX_BMC_BUILD_TESTS=OFF
+  unittests/fuzz/run.sh build-fuzz/bin/BMCTraceFuzzer "${FUZZ_SECONDS:-60}"
+}
+
+for phase in "${phases[@]}"; do
+  case $phase in
+  unit | sanitize | memcheck | fuzz | coverage) ;;
+  *)
+    echo "unknown phase '$phase';" \
+      "phases: unit sanitize memcheck fuzz coverage" >&2
+    exit 2
+    ;;
+  esac
+done
+
 need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-cmake -S . -B build
-cmake --build build -j"$(nproc)"
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+for phase in "${phases[@]}"; do
+  echo "=== $phase"
+  "phase_$phase"
+done
+echo "=== passed: ${phases[*]}"

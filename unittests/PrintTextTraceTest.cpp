@@ -10,8 +10,12 @@
 #include "llvm/ADT/APInt.h"
 #include "llvm/Support/raw_ostream.h"
 #include "gtest/gtest.h"
+#include <csignal>
 #include <deque>
+#include <fcntl.h>
+#include <memory>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -258,6 +262,57 @@ TEST_F(PrintTextTraceTest, DoesNotFlush) {
   EXPECT_EQ(OS.GetNumBytesInBuffer(), 93u);
   OS.flush();
   EXPECT_EQ(OS.Text, WorkedExampleText);
+}
+
+/// An unbuffered stream whose every write fails: into /dev/full, or into a
+/// pipe whose reading end is closed (with SIGPIPE ignored).
+std::unique_ptr<llvm::raw_fd_ostream> failingStream(bool Pipe) {
+  int FD = -1;
+  if (Pipe) {
+    int Ends[2];
+    if (pipe(Ends) != 0)
+      return nullptr;
+    close(Ends[0]);
+    FD = Ends[1];
+  } else {
+    FD = open("/dev/full", O_WRONLY);
+  }
+  if (FD < 0)
+    return nullptr;
+  return std::make_unique<llvm::raw_fd_ostream>(FD, /*shouldClose=*/true,
+                                                /*unbuffered=*/true);
+}
+
+TEST_F(PrintTextTraceTest, WriteErrorsDoNotChangeTheResult) {
+  auto OldHandler = std::signal(SIGPIPE, SIG_IGN);
+  for (bool Pipe : {false, true}) {
+    for (bool Whole : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (Pipe ? "closed pipe" : "/dev/full")
+                                      << (Whole ? ", whole" : ", partial"));
+      BMCTrace T = workedExample(Whole ? std::optional(value(16, 171))
+                                       : std::optional<const void *>());
+      const auto StepsBefore = T.steps;
+      std::string Good;
+      bool Expected = print(T, Good);
+      auto CallsOnGood = Calls;
+      Calls.clear();
+
+      std::unique_ptr<llvm::raw_fd_ostream> OS = failingStream(Pipe);
+      ASSERT_TRUE(OS);
+      bool Result = T.printTextTrace(
+          *OS, [this](const void *H, unsigned Width) -> std::optional<APInt> {
+            Calls.emplace_back(H, Width);
+            return *static_cast<const APInt *>(H);
+          });
+      EXPECT_EQ(Result, Expected);
+      EXPECT_EQ(Calls, CallsOnGood);
+      EXPECT_EQ(T.steps, StepsBefore);
+      EXPECT_TRUE(OS->has_error());
+      OS->clear_error(); // The stream's owner deals with its errors.
+      Calls.clear();
+    }
+  }
+  std::signal(SIGPIPE, OldHandler);
 }
 
 } // namespace

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Measures line and branch coverage of lib/BMCTrace.cpp: by the unit tests
+# (gcc --coverage and gcov, in build-coverage/) and by the fuzzer's seed
+# corpus (clang source coverage and llvm-cov, in build-fuzz-coverage/).
+# The unit tests run in that unoptimized build too, and must pass.
+#
+# Usage: unittests/coverage.sh [corpus folder, default unittests/fuzz/corpus]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. .ci/deps
+need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" clang-14 \
+  libclang-rt-14-dev llvm-14
+corpus=${1:-unittests/fuzz/corpus}
+jobs=$(nproc)
+
+echo "=== unit tests (gcov)"
+cmake -S . -B build-coverage -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS=--coverage -DNORVEX_BMC_BUILD_BENCHMARKS=OFF \
+  -DNORVEX_BMC_BUILD_EXAMPLES=OFF >/dev/null
+cmake --build build-coverage -j"$jobs" >/dev/null
+find build-coverage -name '*.gcda' -delete
+ctest --test-dir build-coverage -j"$jobs" >/dev/null
+objects=build-coverage/lib/CMakeFiles/NORVEXBMCRuntime.dir
+(cd "$objects" && gcov -b -n BMCTrace.cpp.gcda) |
+  grep -A4 "lib/BMCTrace.cpp'"
+
+echo "=== fuzzer corpus $corpus (llvm-cov)"
+cmake -S . -B build-fuzz-coverage -DNORVEX_BMC_FUZZ=ON \
+  -DNORVEX_BMC_FUZZ_COVERAGE=ON -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DNORVEX_BMC_BUILD_EXAMPLES=OFF -DNORVEX_BMC_BUILD_BENCHMARKS=OFF \
+  -DNORVEX_BMC_BUILD_TESTS=OFF >/dev/null
+cmake --build build-fuzz-coverage -j"$jobs" >/dev/null
+profile=build-fuzz-coverage/fuzz.profraw
+LLVM_PROFILE_FILE=$profile build-fuzz-coverage/bin/BMCTraceFuzzer -runs=0 \
+  "$corpus" >/dev/null 2>&1
+llvm-profdata-14 merge -o build-fuzz-coverage/fuzz.profdata "$profile"
+llvm-cov-14 report build-fuzz-coverage/bin/BMCTraceFuzzer \
+  -instr-profile=build-fuzz-coverage/fuzz.profdata -show-branch-summary \
+  "$PWD/lib/BMCTrace.cpp"

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs the unit test binaries in the given folder under valgrind memcheck and
+# fails on any error it reports, definite leaks included. The fault
+# injection binary leaks by design (no cleanups run in the library's frames
+# when bad_alloc passes), so only its invalid accesses count. The heap
+# counting tests are left out: valgrind's allocator replaces theirs.
+#
+# Usage: unittests/memcheck.sh <folder of the test binaries>
+set -euo pipefail
+bin=$1
+memcheck=(valgrind --tool=memcheck --error-exitcode=1 --quiet
+  --track-origins=yes)
+leaks=(--leak-check=full --errors-for-leak-kinds=definite)
+echo "--- memcheck BMCRuntimeTests"
+"${memcheck[@]}" "${leaks[@]}" "$bin/BMCRuntimeTests" --gtest_brief=1
+echo "--- memcheck BMCUninstrumentedTests"
+"${memcheck[@]}" "${leaks[@]}" "$bin/BMCUninstrumentedTests" --gtest_brief=1 \
+  --gtest_filter=-AllocationTest.*
+echo "--- memcheck BMCFaultInjectionTests"
+# Its own operator new must stay in place: valgrind intercepts only the C
+# library's allocator here.
+"${memcheck[@]}" --leak-check=no --soname-synonyms=somalloc=nouserintercepts \
+  "$bin/BMCFaultInjectionTests" --gtest_brief=1

@@ -39,7 +39,6 @@ phase_sanitize() {
 }
 
 phase_memcheck() {
-  need_packages valgrind
   configure_and_build build
   unittests/memcheck.sh build/bin
 }
@@ -49,16 +48,20 @@ phase_coverage() {
 }
 
 phase_fuzz() {
-  need_packages clang-14 libclang-rt-14-dev
   configure_and_build build-fuzz -DNORVEX_BMC_FUZZ=ON \
     -DCMAKE_CXX_COMPILER=clang++-14 -DNORVEX_BMC_BUILD_EXAMPLES=OFF \
     -DNORVEX_BMC_BUILD_BENCHMARKS=OFF -DNORVEX_BMC_BUILD_TESTS=OFF
   unittests/fuzz/run.sh build-fuzz/bin/BMCTraceFuzzer "${FUZZ_SECONDS:-60}"
 }
 
+# Everything the chosen phases need, asked for at once.
+packages=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
 for phase in "${phases[@]}"; do
   case $phase in
-  unit | sanitize | memcheck | fuzz | coverage) ;;
+  unit | sanitize) ;;
+  memcheck) packages+=(valgrind) ;;
+  fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
+  coverage) packages+=(clang-14 libclang-rt-14-dev llvm-14) ;;
   *)
     echo "unknown phase '$phase';" \
       "phases: unit sanitize memcheck fuzz coverage" >&2
@@ -66,8 +69,8 @@ for phase in "${phases[@]}"; do
     ;;
   esac
 done
+need_packages "${packages[@]}"
 
-need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 for phase in "${phases[@]}"; do
   echo "=== $phase"
   "phase_$phase"

@@ -52,7 +52,9 @@ namespace bmc {
 ///
 /// Copying a trace copies the names and both tables, and the handles as plain
 /// pointer values. Allocation failure raises std::bad_alloc, after which the
-/// trace's contents are unspecified but it can still be destroyed.
+/// trace's contents are unspecified: destroying it or assigning over it is
+/// sound, but a failed addSignal or growing step may have left rows shorter
+/// than the signal count, so lookup and printTextTrace must not be used.
 class __attribute__((visibility("default"))) BMCTrace {
 public:
   /// A declared signal.

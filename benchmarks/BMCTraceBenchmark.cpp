@@ -288,54 +288,49 @@ BMCTrace filledTrace(unsigned Steps) {
   return T;
 }
 
-void recordExisting(benchmark::State &State) {
-  BMCTrace T = filledTrace(1000);
-  int Value;
-  auto RecordAll = [&] {
+/// Runs \p OnSlot on every slot of 1000 steps by 32 signals per iteration,
+/// through the same timed loop for the class and for the flat floor; the
+/// heap blocks of one pass are counted on a pass of their own.
+template <typename Fn> void everySlot(benchmark::State &State, Fn OnSlot) {
+  auto Pass = [&] {
     for (uint64_t K = 0; K != 1000; ++K)
       for (uint64_t I = 0; I != NumSignals; ++I)
-        T.record(K, I, &Value);
+        OnSlot(K, I);
   };
   HeapCounter Counter;
-  RecordAll();
+  Pass();
   State.counters["allocs"] = double(Counter.allocations());
-  timeIterations(State, RecordAll);
+  timeIterations(State, Pass);
   State.SetItemsProcessed(State.iterations() * 1000 * NumSignals);
+}
+
+int RecordedValue;
+
+void recordExisting(benchmark::State &State) {
+  BMCTrace T = filledTrace(1000);
+  everySlot(State,
+            [&](uint64_t K, uint64_t I) { T.record(K, I, &RecordedValue); });
 }
 
 void recordFlat(benchmark::State &State) {
   std::vector<Slot> Slots(1000 * NumSignals);
-  int Value;
-  for (auto _ : State) {
-    for (uint64_t K = 0; K != 1000; ++K)
-      for (uint64_t I = 0; I != NumSignals; ++I)
-        flatRecord(Slots.data(), NumSignals, K, I, &Value);
-    benchmark::ClobberMemory();
-  }
-  State.SetItemsProcessed(State.iterations() * 1000 * NumSignals);
+  everySlot(State, [&](uint64_t K, uint64_t I) {
+    flatRecord(Slots.data(), NumSignals, K, I, &RecordedValue);
+  });
 }
 
 void lookupExisting(benchmark::State &State) {
   BMCTrace T = filledTrace(1000);
-  auto LookupAll = [&] {
-    for (uint64_t K = 0; K != 1000; ++K)
-      for (uint64_t I = 0; I != NumSignals; ++I)
-        benchmark::DoNotOptimize(T.lookup(K, I));
-  };
-  HeapCounter Counter;
-  LookupAll();
-  State.counters["allocs"] = double(Counter.allocations());
-  timeIterations(State, LookupAll);
-  State.SetItemsProcessed(State.iterations() * 1000 * NumSignals);
+  everySlot(State, [&](uint64_t K, uint64_t I) {
+    benchmark::DoNotOptimize(T.lookup(K, I));
+  });
 }
 
 void lookupFlat(benchmark::State &State) {
   std::vector<Slot> Slots(1000 * NumSignals);
-  for (auto _ : State)
-    for (uint64_t K = 0; K != 1000; ++K)
-      for (uint64_t I = 0; I != NumSignals; ++I)
-        benchmark::DoNotOptimize(flatLookup(Slots.data(), NumSignals, K, I));
-  State.SetItemsProcessed(State.iterations() * 1000 * NumSignals);
+  everySlot(State, [&](uint64_t K, uint64_t I) {
+    benchmark::DoNotOptimize(flatLookup(Slots.data(), NumSignals, K, I));
+  });
 }
 
 /// Grows a trace of 32 signals to range(0) steps, in one call or one step

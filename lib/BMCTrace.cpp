@@ -9,11 +9,11 @@
 
 #include "norvex/bmc/BMCTrace.h"
 #include "llvm/ADT/APInt.h"
-#include "llvm/ADT/STLExtras.h"
-#include "llvm/ADT/Sequence.h"
 #include "llvm/ADT/SmallVector.h"
 #include "llvm/Support/Compiler.h"
 #include "llvm/Support/raw_ostream.h"
+#include <algorithm>
+#include <iterator>
 
 using namespace norvex::bmc;
 
@@ -23,13 +23,36 @@ using Row = std::vector<std::optional<const void *>>;
 
 BMCTrace::BMCTrace(llvm::StringRef Name) : name(Name.data(), Name.size()) {}
 
+/// Makes sure \p V can hold \p N elements without reallocating, growing its
+/// capacity geometrically so that adding one element at a time stays linear.
+/// On failure \p V is left as it was.
+template <typename T> static void reserveFor(std::vector<T> &V, size_t N) {
+  if (V.capacity() >= N)
+    return;
+  size_t Max = V.max_size();
+  size_t Doubled = V.capacity() > Max / 2 ? Max : 2 * V.capacity();
+  V.reserve(std::max(N, Doubled));
+}
+
+// Every operation that changes the trace first does all that can fail
+// (reserving, copying the name, building rows), then commits with steps that
+// cannot: moves and appends into capacity already reserved. An exception
+// thus leaves the trace exactly as it was before the call.
+
 uint64_t BMCTrace::addSignal(llvm::StringRef Name, unsigned Width) {
+  size_t NewCount = signals.size() + 1;
+  // A row reserved but not yet extended is equal to what it was, so a
+  // failure part way through this loop changes nothing that can be seen.
+  for (Row &R : steps)
+    reserveFor(R, NewCount);
+  reserveFor(signals, NewCount);
   std::string Copy;
   if (Name.data())
     Copy.assign(Name.data(), Name.size());
+
   signals.push_back(Signal{std::move(Copy), Width});
   for (Row &R : steps)
-    R.resize(signals.size());
+    R.emplace_back();
   return signals.size() - 1;
 }
 
@@ -38,21 +61,34 @@ void BMCTrace::ensureStep(uint64_t Step) {
     return;
   // One row past the largest index cannot be counted, so ask for the largest
   // count instead: the table then refuses it like any other step beyond its
-  // maximum size.
+  // maximum size, before anything is allocated.
   uint64_t Missing = Step == UINT64_MAX ? UINT64_MAX : Step - steps.size() + 1;
-  // Refuse before the prototype exists: without exception handling here, a
-  // live prototype would not be released on the way out.
   if (Missing > steps.max_size() - steps.size()) {
     steps.insert(steps.end(), Missing, Row());
     return;
   }
-  // One range insertion of copies: unlike the fill form, it makes no extra
-  // temporary copy of the prototype, so growing costs the prototype plus one
-  // row per new step.
-  Row Prototype(signals.size());
-  auto Copies = llvm::map_range(llvm::seq<uint64_t>(0, Missing),
-                                [&Prototype](uint64_t) { return Prototype; });
-  steps.insert(steps.end(), Copies.begin(), Copies.end());
+  size_t NewSize = steps.size() + Missing;
+  reserveFor(steps, NewSize);
+  size_t NumSlots = signals.size();
+  // Rows without slots own no memory and are made in place.
+  if (NumSlots == 0) {
+    steps.resize(NewSize);
+    return;
+  }
+  // The common case of recording step by step: one new row.
+  if (Missing == 1) {
+    Row NewRow(NumSlots);
+    steps.push_back(std::move(NewRow));
+    return;
+  }
+  // Build every new row before the table sees any of them; the moves into
+  // the reserved table cannot fail.
+  std::vector<Row> NewRows;
+  NewRows.reserve(Missing);
+  for (uint64_t K = 0; K != Missing; ++K)
+    NewRows.emplace_back(NumSlots);
+  steps.insert(steps.end(), std::make_move_iterator(NewRows.begin()),
+               std::make_move_iterator(NewRows.end()));
 }
 
 /// The growth path of record, kept out of line so that recording into an

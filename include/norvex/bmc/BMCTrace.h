@@ -19,7 +19,10 @@
 ///
 /// The class has no base, no virtual function and no members beyond the
 /// three below, so its layout is part of the library's binary interface.
-/// Nothing is shared between traces and nothing is locked: a call that
+/// Nothing is shared between traces and nothing is locked: distinct traces
+/// may be used from distinct threads at once, and calls that only read a
+/// trace (lookup, printTextTrace, each to a stream of its own and with a
+/// callback that may run concurrently) may overlap each other; a call that
 /// changes a trace must not overlap any other call on the same trace.
 ///
 //===----------------------------------------------------------------------===//
@@ -27,6 +30,7 @@
 #ifndef NORVEX_BMC_BMCTRACE_H
 #define NORVEX_BMC_BMCTRACE_H
 
+#include "llvm/ADT/APInt.h"
 #include "llvm/ADT/STLFunctionalExtras.h"
 #include "llvm/ADT/StringRef.h"
 #include <cstdint>
@@ -35,7 +39,6 @@
 #include <vector>
 
 namespace llvm {
-class APInt;
 class raw_ostream;
 } // namespace llvm
 
@@ -51,10 +54,18 @@ namespace bmc {
 /// `signals.size()` slots, which printTextTrace relies on.
 ///
 /// Copying a trace copies the names and both tables, and the handles as plain
-/// pointer values. Allocation failure raises std::bad_alloc, after which the
-/// trace's contents are unspecified: destroying it or assigning over it is
-/// sound, but a failed addSignal or growing step may have left rows shorter
-/// than the signal count, so lookup and printTextTrace must not be used.
+/// pointer values.
+///
+/// Every operation gives the strong guarantee: when it raises
+/// std::bad_alloc, or std::length_error for a size beyond a container's
+/// maximum, the trace is exactly as it was before the call, so lookup and
+/// printTextTrace go on working on everything recorded so far. The library is
+/// built without exception handling, so blocks that its own frames hold when
+/// an exception passes are not given back. None are for the constructor,
+/// addSignal, and an ensureStep or record that creates one step; an
+/// ensureStep or record that creates several steps loses the temporary table
+/// and the rows it had built; printTextTrace loses the value decoded for the
+/// line being written and the temporaries of APInt's formatting.
 class __attribute__((visibility("default"))) BMCTrace {
 public:
   /// A declared signal.
@@ -86,16 +97,20 @@ public:
   /// an empty name whatever its length.
   ///
   /// Every existing step gains an empty slot for the new signal, so this
-  /// takes time linear in the step count.
+  /// takes time linear in the step count. The signal list and the rows grow
+  /// their capacity geometrically: declaring signals one by one costs
+  /// amortized constant work per row and signal.
   uint64_t addSignal(llvm::StringRef Name, unsigned Width);
 
   /// Makes sure step \p Step exists, appending rows of empty slots for it and
   /// for every missing step below it in one insertion.
   ///
   /// Returns at once, allocating nothing, when the step already exists.
-  /// Otherwise it allocates one prototype row plus one row per new step, each
-  /// of `signals.size()` slots (no slots and no allocation per row while no
-  /// signal is declared).
+  /// Otherwise it allocates one row of `signals.size()` slots per new step
+  /// and, when it creates more than one, a temporary table that holds the
+  /// new rows until all are built (no slots and no allocation per row while
+  /// no signal is declared). A full step table grows geometrically, so
+  /// recording step by step takes amortized constant time per step.
   ///
   /// A step at or beyond the step table's maximum size, the largest 64-bit
   /// index included, raises std::length_error from the table and leaves the

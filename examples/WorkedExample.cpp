@@ -3,17 +3,15 @@
 /// \file
 /// Records a two-step counterexample of an enable bit and a 16-bit counter
 /// and prints it to standard output. The values live in the client's own
-/// memory as 64-bit words; the trace holds only their addresses.
+/// memory as 64-bit words; the trace holds only their addresses. It
+/// includes nothing but the runtime's header and the stream it prints to.
 ///
 /// Exits 0 when the whole trace was printed, 1 otherwise.
 ///
 //===----------------------------------------------------------------------===//
 
 #include "norvex/bmc/BMCTrace.h"
-#include "llvm/ADT/APInt.h"
-#include "llvm/ADT/ArrayRef.h"
 #include "llvm/Support/raw_ostream.h"
-#include <cstdint>
 
 int main() {
   // The checker's state: one word per step and signal.
@@ -31,8 +29,7 @@ int main() {
   auto Decode = [](const void *Handle,
                    unsigned Width) -> std::optional<llvm::APInt> {
     auto *Words = static_cast<const uint64_t *>(Handle);
-    return llvm::APInt(Width,
-                       llvm::ArrayRef(Words, llvm::APInt::getNumWords(Width)));
+    return llvm::APInt(Width, llvm::APInt::getNumWords(Width), Words);
   };
   return Trace.printTextTrace(llvm::outs(), Decode) ? 0 : 1;
 }

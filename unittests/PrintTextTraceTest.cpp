@@ -22,6 +22,14 @@
 using namespace norvex::bmc;
 using llvm::APInt;
 
+namespace norvex {
+namespace testing {
+// Defined in HeaderClient.cpp, which includes nothing but the public header
+// and raw_ostream.h.
+bool printFromHeaderOnlyClient(llvm::raw_ostream &OS);
+} // namespace testing
+} // namespace norvex
+
 namespace {
 
 /// The worked example of the format: steps 0 and 1 of en (1 bit) and count
@@ -113,6 +121,32 @@ TEST_F(PrintTextTraceTest, StopsBeforeTheFailingValueLine) {
     EXPECT_EQ(Out, Prefix);
     EXPECT_EQ(Calls.size(), C.DecodeCalls);
   }
+}
+
+TEST_F(PrintTextTraceTest, UndecodableAfterAValueOfTheSameWidth) {
+  // Nothing of the previous line's value may stand in for an empty decode,
+  // even when its width is the declared one.
+  BMCTrace T("u");
+  T.addSignal("count", 16);
+  T.record(0, 0, value(16, 171));
+  T.record(1, 0, nullptr);
+  std::string Out;
+  EXPECT_FALSE(print(T, Out));
+  EXPECT_EQ(Out, "counterexample for u:\ncycle 0:\n  count = 0xab\ncycle 1:\n");
+  EXPECT_EQ(Calls.size(), 2u);
+}
+
+TEST(HeaderOnlyClientTest, BuildsDecodesAndPrints) {
+  std::string Out;
+  llvm::raw_string_ostream OS(Out);
+  EXPECT_TRUE(norvex::testing::printFromHeaderOnlyClient(OS));
+  EXPECT_EQ(Out, "counterexample for client:\n"
+                 "cycle 0:\n"
+                 "  bit = 0x1\n"
+                 "  wide = 0xf0123456789abcdef\n"
+                 "cycle 1:\n"
+                 "  bit = 0x0\n"
+                 "  wide = 0x0\n");
 }
 
 TEST_F(PrintTextTraceTest, Digits) {

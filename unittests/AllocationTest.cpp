@@ -13,6 +13,8 @@
 #include "llvm/ADT/SmallString.h"
 #include "llvm/Support/raw_ostream.h"
 #include "gtest/gtest.h"
+#include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 using namespace norvex::bmc;
@@ -96,6 +98,49 @@ TEST(AllocationTest, GrowingCostsThePrototypeAndOneRowPerStep) {
       EXPECT_LE(Allocations, Rows + (Reserved ? 0 : 1)) << Reserved;
     }
   }
+}
+
+TEST(AllocationTest, RefusedCallsGiveBackEverythingTheyTook) {
+  // The library cannot clean up as an exception passes, so a call that is
+  // refused must not hold a block at that point: every block taken between
+  // the call and the end of its handler is given back.
+  for (unsigned NumSignals : {0u, 3u}) {
+    BMCTrace T("t");
+    for (unsigned I = 0; I != NumSignals; ++I)
+      T.addSignal("s", 8);
+    T.ensureStep(2);
+    const uint64_t Limit = T.steps.max_size();
+    for (uint64_t Step : {Limit, Limit + 1, UINT64_MAX - 1, UINT64_MAX}) {
+      SCOPED_TRACE(testing::Message()
+                   << NumSignals << " signals, step " << Step);
+      HeapCounter Counter;
+      bool Refused = false;
+      try {
+        if (NumSignals)
+          T.record(Step, 0, &T);
+        else
+          T.ensureStep(Step);
+      } catch (const std::length_error &) {
+        Refused = true;
+      }
+      unsigned long Allocations = Counter.allocations();
+      unsigned long Releases = Counter.releases();
+      EXPECT_TRUE(Refused);
+      EXPECT_EQ(Releases, Allocations);
+      EXPECT_EQ(T.steps.size(), 3u);
+    }
+  }
+
+  HeapCounter Counter;
+  bool Refused = false;
+  try {
+    BMCTrace T(llvm::StringRef(nullptr, 5));
+  } catch (const std::logic_error &) {
+    Refused = true;
+  }
+  unsigned long Allocations = Counter.allocations();
+  EXPECT_TRUE(Refused);
+  EXPECT_EQ(Counter.releases(), Allocations);
 }
 
 TEST(AllocationTest, PrintingUpTo64BitsAllocatesNothing) {

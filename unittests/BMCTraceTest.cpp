@@ -252,13 +252,21 @@ TEST(BMCTraceTest, LookupOutOfRangeChangesNothing) {
   BMCTrace T("t");
   T.addSignal("a", 1);
   T.record(1, 0, H0);
+  // Behind the end of every row lies memory that still holds recorded
+  // handles, so a look-up that read past the signal count would find one.
+  for (Row &R : T.steps) {
+    R.insert(R.end(), 3, Slot(H1));
+    R.resize(1);
+  }
   for (auto [Step, Sig] : {std::pair<uint64_t, uint64_t>{2, 0},
                            {MaxIndex, 0},
                            {0, 1},
                            {1, 1},
+                           {1, 3},
                            {1, MaxIndex}})
     EXPECT_FALSE(T.lookup(Step, Sig)) << Step << ", " << Sig;
   EXPECT_EQ(T.steps.size(), 2u);
+  EXPECT_FALSE(T.lookup(0, 0));
   EXPECT_EQ(T.lookup(1, 0), Slot(H0));
 }
 

@@ -3,6 +3,9 @@
 #
 #   unit      the normal build in build/: every CTest test, the examples, the
 #             installed package and each benchmark once
+#   abi       the runtime built with debug information in build-abi/ and
+#             compared with lib/NORVEXBMCRuntime.abi by libabigail; after a
+#             deliberate interface change, lib/abi.sh --update rewrites it
 #   sanitize  the libraries and unit tests built with AddressSanitizer and
 #             UBSan in build-sanitize/, and their tests
 #   memcheck  the unit tests of build/ under valgrind memcheck
@@ -18,7 +21,7 @@ cd "$(dirname "$0")"
 
 jobs=$(nproc)
 phases=("$@")
-[ ${#phases[@]} -gt 0 ] || phases=(unit sanitize memcheck fuzz coverage)
+[ ${#phases[@]} -gt 0 ] || phases=(unit abi sanitize memcheck fuzz coverage)
 
 configure_and_build() { # <build dir> <cmake options...>
   local dir=$1
@@ -30,6 +33,10 @@ configure_and_build() { # <build dir> <cmake options...>
 phase_unit() {
   configure_and_build build
   ctest --test-dir build --output-on-failure -j"$jobs"
+}
+
+phase_abi() {
+  lib/abi.sh
 }
 
 phase_sanitize() {
@@ -59,12 +66,13 @@ packages=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
 for phase in "${phases[@]}"; do
   case $phase in
   unit | sanitize) ;;
+  abi) packages+=(abigail-tools) ;;
   memcheck) packages+=(valgrind) ;;
   fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
   coverage) packages+=(clang-14 libclang-rt-14-dev llvm-14) ;;
   *)
     echo "unknown phase '$phase';" \
-      "phases: unit sanitize memcheck fuzz coverage" >&2
+      "phases: unit abi sanitize memcheck fuzz coverage" >&2
     exit 2
     ;;
   esac

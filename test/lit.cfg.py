@@ -1,0 +1,32 @@
+# ===- lit.cfg.py - lit configuration of the btor2-bmc tests ---*- Python -*-===#
+#
+# Every .btor2 file under test/btor2-bmc and every .test file under
+# test/check-witness is a test: its "; RUN:" or "# RUN:" lines run with the
+# substitutions below. The site configuration written by CMake names the tool
+# and the LLVM tool directory (FileCheck, not).
+#
+# ===----------------------------------------------------------------------===#
+
+import os
+
+import lit.formats
+
+config.name = "btor2-bmc"
+config.test_format = lit.formats.ShTest(execute_external=False)
+config.suffixes = [".btor2", ".test"]
+config.excludes = ["Inputs", "tools"]
+config.test_source_root = os.path.dirname(__file__)
+config.test_exec_root = config.norvex_test_exec_root
+
+tools = os.path.join(config.test_source_root, "tools")
+python = f'"{config.python_executable}"'
+config.substitutions.append(("%btor2-bmc", f'"{config.btor2_bmc}"'))
+config.substitutions.append(
+    ("%check-witness", f'{python} "{os.path.join(tools, "check-witness.py")}"'))
+config.substitutions.append(
+    ("%expect-exit", f'{python} "{os.path.join(tools, "expect-exit.py")}"'))
+config.substitutions.append(
+    ("%inputs", os.path.join(config.test_source_root, "Inputs")))
+
+config.environment["PATH"] = os.pathsep.join(
+    [config.llvm_tools_dir, config.environment.get("PATH", "")])

@@ -1,0 +1,480 @@
+#!/usr/bin/env python3
+# ===- check-witness.py - Replay a BTOR2 witness on its model -------------===#
+#
+# Reads a bit-vector BTOR2 model and a witness for one of its bad properties,
+# simulates the model concretely on the witness's values and checks that every
+# constraint holds at every step and that the named bad property is 1 at the
+# last one. It shares no code with the checker that wrote the witness: it is
+# the test suite's independent judge of it.
+#
+#   check-witness.py [--trace=FILE] MODEL WITNESS
+#
+# With --trace it also reads the text counterexample the checker printed and
+# checks that every value line matches the simulated input or state.
+# Exit 0 with "witness accepted: b<P> at step K" on stdout, or 1 with the
+# reason on stderr.
+#
+# ===----------------------------------------------------------------------===#
+
+import argparse
+import re
+import sys
+
+
+class Reject(Exception):
+    """The model, the witness or the trace is wrong; the text says why."""
+
+
+def mask(width):
+    return (1 << width) - 1
+
+
+def to_signed(value, width):
+    return value - (1 << width) if value >> (width - 1) & 1 else value
+
+
+# Operators grouped by the shape of their arguments: (op, argument ids, rest).
+UNARY = {"not", "inc", "dec", "neg", "redand", "redor", "redxor"}
+BINARY = {
+    "iff", "implies", "eq", "neq", "sgt", "sgte", "slt", "slte", "ugt",
+    "ugte", "ult", "ulte", "and", "nand", "nor", "or", "xnor", "xor", "rol",
+    "ror", "sll", "sra", "srl", "add", "mul", "sdiv", "udiv", "smod", "srem",
+    "urem", "sub", "saddo", "uaddo", "sdivo", "smulo", "umulo", "ssubo",
+    "usubo", "concat",
+}
+
+
+class Node:
+    def __init__(self, nid, op, width, args, extra, symbol, line):
+        self.nid = nid
+        self.op = op
+        self.width = width
+        self.args = args  # node ids, negative for the bitwise not
+        self.extra = extra  # slice bounds, extension width or constant text
+        self.symbol = symbol
+        self.line = line
+
+
+class Model:
+    def __init__(self):
+        self.nodes = {}
+        self.inputs = []  # node ids in file order
+        self.states = []
+        self.init = {}  # state id -> value id
+        self.next = {}
+        self.bads = []
+        self.constraints = []
+
+
+def parse_model(path):
+    model = Model()
+    sorts = {}
+    try:
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+    except OSError as e:
+        raise Reject(f"cannot read model '{path}': {e.strerror}")
+    for number, text in enumerate(lines, 1):
+        where = f"{path}:{number}"
+        tokens = text.split(";", 1)[0].split()
+        if not tokens:
+            continue
+        try:
+            nid = int(tokens[0])
+        except ValueError:
+            raise Reject(f"{where}: bad node id '{tokens[0]}'")
+        if len(tokens) < 2:
+            raise Reject(f"{where}: missing operator")
+        op, rest = tokens[1], tokens[2:]
+
+        def ints(count):
+            if len(rest) < count:
+                raise Reject(f"{where}: too few arguments for '{op}'")
+            try:
+                return [int(t) for t in rest[:count]]
+            except ValueError:
+                raise Reject(f"{where}: bad argument of '{op}'")
+
+        def symbol(count):
+            return rest[count] if len(rest) > count else None
+
+        def width_of(sid):
+            if sid not in sorts:
+                raise Reject(f"{where}: unknown sort {sid}")
+            return sorts[sid]
+
+        def add(width, args, extra=None, sym=None):
+            for a in args:
+                if abs(a) not in model.nodes:
+                    raise Reject(f"{where}: undefined node id {abs(a)}")
+            model.nodes[nid] = Node(nid, op, width, args, extra, sym, number)
+
+        if op == "sort":
+            if rest[:1] != ["bitvec"]:
+                raise Reject(f"{where}: only bit-vector sorts are supported")
+            sorts[nid] = int(rest[1])
+        elif op in ("input", "state"):
+            (sid,) = ints(1)
+            add(width_of(sid), [], sym=symbol(1))
+            (model.inputs if op == "input" else model.states).append(nid)
+        elif op in ("init", "next"):
+            sid, state, value = ints(3)
+            if state not in model.states:
+                raise Reject(f"{where}: {op} of a node that is not a state")
+            add(None, [value])
+            (model.init if op == "init" else model.next)[state] = value
+        elif op in ("bad", "constraint"):
+            (value,) = ints(1)
+            add(None, [value])
+            (model.bads if op == "bad" else model.constraints).append(value)
+        elif op in ("output", "fair", "justice"):
+            continue
+        elif op in ("const", "constd", "consth"):
+            (sid,) = ints(1)
+            if len(rest) < 2:
+                raise Reject(f"{where}: missing constant")
+            base = {"const": 2, "constd": 10, "consth": 16}[op]
+            try:
+                value = int(rest[1], base)
+            except ValueError:
+                raise Reject(f"{where}: bad constant '{rest[1]}'")
+            width = width_of(sid)
+            add(width, [], value & mask(width))
+        elif op in ("zero", "one", "ones"):
+            (sid,) = ints(1)
+            width = width_of(sid)
+            value = {"zero": 0, "one": 1, "ones": mask(width)}[op]
+            add(width, [], value & mask(width))
+        elif op in UNARY:
+            sid, a = ints(2)
+            add(width_of(sid), [a])
+        elif op in ("sext", "uext"):
+            sid, a, w = ints(3)
+            add(width_of(sid), [a], w)
+        elif op == "slice":
+            sid, a, upper, lower = ints(4)
+            add(width_of(sid), [a], (upper, lower))
+        elif op in BINARY:
+            sid, a, b = ints(3)
+            add(width_of(sid), [a, b])
+        elif op == "ite":
+            sid, c, a, b = ints(4)
+            add(width_of(sid), [c, a, b])
+        else:
+            raise Reject(f"{where}: unsupported operator '{op}'")
+    return model
+
+
+def apply(op, node, values, widths):
+    """Computes one node from its argument values, masked to its width."""
+    w = node.width
+    m = mask(w)
+    if op == "ite":
+        return values[1] if values[0] else values[2]
+    if op in ("sext", "uext"):
+        a, wa = values[0], widths[0]
+        return (to_signed(a, wa) if op == "sext" else a) & m
+    if op == "slice":
+        upper, lower = node.extra
+        return values[0] >> lower & mask(upper - lower + 1)
+    if len(values) == 1:
+        a = values[0]
+        wa = widths[0]
+        return {
+            "not": lambda: ~a,
+            "inc": lambda: a + 1,
+            "dec": lambda: a - 1,
+            "neg": lambda: -a,
+            "redand": lambda: int(a == mask(wa)),
+            "redor": lambda: int(a != 0),
+            "redxor": lambda: bin(a).count("1") & 1,
+        }[op]() & m
+    a, b = values
+    wa, wb = widths
+    return binary(op, a, b, wa, wb) & m
+
+
+def udiv(a, b, w):
+    return mask(w) if b == 0 else a // b
+
+
+def urem(a, b):
+    return a if b == 0 else a % b
+
+
+def binary(op, a, b, w, wb):
+    m = mask(w)
+    sa, sb = to_signed(a, w), to_signed(b, w)
+    na, nb = sa < 0, sb < 0
+    abs_a, abs_b = (-a & m if na else a), (-b & m if nb else b)
+    if op == "sdiv":
+        q = udiv(abs_a, abs_b, w)
+        return -q if na != nb else q
+    if op == "srem":
+        r = urem(abs_a, abs_b)
+        return -r if na else r
+    if op == "smod":
+        u = urem(abs_a, abs_b)
+        if u == 0 or (not na and not nb):
+            return u
+        if na and not nb:
+            return -u + b
+        if not na and nb:
+            return u + b
+        return -u
+    lo, hi = -(1 << (w - 1)), (1 << (w - 1)) - 1
+    table = {
+        "iff": lambda: int(a == b),
+        "implies": lambda: int(not a or bool(b)),
+        "eq": lambda: int(a == b),
+        "neq": lambda: int(a != b),
+        "ugt": lambda: int(a > b),
+        "ugte": lambda: int(a >= b),
+        "ult": lambda: int(a < b),
+        "ulte": lambda: int(a <= b),
+        "sgt": lambda: int(sa > sb),
+        "sgte": lambda: int(sa >= sb),
+        "slt": lambda: int(sa < sb),
+        "slte": lambda: int(sa <= sb),
+        "and": lambda: a & b,
+        "nand": lambda: ~(a & b),
+        "or": lambda: a | b,
+        "nor": lambda: ~(a | b),
+        "xor": lambda: a ^ b,
+        "xnor": lambda: ~(a ^ b),
+        "sll": lambda: a << b if b < w else 0,
+        "srl": lambda: a >> b if b < w else 0,
+        "sra": lambda: sa >> min(b, w - 1),
+        "rol": lambda: (a << b % w | a >> (w - b % w)) if b % w else a,
+        "ror": lambda: (a >> b % w | a << (w - b % w)) if b % w else a,
+        "add": lambda: a + b,
+        "sub": lambda: a - b,
+        "mul": lambda: a * b,
+        "udiv": lambda: udiv(a, b, w),
+        "urem": lambda: urem(a, b),
+        "saddo": lambda: int(not lo <= sa + sb <= hi),
+        "uaddo": lambda: int(a + b > m),
+        "ssubo": lambda: int(not lo <= sa - sb <= hi),
+        "usubo": lambda: int(a < b),
+        "smulo": lambda: int(not lo <= sa * sb <= hi),
+        "umulo": lambda: int(a * b > m),
+        "sdivo": lambda: int(a == 1 << (w - 1) and b == m),
+        "concat": lambda: a << wb | b,
+    }
+    return table[op]()
+
+
+class Witness:
+    def __init__(self):
+        self.bad = None
+        self.states = {}  # step -> {position: value}
+        self.inputs = {}
+
+
+def parse_witness(path):
+    witness = Witness()
+    try:
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+    except OSError as e:
+        raise Reject(f"cannot read witness '{path}': {e.strerror}")
+    body = [(n, t.strip()) for n, t in enumerate(lines, 1)]
+    body = [(n, t) for n, t in body if t and not t.startswith(";")]
+    if not body or body[0][1] != "sat":
+        raise Reject(f"{path}: the witness does not start with 'sat'")
+    if len(body) < 2 or not re.fullmatch(r"b\d+", body[1][1]):
+        raise Reject(f"{path}: the second line does not name one b<P>")
+    witness.bad = int(body[1][1][1:])
+    frame = None
+    ended = False
+    for number, text in body[2:]:
+        where = f"{path}:{number}"
+        if ended:
+            raise Reject(f"{where}: text after the closing '.'")
+        if text == ".":
+            ended = True
+            continue
+        kind = text[0]
+        if kind in "#@":
+            if not re.fullmatch(r"\d+", text[1:]):
+                raise Reject(f"{where}: bad frame header '{text}'")
+            table = witness.states if kind == "#" else witness.inputs
+            step = int(text[1:])
+            if step in table:
+                raise Reject(f"{where}: frame {text} given twice")
+            frame = table[step] = {}
+            continue
+        if frame is None:
+            raise Reject(f"{where}: assignment outside a frame")
+        match = re.fullmatch(r"(\d+) ([01]+)(?: (\S+))?", text)
+        if not match:
+            raise Reject(f"{where}: bad assignment '{text}'")
+        position = int(match.group(1))
+        if position in frame:
+            raise Reject(f"{where}: position {position} assigned twice")
+        frame[position] = (match.group(2), match.group(3), where)
+    if not ended:
+        raise Reject(f"{path}: the witness does not end with '.'")
+    return witness
+
+
+def frame_values(model, frame, ids, kind, step, allowed):
+    """Checks one frame's assignments; returns {node id: value}."""
+    values = {}
+    for position, (bits, symbol, where) in sorted(frame.items()):
+        if position >= len(ids):
+            raise Reject(f"{where}: there is no {kind} {position}")
+        node = model.nodes[ids[position]]
+        if node.nid not in allowed:
+            raise Reject(f"{where}: {kind} {position} takes no value from "
+                         f"the witness at step {step}")
+        if len(bits) != node.width:
+            raise Reject(f"{where}: {kind} {position} has width {node.width}"
+                         f", the value has {len(bits)} digits")
+        if symbol is not None and node.symbol is not None and \
+                symbol != node.symbol:
+            raise Reject(f"{where}: {kind} {position} is '{node.symbol}', "
+                         f"not '{symbol}'")
+        values[node.nid] = int(bits, 2)
+    for nid in allowed:
+        if nid not in values:
+            position = ids.index(nid)
+            raise Reject(f"no value for {kind} {position} (node {nid}) at "
+                         f"step {step}")
+    return values
+
+
+def simulate(model, witness):
+    """Returns the values of all nodes at each step 0..K."""
+    if witness.bad >= len(model.bads):
+        raise Reject(f"the model has no bad property b{witness.bad}")
+    steps = sorted(witness.inputs)
+    if steps != list(range(len(steps))) or not steps:
+        raise Reject("the input frames are not @0..@K without gaps")
+    last = steps[-1]
+    free_states = [s for s in model.states if s not in model.next]
+    for step in sorted(witness.states):
+        if step > last:
+            raise Reject(f"state frame #{step} is past the last step {last}")
+        if step > 0 and not free_states:
+            raise Reject(f"state frame #{step} although every state has a "
+                         "next function")
+    history = []
+    for step in range(last + 1):
+        if step == 0:
+            allowed = [s for s in model.states if s not in model.init]
+        else:
+            allowed = free_states
+        frame = witness.states.get(step)
+        if frame is None and (step == 0 or allowed):
+            raise Reject(f"missing state frame #{step}")
+        given = frame_values(model, frame or {}, model.states, "state", step,
+                             set(allowed))
+        given.update(frame_values(model, witness.inputs[step], model.inputs,
+                                  "input", step, set(model.inputs)))
+        history.append(evaluate(model, step, given, history))
+    return history
+
+
+def evaluate(model, step, given, history):
+    values = dict(given)
+
+    def value(ref):
+        node = model.nodes[abs(ref)]
+        v = get(node)
+        return ~v & mask(node.width) if ref < 0 else v
+
+    def get(node):
+        if node.nid in values:
+            return values[node.nid]
+        if node.op == "state":
+            if step == 0:
+                v = value(model.init[node.nid])
+            else:
+                v = history[step - 1][model.next[node.nid]]
+            v &= mask(node.width)
+        elif node.op in ("const", "constd", "consth", "zero", "one", "ones"):
+            v = node.extra
+        else:
+            args = [value(a) for a in node.args]
+            widths = [model.nodes[abs(a)].width for a in node.args]
+            v = apply(node.op, node, args, widths)
+        values[node.nid] = v
+        return v
+
+    for nid in sorted(model.nodes):
+        node = model.nodes[nid]
+        if node.width is not None:
+            get(node)
+    for state, nxt in model.next.items():
+        values[nxt] = value(nxt)
+    for ref in model.bads + model.constraints:
+        values[ref] = value(ref)
+    return values
+
+
+def check_trace(model, history, bad, path):
+    """Compares the printed counterexample with the simulated run."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+    except OSError as e:
+        raise Reject(f"cannot read trace '{path}': {e.strerror}")
+    signals = [(model.nodes[i].symbol or f"input{i}", i) for i in model.inputs]
+    signals += [(model.nodes[i].symbol or f"state{i}", i)
+                for i in model.states]
+    signals.sort(key=lambda s: s[1])
+    expected = [None]
+    for step, values in enumerate(history):
+        expected.append(f"cycle {step}:")
+        expected += [f"  {name} = 0x{values[nid]:x}" for name, nid in signals]
+    if not lines or not re.fullmatch(r"counterexample for .*:", lines[0]):
+        raise Reject(f"{path}:1: no 'counterexample for NAME:' header")
+    body = lines[1:len(expected)]
+    for number, (want, got) in enumerate(zip(expected[1:], body), 2):
+        if want != got:
+            raise Reject(f"{path}:{number}: expected '{want}', got '{got}'")
+    if len(body) != len(expected) - 1:
+        raise Reject(f"{path}: the trace has {len(body)} lines after the "
+                     f"header, the run {len(expected) - 1}")
+    verdict = f"bad property b{bad} fails at step {len(history) - 1}"
+    rest = lines[len(expected):]
+    if rest != [verdict]:
+        raise Reject(f"{path}: expected '{verdict}' alone after the trace, "
+                     f"got {rest}")
+
+
+def check(args):
+    model = parse_model(args.model)
+    witness = parse_witness(args.witness)
+    history = simulate(model, witness)
+    for step, values in enumerate(history):
+        for index, ref in enumerate(model.constraints):
+            if not values[ref]:
+                raise Reject(f"constraint {index} fails at step {step}")
+    last = len(history) - 1
+    if not history[last][model.bads[witness.bad]]:
+        raise Reject(f"b{witness.bad} is 0 at the last step {last}")
+    if args.trace:
+        check_trace(model, history, witness.bad, args.trace)
+    return f"witness accepted: b{witness.bad} at step {last}"
+
+
+def main():
+    parser = argparse.ArgumentParser(
+        description="Replays a BTOR2 witness on its model.")
+    parser.add_argument("--trace", help="printed counterexample to compare")
+    parser.add_argument("model")
+    parser.add_argument("witness")
+    args = parser.parse_args()
+    sys.setrecursionlimit(100000)
+    try:
+        print(check(args))
+    except Reject as e:
+        print(f"check-witness: rejected: {e}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -3,13 +3,17 @@
 /// \file
 /// Replaces operator new for the whole process with one that can be told to
 /// fail at its k-th call, then runs a workload that touches every operation
-/// of the trace once for every k the workload reaches. Each time, the
-/// std::bad_alloc must reach the caller unchanged, another trace must be
-/// untouched, and the failed trace must be destroyable; run under a
-/// sanitizer or memcheck, the destruction is checked for invalid accesses.
+/// of the trace, once for every k the workload reaches. Each time, the
+/// std::bad_alloc must reach the caller unchanged and the failed call must
+/// leave its trace exactly as a copy taken just before it: every row one
+/// slot per signal, every recorded handle in place, lookup answering each
+/// slot and printTextTrace writing the same text. Another trace must be
+/// untouched.
 ///
 /// The library is built without exception handling, so frames it owns run
-/// no cleanups when an exception passes: blocks may leak on this path.
+/// no cleanups when an exception passes. Every block carries its size, so
+/// the blocks and bytes that one failure point loses are counted, and must
+/// stay within what the header allows for the failing call.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -18,9 +22,12 @@
 #include "llvm/ADT/SmallString.h"
 #include "llvm/Support/raw_ostream.h"
 #include "gtest/gtest.h"
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <iostream>
 #include <new>
+#include <string>
 #include <typeinfo>
 
 namespace {
@@ -28,42 +35,81 @@ namespace {
 bool Armed = false;
 unsigned long Calls = 0;
 unsigned long FailAt = 0;
+/// Blocks and bytes taken by operator new and not yet given back.
+long LiveBlocks = 0;
+long LiveBytes = 0;
+
+/// Each block starts with its size, padded to keep the block's alignment.
+constexpr std::size_t HeaderSize = alignof(std::max_align_t);
 
 void *allocate(std::size_t Size) {
   if (Armed && ++Calls == FailAt)
     throw std::bad_alloc();
-  if (void *P = std::malloc(Size ? Size : 1))
-    return P;
-  throw std::bad_alloc();
+  auto *Block = static_cast<char *>(std::malloc(HeaderSize + Size));
+  if (!Block)
+    throw std::bad_alloc();
+  *reinterpret_cast<std::size_t *>(Block) = Size;
+  ++LiveBlocks;
+  LiveBytes += long(Size);
+  return Block + HeaderSize;
+}
+
+void release(void *P) noexcept {
+  if (!P)
+    return;
+  char *Block = static_cast<char *>(P) - HeaderSize;
+  --LiveBlocks;
+  LiveBytes -= long(*reinterpret_cast<std::size_t *>(Block));
+  std::free(Block);
 }
 } // namespace
 
 void *operator new(std::size_t Size) { return allocate(Size); }
 void *operator new[](std::size_t Size) { return allocate(Size); }
-void operator delete(void *P) noexcept { std::free(P); }
-void operator delete[](void *P) noexcept { std::free(P); }
-void operator delete(void *P, std::size_t) noexcept { std::free(P); }
-void operator delete[](void *P, std::size_t) noexcept { std::free(P); }
+void operator delete(void *P) noexcept { release(P); }
+void operator delete[](void *P) noexcept { release(P); }
+void operator delete(void *P, std::size_t) noexcept { release(P); }
+void operator delete[](void *P, std::size_t) noexcept { release(P); }
 
 using namespace norvex::bmc;
 using llvm::APInt;
 
 namespace {
 
-enum Stage {
+/// The workload, one operation per entry; each may fail at any allocation
+/// it makes.
+enum Op {
   Construct,
-  AddSignal,
-  EnsureStep,
-  Record,
-  AddSignalLate,
+  AddSignalEnable,
+  AddSignalCounter,
+  AddSignalWide,
+  EnsureSteps,
+  RecordExisting,
+  RecordNextStep,
+  RecordStepAfter,
+  RecordFar,
+  AddSignalWithRows,
+  RecordEverySlot,
   Copy,
-  Print,
+  PrintWide,
   Move,
-  NumStages
+  NumOps
 };
-const char *const StageNames[] = {
-    "constructor",      "addSignal", "ensureStep",     "record (growing)",
-    "addSignal (rows)", "copy",      "printTextTrace", "move"};
+const char *const OpNames[] = {"constructor",
+                               "addSignal (first)",
+                               "addSignal (second)",
+                               "addSignal (third)",
+                               "ensureStep (4 steps)",
+                               "record (existing steps)",
+                               "record (1 step, table grows)",
+                               "record (1 step)",
+                               "record (3 steps)",
+                               "addSignal (10 rows)",
+                               "record (every slot)",
+                               "copy",
+                               "printTextTrace (200 bits)",
+                               "move"};
+static_assert(std::size(OpNames) == NumOps);
 
 /// Values the workload records: a narrow one and a 200-bit one, so that
 /// decoding and formatting allocate too.
@@ -75,42 +121,68 @@ std::optional<APInt> decode(const void *H, unsigned Width) {
   return V.zextOrTrunc(Width);
 }
 
-/// Touches every operation once. \p Reached is the last stage entered.
-void workload(std::optional<BMCTrace> &T, Stage &Reached) {
-  Reached = Construct;
-  T.emplace("a trace name too long for the small-string buffer");
-  Reached = AddSignal;
-  T->addSignal("enable signal with a long name", 1);
-  T->addSignal("counter signal with a long name", 8);
-  T->addSignal("wide accumulator with a long name", 200);
-  Reached = EnsureStep;
-  T->ensureStep(3);
-  Reached = Record;
-  for (uint64_t K = 0; K != 4; ++K)
-    for (uint64_t I = 0; I != 3; ++I)
-      T->record(K, I, I == 2 ? &Wide : &Narrow);
-  T->record(6, 0, &Narrow);
-  Reached = AddSignalLate;
-  uint64_t Late = T->addSignal("late", 8);
-  for (uint64_t K = 0; K != 7; ++K)
-    T->record(K, Late, &Narrow);
-  (void)T->lookup(6, Late);
-  Reached = Copy;
-  BMCTrace Copied = *T;
-  Reached = Print;
-  llvm::SmallString<1024> Text;
-  llvm::raw_svector_ostream OS(Text);
-  Copied.printTextTrace(OS, decode);
-  Reached = Move;
-  BMCTrace Moved = std::move(Copied);
-}
+/// What the workload builds.
+struct State {
+  std::optional<BMCTrace> T;
+  std::optional<BMCTrace> Copied;
+};
 
-/// True when every row holds one slot per signal.
-bool rowsMatchSignals(const BMCTrace &T) {
-  for (const auto &Row : T.steps)
-    if (Row.size() != T.signals.size())
-      return false;
-  return true;
+void run(Op O, State &S) {
+  BMCTrace &T = *S.T;
+  switch (O) {
+  case Construct:
+    S.T.emplace("a trace name too long for the small-string buffer");
+    return;
+  case AddSignalEnable:
+    T.addSignal("enable signal with a long name", 1);
+    return;
+  case AddSignalCounter:
+    T.addSignal("counter signal with a long name", 8);
+    return;
+  case AddSignalWide:
+    T.addSignal("wide accumulator with a long name", 200);
+    return;
+  case EnsureSteps:
+    T.ensureStep(3);
+    return;
+  case RecordExisting:
+    for (uint64_t K = 0; K != 4; ++K)
+      for (uint64_t I = 0; I != 3; ++I)
+        T.record(K, I, I == 2 ? &Wide : &Narrow);
+    return;
+  case RecordNextStep:
+    T.record(4, 2, &Wide);
+    return;
+  case RecordStepAfter:
+    T.record(5, 1, &Narrow);
+    return;
+  case RecordFar:
+    T.record(8, 0, &Narrow);
+    return;
+  case AddSignalWithRows:
+    T.addSignal("late signal with a long name", 8);
+    return;
+  case RecordEverySlot:
+    for (uint64_t K = 0; K != 9; ++K)
+      for (uint64_t I = 0; I != 4; ++I)
+        T.record(K, I, I == 2 ? &Wide : &Narrow);
+    return;
+  case Copy:
+    S.Copied.emplace(T);
+    return;
+  case PrintWide: {
+    llvm::SmallString<1024> Text;
+    llvm::raw_svector_ostream OS(Text);
+    T.printTextTrace(OS, decode);
+    return;
+  }
+  case Move: {
+    BMCTrace Moved = std::move(*S.Copied);
+    return;
+  }
+  case NumOps:
+    break;
+  }
 }
 
 bool sameTrace(const BMCTrace &A, const BMCTrace &B) {
@@ -124,54 +196,135 @@ bool sameTrace(const BMCTrace &A, const BMCTrace &B) {
   return true;
 }
 
-TEST(FaultInjectionTest, EveryAllocationCanFail) {
+std::string printed(const BMCTrace &T, bool &Whole) {
+  std::string Text;
+  llvm::raw_string_ostream OS(Text);
+  Whole = T.printTextTrace(OS, decode);
+  return Text;
+}
+
+/// Checks that \p T, after a failed call, is whole and equal to \p Before,
+/// the copy taken just before the call.
+void expectUnchanged(const BMCTrace &T, const BMCTrace &Before) {
+  EXPECT_TRUE(sameTrace(T, Before));
+  for (const auto &Row : T.steps)
+    ASSERT_EQ(Row.size(), T.signals.size());
+  // Every slot answers as recorded, and one beyond each end is empty.
+  for (uint64_t K = 0; K <= Before.steps.size(); ++K)
+    for (uint64_t I = 0; I <= Before.signals.size(); ++I) {
+      bool InRange = K < Before.steps.size() && I < Before.signals.size();
+      EXPECT_EQ(T.lookup(K, I),
+                InRange ? Before.steps[K][I] : std::optional<const void *>())
+          << "step " << K << ", signal " << I;
+    }
+  bool Whole, WholeBefore;
+  std::string Text = printed(T, Whole);
+  EXPECT_EQ(Text, printed(Before, WholeBefore));
+  EXPECT_EQ(Whole, WholeBefore);
+}
+
+/// The blocks that a failure in \p O may lose, as the header states them:
+/// none, except for the temporary table and the rows built by a call that
+/// creates several steps, and the decoded value of the line being printed.
+long allowedLoss(Op O) {
+  switch (O) {
+  case EnsureSteps:
+    return 1 + 4;
+  case RecordFar:
+    return 1 + 3;
+  case PrintWide:
+    return 1;
+  default:
+    return 0;
+  }
+}
+
+TEST(FaultInjectionTest, EveryAllocationFailureLeavesTheTraceWhole) {
   // An untouched neighbour, and a copy to compare it with.
   BMCTrace Other("neighbour trace with a long enough name");
   Other.addSignal("s", 8);
   Other.record(2, 0, &Narrow);
   const BMCTrace OtherBefore = Other;
 
-  // How many allocations the workload makes when none fails.
-  std::optional<BMCTrace> T;
-  Stage Reached;
-  Calls = 0;
-  FailAt = 0;
-  Armed = true;
-  workload(T, Reached);
-  Armed = false;
-  const unsigned long Total = Calls;
-  ASSERT_GT(Total, 30u);
-  T.reset();
-
-  unsigned FailuresAt[NumStages] = {}, Consistent[NumStages] = {};
-  for (unsigned long K = 1; K <= Total; ++K) {
-    SCOPED_TRACE(testing::Message() << "allocation " << K << " of " << Total);
+  // How many allocations the workload makes when none fails, and the text
+  // of the finished trace.
+  unsigned long Total;
+  {
+    State S;
     Calls = 0;
-    FailAt = K;
-    bool Caught = false;
+    FailAt = 0;
     Armed = true;
-    try {
-      workload(T, Reached);
-    } catch (const std::bad_alloc &E) {
-      Caught = typeid(E) == typeid(std::bad_alloc);
-    }
+    for (unsigned O = 0; O != NumOps; ++O)
+      run(Op(O), S);
     Armed = false;
-    EXPECT_TRUE(Caught) << "in " << StageNames[Reached];
-    ++FailuresAt[Reached];
-    if (!T || rowsMatchSignals(*T))
-      ++Consistent[Reached];
-    EXPECT_TRUE(sameTrace(Other, OtherBefore));
-    T.reset(); // Destroying the failed trace must be sound.
+    Total = Calls;
+    bool Whole;
+    EXPECT_TRUE(printed(*S.T, Whole).size() > 9 * 4 * 10 && Whole);
+  }
+  ASSERT_GT(Total, 40u);
+  // gtest keeps the capacity of its stack of traces, which the loop below
+  // fills two deep: grow it now, so that the loop's counts are its own.
+  {
+    SCOPED_TRACE("warm");
+    SCOPED_TRACE("up");
+    SCOPED_TRACE("traces");
   }
 
-  std::string Report = "allocation failure points per stage (trace "
-                       "consistent afterwards / tried):\n";
-  for (unsigned S = 0; S != NumStages; ++S)
-    Report += "  " + std::string(StageNames[S]) + ": " +
-              std::to_string(Consistent[S]) + " / " +
-              std::to_string(FailuresAt[S]) + "\n";
+  unsigned Tried[NumOps] = {};
+  long MaxBlocksLost[NumOps] = {}, MaxBytesLost[NumOps] = {};
+  long TotalBytesLost = 0;
+  for (unsigned long K = 1; K <= Total; ++K) {
+    SCOPED_TRACE(testing::Message() << "allocation " << K << " of " << Total);
+    long BlocksBefore = LiveBlocks, BytesBefore = LiveBytes;
+    Op Failed = NumOps;
+    {
+      State S;
+      Calls = 0;
+      FailAt = K;
+      for (unsigned O = 0; O != NumOps && Failed == NumOps; ++O) {
+        std::optional<BMCTrace> Before = S.T;
+        bool Caught = false;
+        Armed = true;
+        try {
+          run(Op(O), S);
+        } catch (const std::bad_alloc &E) {
+          Caught = typeid(E) == typeid(std::bad_alloc);
+          Failed = Op(O);
+        }
+        Armed = false;
+        if (Failed == NumOps)
+          continue;
+        SCOPED_TRACE(OpNames[O]);
+        EXPECT_TRUE(Caught);
+        if (O == Construct)
+          EXPECT_FALSE(S.T);
+        else
+          expectUnchanged(*S.T, *Before);
+      }
+      ASSERT_NE(Failed, NumOps) << "no allocation failed";
+    }
+    EXPECT_TRUE(sameTrace(Other, OtherBefore));
+    long BlocksLost = LiveBlocks - BlocksBefore;
+    long BytesLost = LiveBytes - BytesBefore;
+    EXPECT_GE(BlocksLost, 0);
+    EXPECT_LE(BlocksLost, allowedLoss(Failed)) << "in " << OpNames[Failed];
+    ++Tried[Failed];
+    MaxBlocksLost[Failed] = std::max(MaxBlocksLost[Failed], BlocksLost);
+    MaxBytesLost[Failed] = std::max(MaxBytesLost[Failed], BytesLost);
+    TotalBytesLost += BytesLost;
+  }
+
+  std::string Report = std::to_string(Total) +
+                       " allocation failure points; per operation: points "
+                       "tried, most blocks / bytes lost at one point:\n";
+  for (unsigned O = 0; O != NumOps; ++O)
+    Report += "  " + std::string(OpNames[O]) + ": " + std::to_string(Tried[O]) +
+              ", " + std::to_string(MaxBlocksLost[O]) + " / " +
+              std::to_string(MaxBytesLost[O]) + "\n";
+  Report += "  bytes lost in all: " + std::to_string(TotalBytesLost) + "\n";
   std::cout << Report;
   RecordProperty("FailurePoints", int(Total));
+  RecordProperty("BytesLost", int(TotalBytesLost));
 }
 
 } // namespace

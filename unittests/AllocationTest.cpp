@@ -68,7 +68,7 @@ TEST(AllocationTest, StoreOnExistingStepsAllocatesNothing) {
   EXPECT_EQ(Counter.allocations(), 0u);
 }
 
-TEST(AllocationTest, GrowingCostsThePrototypeAndOneRowPerStep) {
+TEST(AllocationTest, GrowingCostsOneRowPerStep) {
   struct Case {
     unsigned NumSignals;
     uint64_t InitialSteps;
@@ -92,11 +92,40 @@ TEST(AllocationTest, GrowingCostsThePrototypeAndOneRowPerStep) {
       T.ensureStep(C.Step);
       unsigned long Allocations = Counter.allocations();
       ASSERT_EQ(T.steps.size(), C.Step + 1);
-      // Rows without slots take no memory; a table that must grow does so
-      // once, in one insertion.
-      unsigned long Rows = C.NumSignals ? NewRows + 1 : 0;
+      // Rows without slots take no memory; several new rows are built in a
+      // temporary table first; a table that must grow does so once.
+      unsigned long Rows = C.NumSignals ? NewRows + (NewRows > 1) : 0;
       EXPECT_LE(Allocations, Rows + (Reserved ? 0 : 1)) << Reserved;
     }
+  }
+}
+
+TEST(AllocationTest, OneByOneGrowthReallocatesGeometrically) {
+  // Recording step after step and declaring signal after signal must not
+  // reallocate the step table, a row or the signal list on every call: that
+  // would make both quadratic.
+  constexpr unsigned NumSteps = 1024, NumRows = 16, NumSignals = 64;
+  constexpr unsigned Doublings = 11; // Enough to grow 1 to 1024 by doubling.
+  int Value;
+  {
+    BMCTrace T("t");
+    T.addSignal("s", 8);
+    HeapCounter Counter;
+    for (uint64_t K = 0; K != NumSteps; ++K)
+      T.record(K, 0, &Value);
+    // One block per row, and the table's.
+    EXPECT_LE(Counter.allocations(), NumSteps + Doublings);
+  }
+  {
+    BMCTrace T("t");
+    T.ensureStep(NumRows - 1);
+    HeapCounter Counter;
+    for (unsigned I = 0; I != NumSignals; ++I)
+      T.addSignal("s", 8);
+    // Names fit in the string itself; every row and the list double.
+    EXPECT_LE(Counter.allocations(), (NumRows + 1) * Doublings);
+    for (const auto &Row : T.steps)
+      EXPECT_EQ(Row.size(), NumSignals);
   }
 }
 

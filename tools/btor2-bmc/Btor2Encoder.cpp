@@ -1,0 +1,227 @@
+//===- Btor2Encoder.cpp - BTOR2 models as Z3 bit-vector terms -------------===//
+///
+/// \file
+/// The operators as Z3 terms. Comparisons and predicates become 1-bit
+/// vectors through an if-then-else; rotations by a variable amount are two
+/// shifts by the amount modulo the width; the overflow predicates compare
+/// against the result in a wider width, as the evaluator does.
+///
+//===----------------------------------------------------------------------===//
+
+#include "Btor2Encoder.h"
+#include "llvm/ADT/SmallString.h"
+#include <string>
+
+using namespace llvm;
+using namespace norvex::btor2;
+
+namespace {
+
+/// Whether the exact result \p Wide differs from its low \p Width bits read
+/// back as signed (\p Signed) or unsigned.
+z3::expr overflows(const z3::expr &Wide, unsigned Width, bool Signed) {
+  unsigned Extra = Wide.get_sort().bv_size() - Width;
+  z3::expr Narrow = Wide.extract(Width - 1, 0);
+  z3::expr Back = Signed ? z3::sext(Narrow, Extra) : z3::zext(Narrow, Extra);
+  return Back != Wide;
+}
+
+} // namespace
+
+z3::expr Encoder::constant(const APInt &Value) const {
+  SmallString<32> Digits;
+  Value.toString(Digits, 10, /*Signed=*/false);
+  return Ctx.bv_val(Digits.c_str(), Value.getBitWidth());
+}
+
+z3::expr Encoder::fromBool(const z3::expr &B) const {
+  return z3::ite(B, Ctx.bv_val(1, 1), Ctx.bv_val(0, 1));
+}
+
+z3::expr Encoder::operand(const std::vector<z3::expr> &Terms, Operand O) const {
+  const z3::expr &T = Terms[O.Node];
+  return O.Negated ? ~T : T;
+}
+
+z3::expr Encoder::isTrue(const std::vector<z3::expr> &Terms, Operand O) const {
+  return operand(Terms, O) == Ctx.bv_val(1, 1);
+}
+
+z3::expr Encoder::freshConstant(const Node &N, unsigned Step) const {
+  std::string Name = (N.Kind == Op::Input ? "input" : "state") +
+                     std::to_string(N.Id) + "@" + std::to_string(Step);
+  return Ctx.bv_const(Name.c_str(), N.Width);
+}
+
+z3::expr Encoder::encodeBinary(Op Kind, const z3::expr &A,
+                               const z3::expr &B) const {
+  unsigned W = A.get_sort().bv_size();
+  auto Rotate = [&](bool Left) {
+    z3::expr Width = Ctx.bv_val(W, W);
+    z3::expr Amount = z3::urem(B, Width);
+    z3::expr Back = Width - Amount;
+    return Left ? (z3::shl(A, Amount) | z3::lshr(A, Back))
+                : (z3::lshr(A, Amount) | z3::shl(A, Back));
+  };
+  switch (Kind) {
+  case Op::Iff:
+  case Op::Eq:
+    return fromBool(A == B);
+  case Op::Implies:
+    return ~A | B;
+  case Op::Neq:
+    return fromBool(A != B);
+  case Op::Sgt:
+    return fromBool(z3::sgt(A, B));
+  case Op::Sgte:
+    return fromBool(z3::sge(A, B));
+  case Op::Slt:
+    return fromBool(z3::slt(A, B));
+  case Op::Slte:
+    return fromBool(z3::sle(A, B));
+  case Op::Ugt:
+    return fromBool(z3::ugt(A, B));
+  case Op::Ugte:
+    return fromBool(z3::uge(A, B));
+  case Op::Ult:
+    return fromBool(z3::ult(A, B));
+  case Op::Ulte:
+    return fromBool(z3::ule(A, B));
+  case Op::And:
+    return A & B;
+  case Op::Nand:
+    return ~(A & B);
+  case Op::Nor:
+    return ~(A | B);
+  case Op::Or:
+    return A | B;
+  case Op::Xnor:
+    return ~(A ^ B);
+  case Op::Xor:
+    return A ^ B;
+  case Op::Rol:
+    return Rotate(true);
+  case Op::Ror:
+    return Rotate(false);
+  case Op::Sll:
+    return z3::shl(A, B);
+  case Op::Srl:
+    return z3::lshr(A, B);
+  case Op::Sra:
+    return z3::ashr(A, B);
+  case Op::Add:
+    return A + B;
+  case Op::Sub:
+    return A - B;
+  case Op::Mul:
+    return A * B;
+  case Op::Udiv:
+    return z3::udiv(A, B);
+  case Op::Urem:
+    return z3::urem(A, B);
+  case Op::Sdiv:
+    return A / B;
+  case Op::Srem:
+    return z3::srem(A, B);
+  case Op::Smod:
+    return z3::smod(A, B);
+  case Op::Saddo:
+    return fromBool(overflows(z3::sext(A, 1) + z3::sext(B, 1), W, true));
+  case Op::Uaddo:
+    return fromBool(overflows(z3::zext(A, 1) + z3::zext(B, 1), W, false));
+  case Op::Ssubo:
+    return fromBool(overflows(z3::sext(A, 1) - z3::sext(B, 1), W, true));
+  case Op::Usubo:
+    return fromBool(z3::ult(A, B));
+  case Op::Smulo:
+    return fromBool(overflows(z3::sext(A, W) * z3::sext(B, W), W, true));
+  case Op::Umulo:
+    return fromBool(overflows(z3::zext(A, W) * z3::zext(B, W), W, false));
+  case Op::Sdivo:
+    return fromBool(A == constant(APInt::getSignedMinValue(W)) &&
+                    B == constant(APInt::getAllOnes(W)));
+  case Op::Concat:
+    return z3::concat(A, B);
+  default:
+    break;
+  }
+  llvm_unreachable("not a binary operator");
+}
+
+z3::expr Encoder::encode(const Node &N,
+                         const std::vector<z3::expr> &Terms) const {
+  auto Arg = [&](unsigned I) { return operand(Terms, N.Args[I]); };
+  switch (N.Kind) {
+  case Op::Const:
+  case Op::Constd:
+  case Op::Consth:
+  case Op::Zero:
+  case Op::One:
+  case Op::Ones:
+    return constant(N.Value);
+  case Op::Not:
+    return ~Arg(0);
+  case Op::Inc:
+    return Arg(0) + Ctx.bv_val(1, N.Width);
+  case Op::Dec:
+    return Arg(0) - Ctx.bv_val(1, N.Width);
+  case Op::Neg:
+    return -Arg(0);
+  case Op::Redand:
+    return z3::to_expr(Ctx, Z3_mk_bvredand(Ctx, Arg(0)));
+  case Op::Redor:
+    return z3::to_expr(Ctx, Z3_mk_bvredor(Ctx, Arg(0)));
+  case Op::Redxor: {
+    z3::expr A = Arg(0);
+    z3::expr Parity = A.extract(0, 0);
+    for (unsigned I = 1, E = A.get_sort().bv_size(); I != E; ++I)
+      Parity = Parity ^ A.extract(I, I);
+    return Parity;
+  }
+  case Op::Sext: {
+    z3::expr A = Arg(0);
+    return z3::sext(A, N.Width - A.get_sort().bv_size());
+  }
+  case Op::Uext: {
+    z3::expr A = Arg(0);
+    return z3::zext(A, N.Width - A.get_sort().bv_size());
+  }
+  case Op::Slice:
+    return Arg(0).extract(N.Upper, N.Lower);
+  case Op::Ite:
+    return z3::ite(Arg(0) == Ctx.bv_val(1, 1), Arg(1), Arg(2));
+  default:
+    return encodeBinary(N.Kind, Arg(0), Arg(1));
+  }
+}
+
+z3::expr Encoder::addStep() {
+  unsigned Step = Steps.size();
+  std::vector<z3::expr> Terms(M.Nodes.size(), z3::expr(Ctx));
+  for (const StateInfo &S : M.States) {
+    const Node &N = M.Nodes[S.Node];
+    Terms[S.Node] = Step && S.Next ? operand(Steps.back(), *S.Next)
+                                   : freshConstant(N, Step);
+  }
+  for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
+    const Node &N = M.Nodes[I];
+    if (N.Kind == Op::Input)
+      Terms[I] = freshConstant(N, Step);
+    else if (N.isValue() && N.Kind != Op::State)
+      Terms[I] = encode(N, Terms);
+  }
+
+  z3::expr_vector Facts(Ctx);
+  if (Step == 0)
+    for (const StateInfo &S : M.States)
+      if (S.Init)
+        Facts.push_back(Terms[S.Node] == operand(Terms, *S.Init));
+  for (Operand C : M.Constraints)
+    Facts.push_back(isTrue(Terms, C));
+  Steps.push_back(std::move(Terms));
+  return z3::mk_and(Facts);
+}
+
+z3::expr Encoder::getBad(unsigned Step, unsigned Index) const {
+  return isTrue(Steps[Step], M.Bads[Index]);
+}

@@ -1,0 +1,39 @@
+//===- Btor2Eval.h - Concrete evaluation of BTOR2 models --------*- C++ -*-===//
+///
+/// \file
+/// Evaluates the value nodes of a model on concrete bit-vectors, one step at
+/// a time, with the SMT-LIB semantics of every operator: shifts by the width
+/// or more, rotations modulo the width, division and remainder by zero, and
+/// the overflow predicates. The checker uses it to confirm a counterexample
+/// independently of the solver.
+///
+//===----------------------------------------------------------------------===//
+
+#ifndef NORVEX_BTOR2_BTOR2EVAL_H
+#define NORVEX_BTOR2_BTOR2EVAL_H
+
+#include "Btor2Model.h"
+#include "llvm/ADT/APInt.h"
+#include "llvm/ADT/ArrayRef.h"
+
+namespace norvex {
+namespace btor2 {
+
+/// Returns the value of \p O among \p Values (one per node of the model),
+/// negated when the operand is.
+llvm::APInt operandValue(Operand O, llvm::ArrayRef<llvm::APInt> Values);
+
+/// Returns the value of the operator or constant node \p N, whose operands
+/// already have their values in \p Values (one per node of the model). \p N
+/// must be a value node other than an input or a state.
+llvm::APInt evaluateNode(const Node &N, llvm::ArrayRef<llvm::APInt> Values);
+
+/// Computes one step: \p Values holds one entry per node of \p M, the inputs
+/// and states already set to their values at this step; every other value
+/// node is set, in file order. Entries of non-value nodes are left alone.
+void evaluateStep(const Model &M, llvm::MutableArrayRef<llvm::APInt> Values);
+
+} // namespace btor2
+} // namespace norvex
+
+#endif // NORVEX_BTOR2_BTOR2EVAL_H

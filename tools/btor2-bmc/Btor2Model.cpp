@@ -1,0 +1,591 @@
+//===- Btor2Model.cpp - BTOR2 bit-vector models and their reader ----------===//
+///
+/// \file
+/// The reader: one pass over the lines, one node per line, every operand
+/// looked up among the nodes read so far. It stops at the first error and
+/// reports it with the line number. Widths are limited to MaxWidth, numbers
+/// are parsed with overflow checks and constants are sized before they are
+/// converted, so no input makes it allocate without bound or assert.
+///
+//===----------------------------------------------------------------------===//
+
+#include "Btor2Model.h"
+#include "llvm/ADT/StringExtras.h"
+#include "llvm/ADT/StringSwitch.h"
+#include "llvm/ADT/Twine.h"
+#include "llvm/Support/raw_ostream.h"
+#include <algorithm>
+
+using namespace llvm;
+using namespace norvex::btor2;
+
+char ParseError::ID;
+
+void ParseError::log(raw_ostream &OS) const {
+  OS << "line " << Line << ": " << Message;
+}
+
+std::error_code ParseError::convertToErrorCode() const {
+  return std::make_error_code(std::errc::invalid_argument);
+}
+
+namespace {
+
+/// How the arguments of an operator are read and checked.
+enum class Shape {
+  SortDecl,  // sort bitvec W
+  Decl,      // input/state sid
+  InitNext,  // init/next sid state value
+  Property,  // bad/constraint/fair/output nid
+  Justice,   // justice n nid...
+  Literal,   // const/constd/consth sid digits
+  Fixed,     // zero/one/ones sid
+  Unary,     // sid a, same width
+  Reduce,    // sid a, 1 bit
+  Extend,    // sid a w
+  Slice,     // sid a upper lower
+  Boolean,   // sid a b, 1-bit operands and result
+  Predicate, // sid a b, equal widths, 1-bit result
+  Binary,    // sid a b, equal widths and result
+  Concat,    // sid a b
+  Ite,       // sid c a b
+  Array,     // read/write: refused
+};
+
+struct OpInfo {
+  Op Kind;
+  Shape Form;
+};
+
+struct OpName {
+  const char *Name;
+  OpInfo Info;
+};
+
+const OpName OpNames[] = {
+    {"sort", {Op::Sort, Shape::SortDecl}},
+    {"input", {Op::Input, Shape::Decl}},
+    {"state", {Op::State, Shape::Decl}},
+    {"init", {Op::Init, Shape::InitNext}},
+    {"next", {Op::Next, Shape::InitNext}},
+    {"bad", {Op::Bad, Shape::Property}},
+    {"constraint", {Op::Constraint, Shape::Property}},
+    {"fair", {Op::Fair, Shape::Property}},
+    {"justice", {Op::Justice, Shape::Justice}},
+    {"output", {Op::Output, Shape::Property}},
+    {"const", {Op::Const, Shape::Literal}},
+    {"constd", {Op::Constd, Shape::Literal}},
+    {"consth", {Op::Consth, Shape::Literal}},
+    {"zero", {Op::Zero, Shape::Fixed}},
+    {"one", {Op::One, Shape::Fixed}},
+    {"ones", {Op::Ones, Shape::Fixed}},
+    {"not", {Op::Not, Shape::Unary}},
+    {"inc", {Op::Inc, Shape::Unary}},
+    {"dec", {Op::Dec, Shape::Unary}},
+    {"neg", {Op::Neg, Shape::Unary}},
+    {"redand", {Op::Redand, Shape::Reduce}},
+    {"redor", {Op::Redor, Shape::Reduce}},
+    {"redxor", {Op::Redxor, Shape::Reduce}},
+    {"sext", {Op::Sext, Shape::Extend}},
+    {"uext", {Op::Uext, Shape::Extend}},
+    {"slice", {Op::Slice, Shape::Slice}},
+    {"iff", {Op::Iff, Shape::Boolean}},
+    {"implies", {Op::Implies, Shape::Boolean}},
+    {"eq", {Op::Eq, Shape::Predicate}},
+    {"neq", {Op::Neq, Shape::Predicate}},
+    {"sgt", {Op::Sgt, Shape::Predicate}},
+    {"sgte", {Op::Sgte, Shape::Predicate}},
+    {"slt", {Op::Slt, Shape::Predicate}},
+    {"slte", {Op::Slte, Shape::Predicate}},
+    {"ugt", {Op::Ugt, Shape::Predicate}},
+    {"ugte", {Op::Ugte, Shape::Predicate}},
+    {"ult", {Op::Ult, Shape::Predicate}},
+    {"ulte", {Op::Ulte, Shape::Predicate}},
+    {"and", {Op::And, Shape::Binary}},
+    {"nand", {Op::Nand, Shape::Binary}},
+    {"nor", {Op::Nor, Shape::Binary}},
+    {"or", {Op::Or, Shape::Binary}},
+    {"xnor", {Op::Xnor, Shape::Binary}},
+    {"xor", {Op::Xor, Shape::Binary}},
+    {"rol", {Op::Rol, Shape::Binary}},
+    {"ror", {Op::Ror, Shape::Binary}},
+    {"sll", {Op::Sll, Shape::Binary}},
+    {"sra", {Op::Sra, Shape::Binary}},
+    {"srl", {Op::Srl, Shape::Binary}},
+    {"add", {Op::Add, Shape::Binary}},
+    {"mul", {Op::Mul, Shape::Binary}},
+    {"sdiv", {Op::Sdiv, Shape::Binary}},
+    {"udiv", {Op::Udiv, Shape::Binary}},
+    {"smod", {Op::Smod, Shape::Binary}},
+    {"srem", {Op::Srem, Shape::Binary}},
+    {"urem", {Op::Urem, Shape::Binary}},
+    {"sub", {Op::Sub, Shape::Binary}},
+    {"saddo", {Op::Saddo, Shape::Predicate}},
+    {"uaddo", {Op::Uaddo, Shape::Predicate}},
+    {"sdivo", {Op::Sdivo, Shape::Predicate}},
+    {"smulo", {Op::Smulo, Shape::Predicate}},
+    {"umulo", {Op::Umulo, Shape::Predicate}},
+    {"ssubo", {Op::Ssubo, Shape::Predicate}},
+    {"usubo", {Op::Usubo, Shape::Predicate}},
+    {"concat", {Op::Concat, Shape::Concat}},
+    {"ite", {Op::Ite, Shape::Ite}},
+};
+
+std::optional<OpInfo> lookupOp(StringRef Name) {
+  if (Name == "read" || Name == "write")
+    return OpInfo{Op::Sort, Shape::Array};
+  for (const OpName &Entry : OpNames)
+    if (Name == Entry.Name)
+      return Entry.Info;
+  return std::nullopt;
+}
+
+/// The number of argument tokens after the operator, symbol excluded.
+unsigned fixedArgCount(Shape Form) {
+  switch (Form) {
+  case Shape::Decl:
+  case Shape::Property:
+  case Shape::Fixed:
+    return 1;
+  case Shape::SortDecl:
+  case Shape::Literal:
+  case Shape::Unary:
+  case Shape::Reduce:
+    return 2;
+  case Shape::InitNext:
+  case Shape::Extend:
+  case Shape::Boolean:
+  case Shape::Predicate:
+  case Shape::Binary:
+  case Shape::Concat:
+    return 3;
+  case Shape::Slice:
+  case Shape::Ite:
+    return 4;
+  case Shape::Justice:
+  case Shape::Array:
+    return 0;
+  }
+  return 0;
+}
+
+bool isNumber(StringRef Token) {
+  Token.consume_front("-");
+  return !Token.empty() && all_of(Token, isDigit);
+}
+
+/// Parses a decimal number without sign; false when it is not one or does
+/// not fit 64 bits.
+bool parseUnsigned(StringRef Token, uint64_t &Value) {
+  if (Token.empty() || !all_of(Token, isDigit))
+    return false;
+  return !Token.getAsInteger(10, Value);
+}
+
+class Parser {
+public:
+  explicit Parser(StringRef Text) : Text(Text) {}
+
+  Expected<Model> run();
+
+private:
+  StringRef Text;
+  Model M;
+  unsigned LineNo = 0;
+  SmallVector<StringRef, 8> Tokens;
+  std::string ErrorMessage;
+
+  /// Records the error of the current line; returns true for `return
+  /// error(...)` in the functions below, which return true on failure.
+  bool error(const Twine &Message) {
+    ErrorMessage = Message.str();
+    return true;
+  }
+
+  bool parseLine(StringRef Line);
+  bool parseNode(uint64_t Id, StringRef OpToken, ArrayRef<StringRef> Args);
+  bool checkArgCount(StringRef OpToken, ArrayRef<StringRef> Args,
+                     unsigned Count, Node &N);
+
+  std::optional<unsigned> findNode(uint64_t Id) const;
+  bool parseId(StringRef Token, unsigned &Index, const char *What);
+  bool parseSort(StringRef Token, unsigned &Width);
+  bool parseOperand(StringRef Token, Operand &Result);
+  unsigned widthOf(Operand O) const { return M.Nodes[O.Node].Width; }
+
+  bool parseSortDecl(ArrayRef<StringRef> Args, Node &N);
+  bool parseInitNext(ArrayRef<StringRef> Args, Node &N);
+  bool parseLiteral(StringRef Digits, Node &N);
+  bool checkValue(ArrayRef<StringRef> Args, Shape Form, Node &N);
+  bool sortMismatch(const Node &N, const Twine &Detail) {
+    return error("sort mismatch: '" + getOpName(N.Kind) + "' " + Detail);
+  }
+  void addNode(Node N);
+};
+
+std::optional<unsigned> Parser::findNode(uint64_t Id) const {
+  // Ids increase along the file, so the nodes are sorted by id.
+  auto It =
+      std::lower_bound(M.Nodes.begin(), M.Nodes.end(), Id,
+                       [](const Node &N, uint64_t Key) { return N.Id < Key; });
+  if (It == M.Nodes.end() || It->Id != Id)
+    return std::nullopt;
+  return It - M.Nodes.begin();
+}
+
+bool Parser::parseId(StringRef Token, unsigned &Index, const char *What) {
+  uint64_t Id;
+  if (!parseUnsigned(Token, Id))
+    return error(Twine("expected ") + What + ", got '" + Token + "'");
+  std::optional<unsigned> Found = findNode(Id);
+  if (!Found)
+    return error("undefined node id " + Twine(Id));
+  Index = *Found;
+  return false;
+}
+
+bool Parser::parseSort(StringRef Token, unsigned &Width) {
+  unsigned Index;
+  if (parseId(Token, Index, "a sort id"))
+    return true;
+  const Node &S = M.Nodes[Index];
+  if (S.Kind != Op::Sort)
+    return error("expected a sort id, node " + Twine(S.Id) + " is '" +
+                 getOpName(S.Kind) + "'");
+  Width = S.Width;
+  return false;
+}
+
+bool Parser::parseOperand(StringRef Token, Operand &Result) {
+  Result.Negated = Token.consume_front("-");
+  if (parseId(Token, Result.Node, "a node id"))
+    return true;
+  const Node &N = M.Nodes[Result.Node];
+  if (!N.isValue())
+    return error("expected a value, node " + Twine(N.Id) + " is '" +
+                 getOpName(N.Kind) + "'");
+  return false;
+}
+
+bool Parser::parseSortDecl(ArrayRef<StringRef> Args, Node &N) {
+  if (Args[0] == "array")
+    return error("arrays are not supported");
+  if (Args[0] != "bitvec")
+    return error("expected 'bitvec' or 'array', got '" + Args[0] + "'");
+  if (checkArgCount("sort", Args, 2, N))
+    return true;
+  uint64_t Width;
+  if (!parseUnsigned(Args[1], Width))
+    return error("expected a sort width, got '" + Args[1] + "'");
+  if (Width == 0)
+    return error("expected a positive sort width");
+  if (Width > MaxWidth)
+    return error("sort width " + Args[1] + " is too large (at most " +
+                 Twine(MaxWidth) + " bits)");
+  N.Width = Width;
+  return false;
+}
+
+bool Parser::parseInitNext(ArrayRef<StringRef> Args, Node &N) {
+  unsigned Width;
+  Operand State, Value;
+  if (parseSort(Args[0], Width) || parseOperand(Args[1], State) ||
+      parseOperand(Args[2], Value))
+    return true;
+  const Node &S = M.Nodes[State.Node];
+  if (S.Kind != Op::State || State.Negated)
+    return error("expected a state as the first operand of '" +
+                 getOpName(N.Kind) + "'");
+  if (Width != S.Width || widthOf(Value) != S.Width)
+    return sortMismatch(N, "of a " + Twine(S.Width) + "-bit state to a " +
+                               Twine(widthOf(Value)) + "-bit value in a " +
+                               Twine(Width) + "-bit sort");
+  StateInfo &Info = M.States[S.Position];
+  std::optional<Operand> &Slot = N.Kind == Op::Init ? Info.Init : Info.Next;
+  if (Slot)
+    return error("expected one '" + getOpName(N.Kind) + "' per state, state " +
+                 Twine(S.Id) + " has one already");
+  Slot = Value;
+  N.Args = {State, Value};
+  return false;
+}
+
+bool Parser::parseLiteral(StringRef Token, Node &N) {
+  StringRef Digits = Token;
+  bool Negative = N.Kind == Op::Constd && Digits.consume_front("-");
+  unsigned Radix = N.Kind == Op::Const ? 2 : N.Kind == Op::Constd ? 10 : 16;
+  auto IsDigit = [Radix](char C) {
+    return Radix == 2    ? C == '0' || C == '1'
+           : Radix == 10 ? isDigit(C)
+                         : isHexDigit(C);
+  };
+  if (Digits.empty() || !all_of(Digits, IsDigit))
+    return error("constant has an invalid digit");
+  StringRef Significant = Digits.ltrim('0');
+  // Each significant digit adds at least one bit, so a longer string cannot
+  // fit; this bounds the width of the conversion below.
+  if (Significant.size() > N.Width)
+    return error("constant '" + Token + "' does not fit " + Twine(N.Width) +
+                 " bits");
+  unsigned Wide = 4 * Significant.size() + 2;
+  APInt Magnitude =
+      Significant.empty() ? APInt(Wide, 0) : APInt(Wide, Significant, Radix);
+  bool Fits =
+      Negative ? (Magnitude - 1).getActiveBits() < N.Width || Magnitude.isZero()
+               : Magnitude.getActiveBits() <= N.Width;
+  if (!Fits)
+    return error("constant '" + Token + "' does not fit " + Twine(N.Width) +
+                 " bits");
+  N.Value = Magnitude.zextOrTrunc(N.Width);
+  if (Negative)
+    N.Value.negate();
+  return false;
+}
+
+bool Parser::checkArgCount(StringRef OpToken, ArrayRef<StringRef> Args,
+                           unsigned Count, Node &N) {
+  // One more token than the arguments is a symbol, unless it is a number:
+  // then it is an extra argument.
+  if (Args.size() == Count + 1 && !isNumber(Args.back()))
+    N.Symbol = Args.back().str();
+  else if (Args.size() != Count)
+    return error("wrong number of arguments for '" + OpToken + "'");
+  return false;
+}
+
+bool Parser::checkValue(ArrayRef<StringRef> Args, Shape Form, Node &N) {
+  unsigned Width;
+  if (parseSort(Args[0], Width))
+    return true;
+  N.Width = Width;
+  switch (Form) {
+  case Shape::Decl:
+  case Shape::Fixed:
+    if (N.Kind == Op::Zero)
+      N.Value = APInt::getZero(Width);
+    else if (N.Kind == Op::One)
+      N.Value = APInt(Width, 1);
+    else if (N.Kind == Op::Ones)
+      N.Value = APInt::getAllOnes(Width);
+    return false;
+  case Shape::Literal:
+    return parseLiteral(Args[1], N);
+  default:
+    break;
+  }
+
+  // Operators: the operands, then the indexes, then the widths.
+  unsigned NumOperands = Form == Shape::Ite ? 3
+                         : Form == Shape::Unary || Form == Shape::Reduce ||
+                                 Form == Shape::Extend || Form == Shape::Slice
+                             ? 1
+                             : 2;
+  for (unsigned I = 0; I != NumOperands; ++I) {
+    Operand O;
+    if (parseOperand(Args[1 + I], O))
+      return true;
+    N.Args.push_back(O);
+  }
+  unsigned A = widthOf(N.Args[0]);
+  unsigned B = NumOperands > 1 ? widthOf(N.Args[1]) : 0;
+  auto Gives = [&](uint64_t Expected) {
+    if (Expected == Width)
+      return false;
+    return sortMismatch(N, "gives " + Twine(Expected) + " bits, not " +
+                               Twine(Width));
+  };
+  auto SameWidths = [&](unsigned X, unsigned Y) {
+    if (X == Y)
+      return false;
+    return sortMismatch(N, "of " + Twine(X) + "-bit and " + Twine(Y) +
+                               "-bit operands");
+  };
+
+  switch (Form) {
+  case Shape::Unary:
+    return Gives(A);
+  case Shape::Reduce:
+    return Gives(1);
+  case Shape::Extend: {
+    uint64_t By;
+    if (!parseUnsigned(Args[2], By))
+      return error("expected an extension width, got '" + Args[2] + "'");
+    if (By > MaxWidth)
+      return sortMismatch(N, "by " + Args[2] + " bits is too wide");
+    return Gives(A + By);
+  }
+  case Shape::Slice: {
+    uint64_t Upper, Lower;
+    if (!parseUnsigned(Args[2], Upper) || !parseUnsigned(Args[3], Lower))
+      return error("expected slice bounds, got '" + Args[2] + " " + Args[3] +
+                   "'");
+    if (Upper >= A || Lower > Upper)
+      return error("slice out of range");
+    N.Upper = Upper;
+    N.Lower = Lower;
+    return Gives(Upper - Lower + 1);
+  }
+  case Shape::Boolean:
+    if (A != 1 || B != 1)
+      return sortMismatch(N, "needs 1-bit operands, got " + Twine(A) +
+                                 "-bit and " + Twine(B) + "-bit");
+    return Gives(1);
+  case Shape::Predicate:
+    return SameWidths(A, B) || Gives(1);
+  case Shape::Binary:
+    return SameWidths(A, B) || Gives(A);
+  case Shape::Concat:
+    return Gives(uint64_t(A) + B);
+  case Shape::Ite:
+    if (A != 1)
+      return sortMismatch(N, "condition must be 1 bit");
+    return SameWidths(B, widthOf(N.Args[2])) || Gives(B);
+  default:
+    return false;
+  }
+}
+
+void Parser::addNode(Node N) {
+  unsigned Index = M.Nodes.size();
+  if (N.Kind == Op::Input) {
+    N.Position = M.Inputs.size();
+    M.Inputs.push_back(Index);
+    M.Signals.push_back(Index);
+  } else if (N.Kind == Op::State) {
+    N.Position = M.States.size();
+    M.States.push_back({Index, std::nullopt, std::nullopt});
+    M.Signals.push_back(Index);
+  }
+  M.Nodes.push_back(std::move(N));
+}
+
+bool Parser::parseNode(uint64_t Id, StringRef OpToken,
+                       ArrayRef<StringRef> Args) {
+  std::optional<OpInfo> Info = lookupOp(OpToken);
+  if (!Info)
+    return error("unknown operator '" + OpToken + "'");
+  if (Info->Form == Shape::Array)
+    return error("arrays are not supported");
+
+  Node N;
+  N.Id = Id;
+  N.Kind = Info->Kind;
+  N.Width = 0;
+  N.Line = LineNo;
+
+  switch (Info->Form) {
+  case Shape::SortDecl:
+    if (Args.empty())
+      return error("wrong number of arguments for 'sort'");
+    if (parseSortDecl(Args, N))
+      return true;
+    break;
+  case Shape::Justice: {
+    uint64_t Count;
+    if (Args.empty() || !parseUnsigned(Args[0], Count) || Count >= Args.size())
+      return error("wrong number of arguments for 'justice'");
+    if (checkArgCount(OpToken, Args, Count + 1, N))
+      return true;
+    for (StringRef Token : Args.slice(1, Count)) {
+      Operand O;
+      if (parseOperand(Token, O))
+        return true;
+      if (widthOf(O) != 1)
+        return sortMismatch(N, "needs 1-bit operands");
+      N.Args.push_back(O);
+    }
+    ++M.NumLiveness;
+    break;
+  }
+  case Shape::Property: {
+    if (checkArgCount(OpToken, Args, 1, N))
+      return true;
+    Operand O;
+    if (parseOperand(Args[0], O))
+      return true;
+    if (N.Kind != Op::Output && widthOf(O) != 1)
+      return sortMismatch(N, "needs a 1-bit operand, got " + Twine(widthOf(O)) +
+                                 " bits");
+    N.Args.push_back(O);
+    if (N.Kind == Op::Bad)
+      M.Bads.push_back(O);
+    else if (N.Kind == Op::Constraint)
+      M.Constraints.push_back(O);
+    else if (N.Kind == Op::Fair)
+      ++M.NumLiveness;
+    break;
+  }
+  case Shape::InitNext:
+    if (checkArgCount(OpToken, Args, 3, N) || parseInitNext(Args, N))
+      return true;
+    break;
+  default:
+    if (checkArgCount(OpToken, Args, fixedArgCount(Info->Form), N) ||
+        checkValue(Args, Info->Form, N))
+      return true;
+    break;
+  }
+  addNode(std::move(N));
+  return false;
+}
+
+bool Parser::parseLine(StringRef Line) {
+  Line = Line.take_until([](char C) { return C == ';'; });
+  Tokens.clear();
+  SplitString(Line, Tokens, " \t\r\v\f");
+  if (Tokens.empty())
+    return false;
+
+  uint64_t Id;
+  if (!parseUnsigned(Tokens[0], Id) || Id == 0)
+    return error("expected a positive node id, got '" + Tokens[0] + "'");
+  if (!M.Nodes.empty() && Id <= M.Nodes.back().Id) {
+    if (findNode(Id))
+      return error("duplicate node id " + Twine(Id));
+    return error("node id " + Twine(Id) + " does not increase");
+  }
+  if (Tokens.size() < 2)
+    return error("expected an operator after node id " + Twine(Id));
+  return parseNode(Id, Tokens[1], ArrayRef<StringRef>(Tokens).drop_front(2));
+}
+
+Expected<Model> Parser::run() {
+  StringRef Rest = Text;
+  while (!Rest.empty()) {
+    auto [Line, Tail] = Rest.split('\n');
+    Rest = Tail;
+    ++LineNo;
+    if (parseLine(Line))
+      return make_error<ParseError>(LineNo, std::move(ErrorMessage));
+  }
+  return std::move(M);
+}
+
+} // namespace
+
+bool Node::isValue() const {
+  switch (Kind) {
+  case Op::Sort:
+  case Op::Init:
+  case Op::Next:
+  case Op::Bad:
+  case Op::Constraint:
+  case Op::Fair:
+  case Op::Justice:
+  case Op::Output:
+    return false;
+  default:
+    return true;
+  }
+}
+
+StringRef norvex::btor2::getOpName(Op Kind) {
+  for (const OpName &Entry : OpNames)
+    if (Entry.Info.Kind == Kind)
+      return Entry.Name;
+  return "?";
+}
+
+Expected<Model> norvex::btor2::parseModel(StringRef Text) {
+  return Parser(Text).run();
+}

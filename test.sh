@@ -8,6 +8,9 @@
 #             deliberate interface change, lib/abi.sh --update rewrites it
 #   sanitize  the libraries and unit tests built with AddressSanitizer and
 #             UBSan in build-sanitize/, and their tests
+#   tsan      the libraries and unit tests built with ThreadSanitizer in
+#             build-tsan/, and their tests: threads sharing one trace and
+#             threads with a trace each
 #   memcheck  the unit tests of build/ under valgrind memcheck
 #   fuzz      the differential fuzzer, built with clang in build-fuzz/, for
 #             FUZZ_SECONDS seconds (default 60) from its seed corpus
@@ -21,7 +24,8 @@ cd "$(dirname "$0")"
 
 jobs=$(nproc)
 phases=("$@")
-[ ${#phases[@]} -gt 0 ] || phases=(unit abi sanitize memcheck fuzz coverage)
+all_phases=(unit abi sanitize tsan memcheck fuzz coverage)
+[ ${#phases[@]} -gt 0 ] || phases=("${all_phases[@]}")
 
 configure_and_build() { # <build dir> <cmake options...>
   local dir=$1
@@ -45,6 +49,14 @@ phase_sanitize() {
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 }
 
+phase_tsan() {
+  configure_and_build build-tsan -DNORVEX_BMC_TSAN=ON \
+    -DNORVEX_BMC_BUILD_EXAMPLES=OFF -DNORVEX_BMC_BUILD_BENCHMARKS=OFF \
+    -DNORVEX_BMC_BUILD_TOOLS=OFF
+  TSAN_OPTIONS=halt_on_error=1 \
+    ctest --test-dir build-tsan --output-on-failure -j"$jobs"
+}
+
 phase_memcheck() {
   configure_and_build build
   unittests/memcheck.sh build/bin
@@ -56,7 +68,7 @@ phase_coverage() {
 
 phase_fuzz() {
   configure_and_build build-fuzz -DNORVEX_BMC_FUZZ=ON \
-    -DCMAKE_CXX_COMPILER=clang++-14 -DNORVEX_BMC_BUILD_EXAMPLES=OFF \
+    -DCMAKE_CXX_COMPILER=clang++-19 -DNORVEX_BMC_BUILD_EXAMPLES=OFF \
     -DNORVEX_BMC_BUILD_BENCHMARKS=OFF -DNORVEX_BMC_BUILD_TESTS=OFF
   unittests/fuzz/run.sh build-fuzz/bin/BMCTraceFuzzer "${FUZZ_SECONDS:-60}"
 }
@@ -68,11 +80,11 @@ for phase in "${phases[@]}"; do
   unit | sanitize) ;;
   abi) packages+=(abigail-tools) ;;
   memcheck) packages+=(valgrind) ;;
-  fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
-  coverage) packages+=(clang-14 libclang-rt-14-dev llvm-14) ;;
+  tsan) packages+=(libtsan2) ;;
+  fuzz) packages+=(clang-19 libclang-rt-19-dev) ;;
+  coverage) packages+=(clang-19 libclang-rt-19-dev llvm-19) ;;
   *)
-    echo "unknown phase '$phase';" \
-      "phases: unit abi sanitize memcheck fuzz coverage" >&2
+    echo "unknown phase '$phase'; phases: ${all_phases[*]}" >&2
     exit 2
     ;;
   esac

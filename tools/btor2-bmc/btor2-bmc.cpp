@@ -336,7 +336,10 @@ int check(const Model &M, Timings &Times) {
 
   Stopwatch Solve;
   z3::context Ctx;
-  z3::solver Solver(Ctx);
+  // The finite-domain solver bit-blasts once and keeps one incremental SAT
+  // solver across the steps; Z3's default solver takes about 20 times as
+  // long on deep unrollings of large designs.
+  z3::solver Solver(Ctx, "QF_FD");
   if (TimeoutSeconds) {
     z3::params Params(Ctx);
     Params.set("timeout", unsigned(std::min<uint64_t>(

@@ -1,14 +1,18 @@
 #!/usr/bin/python3
-"""Counts instructions per value line with callgrind, for the class and the
-floor at each width, printing into raw_null_ostream.
+"""Counts instructions per operation with callgrind: per value line for the
+class, its floor and the baselines at each width, printing into
+raw_null_ostream, and per call or new step for the store operations.
 
 Usage: callgrind.py BENCHMARK_BINARY OUT_FILE
 
-Instruction counts do not depend on the machine's load, unlike wall time.
-Only the timed loop of each benchmark is collected (its timeIterations
-function), so setup and checks are left out.
+Instruction counts do not depend on the machine's load, unlike wall time, so
+the runs go in parallel. Only the measured part of each benchmark is
+collected (its timeIterations or runMeasured function), so setup, checks and
+the clock are left out; the count is divided by the iterations and by the
+benchmark's own "ops" counter, its operations per iteration.
 """
 
+import concurrent.futures
 import json
 import os
 import subprocess
@@ -16,52 +20,100 @@ import sys
 import tempfile
 
 WIDTHS = [1, 16, 64, 128, 200]
-LINES_PER_PASS = 2000 * 32
+PRINTERS = ["class", "floor", "ostringstream", "snprintf", "fmt", "hand"]
+STORE = [
+    "store/record/class",
+    "store/lookup/class",
+    "store/record/step-by-step/1000",
+    "store/ensureStep/step-by-step/1000",
+    "store/ensureStep/step-by-step/100000",
+    "store/ensureStep/one-call/1000",
+    "store/ensureStep/one-call/100000",
+    "store/ensureStep/no-signals/1000000",
+    "store/addSignal/0",
+    "store/addSignal/1000",
+    "store/addSignal/100000",
+]
 
 
-def instructions_per_line(binary, name, scratch):
-    out_file = os.path.join(scratch, "callgrind.out")
-    result = subprocess.run(
-        [
-            "valgrind",
-            "--tool=callgrind",
-            f"--callgrind-out-file={out_file}",
-            "--toggle-collect=*timeIterations*",
-            binary,
-            f"--benchmark_filter=^{name}$",
-            "--benchmark_min_time=0.0001",
-            "--benchmark_format=json",
-        ],
-        check=True,
-        capture_output=True,
-        text=True,
-    )
-    iterations = json.loads(result.stdout)["benchmarks"][0]["iterations"]
-    with open(out_file) as f:
-        for line in f:
-            if line.startswith("summary:") or line.startswith("totals:"):
-                total = int(line.split()[1])
-                break
-        else:
-            sys.exit(f"no instruction total in {out_file}")
-    return total / (iterations * LINES_PER_PASS)
+def instructions_per_op(binary, name):
+    """Instructions per operation of the benchmark called NAME."""
+    with tempfile.TemporaryDirectory() as scratch:
+        out_file = os.path.join(scratch, "callgrind.out")
+        result = subprocess.run(
+            [
+                "valgrind",
+                "--tool=callgrind",
+                f"--callgrind-out-file={out_file}",
+                "--toggle-collect=*timeIterations*",
+                "--toggle-collect=*runMeasured*",
+                binary,
+                # One iteration, run once: a longer minimum would rerun the
+                # benchmark and collect every run but report the last.
+                f"--benchmark_filter=^{name}(/manual_time)?$",
+                "--benchmark_min_time=0",
+                "--benchmark_format=json",
+            ],
+            check=True,
+            capture_output=True,
+            text=True,
+        )
+        run = json.loads(result.stdout)["benchmarks"][0]
+        if "error_message" in run:
+            sys.exit(f"{name}: {run['error_message']}")
+        with open(out_file) as f:
+            for line in f:
+                if line.startswith("summary:") or line.startswith("totals:"):
+                    total = int(line.split()[1])
+                    break
+            else:
+                sys.exit(f"no instruction total for {name}")
+    return total / (run["iterations"] * run["ops"])
+
+
+def count_all(binary, names, jobs=6):
+    """Instructions per operation of each benchmark in NAMES, by name."""
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        counts = pool.map(lambda n: instructions_per_op(binary, n), names)
+        return dict(zip(names, counts))
 
 
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     binary, out_path = sys.argv[1], sys.argv[2]
-    rows = ["| width | class Ir/line | floor Ir/line | class/floor |", "|---:|---:|---:|---:|"]
-    with tempfile.TemporaryDirectory() as scratch:
-        for width in WIDTHS:
-            c = instructions_per_line(binary, f"print/class/null/{width}", scratch)
-            f = instructions_per_line(binary, f"print/floor/null/{width}", scratch)
-            rows.append(f"| {width} | {c:.1f} | {f:.1f} | {c / f:.4f} |")
+    printing = [f"print/{p}/null/{w}" for w in WIDTHS for p in PRINTERS]
+    ir = count_all(binary, printing + STORE)
+
+    rows = [
+        "| width | " + " | ".join(PRINTERS) + " | class/floor | class/hand |",
+        "|---:|" + "---:|" * (len(PRINTERS) + 2),
+    ]
+    for w in WIDTHS:
+        per = [ir[f"print/{p}/null/{w}"] for p in PRINTERS]
+        rows.append(
+            f"| {w} | "
+            + " | ".join(f"{x:.1f}" for x in per)
+            + f" | {per[0] / per[1]:.4f} | {per[0] / per[-1]:.2f} |"
+        )
+    store = ["| benchmark | Ir per operation |", "|---|---:|"]
+    for name in STORE:
+        store.append(f"| {name} | {ir[name]:.1f} |")
     text = (
-        "# Instructions per value line\n\n"
-        "valgrind --tool=callgrind, printing 2000 steps x 32 signals into "
-        "raw_null_ostream; from `benchmarks/callgrind.py`.\n\n"
+        "# Instructions per operation\n\n"
+        "valgrind --tool=callgrind on the measured region of each benchmark "
+        "(one iteration), from `benchmarks/callgrind.py`. Instruction counts "
+        "do not depend on the machine's load or clock; they are the "
+        "machine-independent figure beside the wall times of "
+        "[benchmarks.md](benchmarks.md).\n\n"
+        "## Printing, instructions per value line\n\n"
+        "2000 steps x 32 signals into raw_null_ostream.\n\n"
         + "\n".join(rows)
+        + "\n\n## The store\n\n"
+        "Operations are the benchmark's own: one record or lookup, one new "
+        "step of an ensureStep growth, one addSignal call on a trace of "
+        "32 signals and N steps.\n\n"
+        + "\n".join(store)
         + "\n"
     )
     with open(out_path, "w") as f:

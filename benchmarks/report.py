@@ -3,15 +3,20 @@
 
 Usage: report.py RESULTS.json OUT_DIR
 
-Writes OUT_DIR/benchmarks.md (the figures, the ratios and the machine) and
-OUT_DIR/benchmarks.png (cost per value line against width for the class, the
-floor and the string-building client; ensureStep and addSignal cost against
-trace size).
+Writes OUT_DIR/benchmarks.md (the figures as medians of the repetitions,
+their ratios, their spread and the machine) and OUT_DIR/benchmarks.png (cost
+per value line against width for the class, its floor and the baselines;
+ensureStep and addSignal cost against trace size). A section of an existing
+benchmarks.md from the line COMPARISON_MARK on, which benchmarks/compare.py
+writes, is kept as it is.
 """
 
 import json
+import math
 import os
 import platform
+import statistics
+import subprocess
 import sys
 
 import matplotlib
@@ -21,22 +26,35 @@ import matplotlib.pyplot as plt  # noqa: E402
 
 WIDTHS = [1, 16, 64, 128, 200]
 STREAMS = ["null", "svector", "fd"]
-LINES_PER_PASS = 2000 * 32
-STORE_OPS_PER_PASS = 1000 * 32
+BASELINES = ["ostringstream", "snprintf", "fmt", "hand"]
+COMPARISON_MARK = "<!-- store comparison: benchmarks/compare.py -->"
+
+
+def base_name(name):
+    """The benchmark's name without the suffix of manual timing."""
+    return name.removesuffix("/manual_time")
 
 
 def load(path):
+    """The context, the median run of each benchmark by name, and the
+    spread of each: {name: {"min", "max", "cv"}} of the real time."""
     with open(path) as f:
         data = json.load(f)
-    runs = {}
+    medians, spread, repetitions = {}, {}, {}
     for b in data["benchmarks"]:
+        name = base_name(b.get("run_name", b["name"]))
         kind = b.get("aggregate_name")
-        if kind in ("BigO", "RMS"):
-            runs[b["name"]] = b
-        elif b.get("run_type") != "aggregate" or kind == "median":
-            # With repetitions, the median comes after the single runs.
-            runs[b.get("run_name", b["name"])] = b
-    return data["context"], runs
+        if b.get("run_type") != "aggregate":
+            # Without repetitions, the single run is the median.
+            medians.setdefault(name, b)
+            repetitions[name] = repetitions.get(name, 0) + 1
+        elif kind == "median":
+            medians[name] = b
+        elif kind in ("min", "max", "cv"):
+            spread.setdefault(name, {})[kind] = b["real_time"]
+    context = dict(data["context"])
+    context["repetitions"] = min(repetitions.values(), default=0)
+    return context, medians, spread
 
 
 def ns(run):
@@ -45,8 +63,14 @@ def ns(run):
     return run["real_time"] * scale
 
 
+def per_op(runs, name):
+    """Nanoseconds per operation of the benchmark NAME."""
+    run = runs[name]
+    return ns(run) / run["ops"]
+
+
 def per_line(runs, variant, stream, width):
-    return ns(runs[f"print/{variant}/{stream}/{width}"]) / LINES_PER_PASS
+    return per_op(runs, f"print/{variant}/{stream}/{width}")
 
 
 def cpu_model():
@@ -60,87 +84,304 @@ def cpu_model():
     return platform.processor() or "unknown"
 
 
-def table(context, runs):
-    out = []
-    out.append("# Benchmark figures\n")
-    out.append(
-        f"Measured on {cpu_model()}, {context['num_cpus']} CPUs at "
-        f"{context['mhz_per_cpu']} MHz, {platform.system()} "
-        f"{platform.release()}, on {context['date']}, with "
-        f"`benchmarks/run.sh` (Release build). Wall time on a shared machine: "
-        f"read the ratios, not the absolute figures.\n"
+def commit():
+    try:
+        return subprocess.run(
+            ["git", "rev-parse", "--short", "HEAD"],
+            check=True,
+            capture_output=True,
+            text=True,
+        ).stdout.strip()
+    except (OSError, subprocess.CalledProcessError):
+        return "unknown"
+
+
+def sig3(x):
+    """X with three significant digits, in fixed notation."""
+    if x == 0:
+        return "0"
+    return f"{x:.{max(0, 2 - math.floor(math.log10(abs(x))))}f}"
+
+
+def spread_of(runs, spread, name):
+    """The min-max range of NAME per operation, and its CV in percent."""
+    s = spread.get(name)
+    if not s:
+        return "-", "-"
+    run = runs[name]
+    scale = ns(run) / run["real_time"] / run["ops"]
+    return (
+        f"{sig3(s['min'] * scale)}-{sig3(s['max'] * scale)}",
+        f"{s['cv'] * 100:.1f}",
     )
-    out.append("## Printing, ns per value line (2000 steps x 32 signals)\n")
+
+
+def header(context, spread):
+    reps = {n: s for n, s in spread.items() if "cv" in s}
+    cvs = sorted(s["cv"] * 100 for s in reps.values())
+    lines = [
+        "# Benchmark figures\n",
+        f"Measured on {cpu_model()} ({context['num_cpus']} CPUs at "
+        f"{context['mhz_per_cpu']} MHz as the benchmark library reads it), "
+        f"{platform.system()} {platform.release()}, on {context['date']}, "
+        f"library at commit {commit()}, with "
+        "`BUILD_DIR=build-bench benchmarks/run.sh` (Release build, GCC; "
+        "Debian's Google Benchmark, which reports itself as a debug build: "
+        "its loop bookkeeping is the same for every variant). The machine "
+        "is a shared virtual machine: the absolute figures hold for it "
+        "only, and the ratios between variants measured in the same run "
+        "are what carries over to another x86-64 machine, within their "
+        "spread.\n",
+    ]
+    if cvs:
+        lines.append(
+            f"Every figure is the median of {context['repetitions']}"
+            " repetitions, interleaved at random with the other benchmarks. "
+            f"The coefficient of variation of the repetitions is at most "
+            f"{cvs[-1]:.1f} % (median {statistics.median(cvs):.1f} %) over "
+            f"the {len(cvs)} benchmarks; the full spread is at the end. "
+            "Instruction counts, which do not vary, are in "
+            "[callgrind.md](callgrind.md).\n"
+        )
+    return lines
+
+
+def printing(runs, spread):
+    out = ["## Printing, ns per value line (2000 steps x 32 signals)\n"]
     out.append(
-        "| width | stream | class | floor | class/floor | string | "
-        "string/class | toString | memcpy | allocs/line (class) |"
+        "The class beside its floor (the same calls without the class), a "
+        "client that builds a std::string per line, the digit formatting "
+        "alone and a copy of the output bytes.\n"
     )
-    out.append("|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    out.append(
+        "| width | stream | class | class min-max | floor | class/floor | "
+        "string | string/class | toString | memcpy | allocs/line (class) |"
+    )
+    out.append("|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for width in WIDTHS:
         for stream in STREAMS:
+            name = f"print/class/{stream}/{width}"
             c = per_line(runs, "class", stream, width)
             f = per_line(runs, "floor", stream, width)
             s = per_line(runs, "string", stream, width)
             t = per_line(runs, "toString", stream, width)
             m = per_line(runs, "memcpy", stream, width)
-            cls = runs[f"print/class/{stream}/{width}"]
+            cls = runs[name]
             allocs = (
-                f"{cls['allocs/line']:.2f} (decode {cls['decode_allocs/line']:.2f}, "
-                f"toString {cls['toString_allocs/line']:.2f}, "
-                f"buffer {cls['buffer_allocs/line']:.2f})"
+                f"{cls['allocs/line']:.2f} (decode "
+                f"{cls['decode_allocs/line']:.2f}, toString "
+                f"{cls['toString_allocs/line']:.2f}, buffer "
+                f"{cls['buffer_allocs/line']:.2f})"
             )
             out.append(
-                f"| {width} | {stream} | {c:.1f} | {f:.1f} | {c / f:.3f} | "
-                f"{s:.1f} | {s / c:.2f} | {t:.1f} | {m:.2f} | {allocs} |"
+                f"| {width} | {stream} | {c:.1f} | "
+                f"{spread_of(runs, spread, name)[0]} | {f:.1f} | "
+                f"{c / f:.3f} | {s:.1f} | {s / c:.2f} | {t:.1f} | {m:.2f} | "
+                f"{allocs} |"
             )
     out.append("")
-    out.append("## The store\n")
-    out.append("| operation | class ns/op | flat ns/op | class/flat | heap blocks |")
+    return out
+
+
+def baselines(runs):
+    out = ["## Printing beside what a checker would write instead\n"]
+    out.append(
+        "ns per value line. `ostringstream`: one std::ostringstream with "
+        "std::hex for the whole trace, then one write of its text; "
+        "`snprintf`: one snprintf per line with `%llx` (and `%016llx` per "
+        "lower word of a wide value); `fmt`: `fmt::format_to` (fmt 9) into "
+        "one memory buffer, then one write; `hand`: a word-wise hex "
+        "formatter written for the purpose, the floor of formatting. They "
+        "read the client's 64-bit words directly, without an APInt, and "
+        "each was checked to write the class's bytes exactly. A ratio above "
+        "1 means the class is slower.\n"
+    )
+    heads = " | ".join(BASELINES)
+    ratios = " | ".join(f"class/{b}" for b in BASELINES)
+    out.append(f"| width | stream | class | {heads} | {ratios} |")
+    out.append("|---:|---|---:|" + "---:|" * (2 * len(BASELINES)))
+    for width in WIDTHS:
+        for stream in STREAMS:
+            c = per_line(runs, "class", stream, width)
+            b = [per_line(runs, v, stream, width) for v in BASELINES]
+            out.append(
+                f"| {width} | {stream} | {c:.1f} | "
+                + " | ".join(f"{x:.1f}" for x in b)
+                + " | "
+                + " | ".join(f"{c / x:.2f}" for x in b)
+                + " |"
+            )
+    out.append("")
+    out.extend(behind(runs))
+    return out
+
+
+def behind(runs):
+    """Where the class is behind the baselines, and why, from the figures."""
+    def ratio_range(variant, widths):
+        r = [
+            per_line(runs, "class", s, w) / per_line(runs, variant, s, w)
+            for w in widths
+            for s in STREAMS
+        ]
+        return min(r), max(r)
+
+    small = [w for w in WIDTHS if w <= 64]
+    out = ["Where the class is behind (above 1) or ahead, on this machine:\n"]
+    for variant in BASELINES:
+        lo, hi = ratio_range(variant, small)
+        wlo, whi = ratio_range(variant, [w for w in WIDTHS if w > 64])
+        out.append(
+            f"- `{variant}`: the class takes {lo:.2f}x to {hi:.2f}x its time "
+            f"per line up to 64 bits, {wlo:.2f}x to {whi:.2f}x at 128 and 200 "
+            "bits."
+        )
+    shares = []
+    for w in WIDTHS:
+        c = per_line(runs, "class", "null", w)
+        t = per_line(runs, "toString", "null", w)
+        shares.append(f"{t / c * 100:.0f} % at {w} bits")
+    floor_lo, floor_hi = ratio_range("floor", WIDTHS)
+    out.append(
+        "\nWhy: the class formats through `APInt::toString`. On one word it "
+        "divides by the radix once per digit, a hardware division; above 64 "
+        "bits it copies the value to the heap and shifts the whole copy "
+        "right by four bits per digit, so its cost grows with words times "
+        "digits. The baselines take four bits per digit with a shift and a "
+        "mask, or leave it to the standard library or fmt. The digit formatting alone (`toString` "
+        "column, into raw_null_ostream) is " + ", ".join(shares) + " of the "
+        "class's time per line. The rest is the decode into an APInt and "
+        "the writes, which the floor makes too: the class takes "
+        f"{floor_lo:.2f}x to {floor_hi:.2f}x the floor's time over all "
+        "widths and streams. Division latency varies much more between x86-64 "
+        "cores than shifts do, so the distance to the baselines depends on "
+        "the machine more than any other figure here; instruction counts "
+        "understate it, since a division is one instruction.\n"
+    )
+    return out
+
+
+def store(runs, spread):
+    out = ["## The store\n"]
+    out.append(
+        "| operation | class ns/op | flat ns/op | class/flat | heap blocks |"
+    )
     out.append("|---|---:|---:|---:|---:|")
     for op in ["record", "lookup"]:
-        c = ns(runs[f"store/{op}/class"]) / STORE_OPS_PER_PASS
-        f = ns(runs[f"store/{op}/flat"]) / STORE_OPS_PER_PASS
+        c = per_op(runs, f"store/{op}/class")
+        f = per_op(runs, f"store/{op}/flat")
         a = runs[f"store/{op}/class"]["allocs"]
-        out.append(f"| {op} on existing steps | {c:.2f} | {f:.2f} | {c / f:.2f} | {a:.0f} |")
+        out.append(
+            f"| {op} on existing steps | {c:.2f} | {f:.2f} | {c / f:.2f} | "
+            f"{a:.0f} |"
+        )
     out.append("")
     out.append(
-        "| growth of a 32-signal trace | steps | ns per new step | heap blocks "
-        "per call | of which the table's own growth |"
+        "Each of the following iterations works on a fresh trace of 32 "
+        "signals (8 bits each), built and destroyed outside the measured "
+        "region.\n"
     )
+    out.append("| operation | steps | ns per op | min-max | heap blocks |")
     out.append("|---|---:|---:|---:|---:|")
+    for steps in [1000, 100000]:
+        name = f"store/record/step-by-step/{steps}"
+        out.append(
+            f"| record every slot, step by step (op: one record) | {steps} | "
+            f"{per_op(runs, name):.2f} | {spread_of(runs, spread, name)[0]} | "
+            f"{runs[name]['allocs/step']:.3f} per step |"
+        )
     for kind in ["one-call", "step-by-step"]:
         for steps in [1000, 10000, 100000, 1000000]:
-            r = runs[f"store/ensureStep/{kind}/{steps}"]
+            name = f"store/ensureStep/{kind}/{steps}"
+            r = runs[name]
             out.append(
-                f"| ensureStep {kind} | {steps} | {ns(r) / (steps - 1):.1f} | "
-                f"{r['allocs/call']:.2f} | {r['beyond_budget/call']:.4f} |"
+                f"| ensureStep {kind} from 1 step (op: one new step) | "
+                f"{steps} | {per_op(runs, name):.1f} | "
+                f"{spread_of(runs, spread, name)[0]} | "
+                f"{r['allocs/call']:.2f} per call, "
+                f"{r['beyond_rows/call']:.4f} beyond one per row |"
             )
-    r = runs["store/ensureStep/no-signals/1000000"]
+    name = "store/ensureStep/no-signals/1000000"
     out.append(
-        f"| ensureStep without signals | 1000000 | {ns(r) / 1e6:.1f} | "
-        f"{r['allocs/call']:.6f} | - |"
+        f"| ensureStep step by step without signals | 1000000 | "
+        f"{per_op(runs, name):.1f} | {spread_of(runs, spread, name)[0]} | "
+        f"{runs[name]['allocs/call']:.6f} per call |"
     )
     out.append("")
-    out.append("| addSignal on a trace of | steps | us per call |")
-    out.append("|---|---:|---:|")
-    for steps in [1000, 10000, 100000]:
-        out.append(f"| 32 signals | {steps} | {ns(runs[f'store/addSignal/{steps}']) / 1e3:.1f} |")
-    big_o = runs.get("store/addSignal_BigO")
-    if big_o:
+    out.append(
+        "| addSignal on a trace of 32 signals and | steps | us per call | "
+        "min-max (us) | ns per row beyond the empty trace | heap blocks per "
+        "call |"
+    )
+    out.append("|---|---:|---:|---:|---:|---:|")
+    empty = per_op(runs, "store/addSignal/0")
+    for steps in [0, 1000, 10000, 100000]:
+        name = f"store/addSignal/{steps}"
+        t = per_op(runs, name)
+        rng = spread_of(runs, spread, name)[0]
+        if rng != "-":
+            lo, hi = rng.split("-")
+            rng = f"{sig3(float(lo) / 1e3)}-{sig3(float(hi) / 1e3)}"
+        row = f"{(t - empty) / steps:.1f}" if steps else "-"
         out.append(
-            f"\naddSignal fits {big_o['real_coefficient']:.1f} N ns "
-            f"(N steps; RMS {runs['store/addSignal_RMS']['rms'] * 100:.1f} %): linear.\n"
+            f"| | {steps} | {t / 1e3:.3f} | {rng} | {row} | "
+            f"{runs[name]['allocs/call']:.0f} |"
         )
-    r = runs["store/destroy/100000"]
-    out.append(f"Destroying a trace of 100000 steps x 32 signals: {ns(r) / 1e6:.2f} ms.\n")
+    out.append(
+        "\naddSignal gives every row one more slot, so its cost is linear in "
+        "the step count: the last column, the cost per row, would be "
+        "constant for a straight line. It grows with the trace once the "
+        "trace no longer fits the caches, and each row's new block is fresh "
+        "memory.\n"
+    )
+    for steps in [1000, 100000]:
+        name = f"store/destroy/{steps}"
+        out.append(
+            f"Destroying a trace of {steps} steps x 32 signals: "
+            f"{ns(runs[name]) / 1e3:.1f} us.\n"
+        )
+    return out
+
+
+def spread_table(runs, spread):
+    out = [
+        "<details><summary>Spread of every benchmark (per operation: "
+        "median, min-max of the repetitions, coefficient of "
+        "variation)</summary>\n",
+        "| benchmark | median ns/op | min-max ns/op | CV % |",
+        "|---|---:|---:|---:|",
+    ]
+    for name in sorted(runs):
+        if "ops" not in runs[name]:
+            continue
+        rng, cv = spread_of(runs, spread, name)
+        out.append(f"| {name} | {per_op(runs, name):.4g} | {rng} | {cv} |")
+    out.append("\n</details>\n")
+    return out
+
+
+def table(context, runs, spread):
+    out = header(context, spread)
+    out += printing(runs, spread)
+    out += baselines(runs)
+    out += store(runs, spread)
+    out += spread_table(runs, spread)
     return "\n".join(out) + "\n"
 
 
 def plot(runs, path):
     fig, (left, right) = plt.subplots(1, 2, figsize=(12, 4.8))
-    styles = {"class": "o-", "floor": "s--", "string": "^:"}
+    styles = {
+        "class": "o-",
+        "floor": "s--",
+        "string": "^:",
+        "ostringstream": "v-.",
+        "snprintf": "<-.",
+        "fmt": ">-.",
+        "hand": "d-",
+    }
     for variant, style in styles.items():
-        left.plot(
+        left.semilogy(
             WIDTHS,
             [per_line(runs, variant, "svector", w) for w in WIDTHS],
             style,
@@ -149,9 +390,8 @@ def plot(runs, path):
     left.set_xlabel("signal width (bits)")
     left.set_ylabel("ns per value line (raw_svector_ostream)")
     left.set_title("Printing")
-    left.set_ylim(bottom=0)
-    left.grid(True, alpha=0.3)
-    left.legend()
+    left.grid(True, which="both", alpha=0.3)
+    left.legend(fontsize="small")
 
     sizes = [1000, 10000, 100000, 1000000]
     for kind, style in [("one-call", "o-"), ("step-by-step", "s--")]:
@@ -164,7 +404,7 @@ def plot(runs, path):
     small = [1000, 10000, 100000]
     right.loglog(
         small,
-        [ns(runs[f"store/addSignal/{n}"]) / 1e3 for n in small],
+        [per_op(runs, f"store/addSignal/{n}") / 1e3 for n in small],
         "^:",
         label="addSignal: one call on N steps",
     )
@@ -172,18 +412,33 @@ def plot(runs, path):
     right.set_ylabel("us")
     right.set_title("Growing the store")
     right.grid(True, which="both", alpha=0.3)
-    right.legend()
+    right.legend(fontsize="small")
     fig.tight_layout()
     fig.savefig(path, dpi=110)
+
+
+def kept_comparison(path):
+    """The comparison section of an existing report, or nothing."""
+    try:
+        with open(path) as f:
+            text = f.read()
+    except OSError:
+        return ""
+    at = text.find(COMPARISON_MARK)
+    return text[at:] if at >= 0 else ""
 
 
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
-    context, runs = load(sys.argv[1])
+    context, runs, spread = load(sys.argv[1])
     out_dir = sys.argv[2]
-    with open(os.path.join(out_dir, "benchmarks.md"), "w") as f:
-        f.write(table(context, runs))
+    md = os.path.join(out_dir, "benchmarks.md")
+    comparison = kept_comparison(md)
+    with open(md, "w") as f:
+        f.write(table(context, runs, spread))
+        if comparison:
+            f.write("\n" + comparison)
     plot(runs, os.path.join(out_dir, "benchmarks.png"))
 
 

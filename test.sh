@@ -68,7 +68,7 @@ phase_coverage() {
 
 phase_fuzz() {
   configure_and_build build-fuzz -DNORVEX_BMC_FUZZ=ON \
-    -DCMAKE_CXX_COMPILER=clang++-19 -DNORVEX_BMC_BUILD_EXAMPLES=OFF \
+    -DCMAKE_CXX_COMPILER="clang++-$LLVM_MAJOR" -DNORVEX_BMC_BUILD_EXAMPLES=OFF \
     -DNORVEX_BMC_BUILD_BENCHMARKS=OFF -DNORVEX_BMC_BUILD_TESTS=OFF
   unittests/fuzz/run.sh build-fuzz/bin/BMCTraceFuzzer "${FUZZ_SECONDS:-60}"
 }
@@ -81,8 +81,11 @@ for phase in "${phases[@]}"; do
   abi) packages+=(abigail-tools) ;;
   memcheck) packages+=(valgrind) ;;
   tsan) packages+=(libtsan2) ;;
-  fuzz) packages+=(clang-19 libclang-rt-19-dev) ;;
-  coverage) packages+=(clang-19 libclang-rt-19-dev llvm-19) ;;
+  fuzz) packages+=("clang-$LLVM_MAJOR" "libclang-rt-$LLVM_MAJOR-dev") ;;
+  coverage)
+    packages+=("clang-$LLVM_MAJOR" "libclang-rt-$LLVM_MAJOR-dev"
+      "llvm-$LLVM_MAJOR")
+    ;;
   *)
     echo "unknown phase '$phase'; phases: ${all_phases[*]}" >&2
     exit 2

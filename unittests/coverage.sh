@@ -8,8 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . .ci/deps
-need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" clang-14 \
-  libclang-rt-14-dev llvm-14
+need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
+  "clang-$LLVM_MAJOR" "libclang-rt-$LLVM_MAJOR-dev" "llvm-$LLVM_MAJOR"
 corpus=${1:-unittests/fuzz/corpus}
 jobs=$(nproc)
 
@@ -26,14 +26,14 @@ objects=build-coverage/lib/CMakeFiles/NORVEXBMCRuntime.dir
 
 echo "=== fuzzer corpus $corpus (llvm-cov)"
 cmake -S . -B build-fuzz-coverage -DNORVEX_BMC_FUZZ=ON \
-  -DNORVEX_BMC_FUZZ_COVERAGE=ON -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DNORVEX_BMC_FUZZ_COVERAGE=ON -DCMAKE_CXX_COMPILER="clang++-$LLVM_MAJOR" \
   -DNORVEX_BMC_BUILD_EXAMPLES=OFF -DNORVEX_BMC_BUILD_BENCHMARKS=OFF \
   -DNORVEX_BMC_BUILD_TESTS=OFF >/dev/null
 cmake --build build-fuzz-coverage -j"$jobs" >/dev/null
 profile=build-fuzz-coverage/fuzz.profraw
 LLVM_PROFILE_FILE=$profile build-fuzz-coverage/bin/BMCTraceFuzzer -runs=0 \
   "$corpus" >/dev/null 2>&1
-llvm-profdata-14 merge -o build-fuzz-coverage/fuzz.profdata "$profile"
-llvm-cov-14 report build-fuzz-coverage/bin/BMCTraceFuzzer \
+"llvm-profdata-$LLVM_MAJOR" merge -o build-fuzz-coverage/fuzz.profdata "$profile"
+"llvm-cov-$LLVM_MAJOR" report build-fuzz-coverage/bin/BMCTraceFuzzer \
   -instr-profile=build-fuzz-coverage/fuzz.profdata -show-branch-summary \
   "$PWD/lib/BMCTrace.cpp"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the unit test binaries in the given folder under valgrind memcheck and
 # fails on any error it reports, definite leaks included. The fault
-# injection binary leaks by design (no cleanups run in the library's frames
-# when bad_alloc passes), so only its invalid accesses count. The heap
-# counting tests are left out: valgrind's allocator replaces theirs.
+# injection binary loses blocks by design (no cleanups run in the library's
+# frames when bad_alloc passes; it counts and bounds them itself), so only
+# its invalid accesses count. The heap counting tests are left out:
+# valgrind's allocator replaces theirs.
 #
 # Usage: unittests/memcheck.sh <folder of the test binaries>
 set -euo pipefail
@@ -13,6 +14,8 @@ memcheck=(valgrind --tool=memcheck --error-exitcode=1 --quiet
 leaks=(--leak-check=full --errors-for-leak-kinds=definite)
 echo "--- memcheck BMCRuntimeTests"
 "${memcheck[@]}" "${leaks[@]}" "$bin/BMCRuntimeTests" --gtest_brief=1
+echo "--- memcheck BMCThreadTests"
+"${memcheck[@]}" "${leaks[@]}" "$bin/BMCThreadTests" --gtest_brief=1
 echo "--- memcheck BMCUninstrumentedTests"
 "${memcheck[@]}" "${leaks[@]}" "$bin/BMCUninstrumentedTests" --gtest_brief=1 \
   --gtest_filter=-AllocationTest.*

@@ -12,8 +12,9 @@
 #             build-tsan/, and their tests: threads sharing one trace and
 #             threads with a trace each
 #   memcheck  the unit tests of build/ under valgrind memcheck
-#   fuzz      the differential fuzzer, built with clang in build-fuzz/, for
-#             FUZZ_SECONDS seconds (default 60) from its seed corpus
+#   fuzz      the differential fuzzer and the BTOR2 reader's fuzzer, built
+#             with clang in build-fuzz/, each for FUZZ_SECONDS seconds
+#             (default 60) from its seed corpus
 #   coverage  the unit tests in an unoptimized build with coverage, and the
 #             coverage of lib/ by them and by the fuzzer's seed corpus
 #
@@ -71,6 +72,8 @@ phase_fuzz() {
     -DCMAKE_CXX_COMPILER="clang++-$LLVM_MAJOR" -DNORVEX_BMC_BUILD_EXAMPLES=OFF \
     -DNORVEX_BMC_BUILD_BENCHMARKS=OFF -DNORVEX_BMC_BUILD_TESTS=OFF
   unittests/fuzz/run.sh build-fuzz/bin/BMCTraceFuzzer "${FUZZ_SECONDS:-60}"
+  tools/btor2-bmc/fuzz/run.sh build-fuzz/bin/Btor2ReaderFuzzer \
+    "${FUZZ_SECONDS:-60}"
 }
 
 # Everything the chosen phases need, asked for at once.

@@ -26,6 +26,9 @@ config.substitutions.append(
 config.substitutions.append(
     ("%expect-exit", f'{python} "{os.path.join(tools, "expect-exit.py")}"'))
 config.substitutions.append(
+    ("%random-models",
+     f'{python} "{os.path.join(tools, "random-models.py")}"'))
+config.substitutions.append(
     ("%inputs", os.path.join(config.test_source_root, "Inputs")))
 
 config.environment["PATH"] = os.pathsep.join(

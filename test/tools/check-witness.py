@@ -384,11 +384,17 @@ def evaluate(model, step, given, history):
         v = get(node)
         return ~v & mask(node.width) if ref < 0 else v
 
+    pending = set()
+
     def get(node):
         if node.nid in values:
             return values[node.nid]
         if node.op == "state":
             if step == 0:
+                if node.nid in pending:
+                    raise Reject(f"the init of state {node.nid} depends on "
+                                 "itself")
+                pending.add(node.nid)
                 v = value(model.init[node.nid])
             else:
                 v = history[step - 1][model.next[node.nid]]

@@ -1,0 +1,238 @@
+#!/usr/bin/env python3
+# ===- random-models.py - Random models against btor2-bmc and the checker -===#
+#
+# Writes random bit-vector BTOR2 models whose bad property is known to be
+# reachable: it draws a random run (inputs at every step, states from their
+# inits and nexts), computes a node's value on it at a random step K with the
+# witness checker's own evaluator, and makes "that node equals that value"
+# the bad property, and 1-bit nodes that stay 1 on the run the constraints.
+# btor2-bmc must then find a counterexample no deeper than K, and the witness
+# and trace it writes must pass the checker. Operators, widths (some above 64
+# bits), negated arguments and shift amounts past the width are drawn at
+# random from a fixed seed, so a run is repeatable.
+#
+#   random-models.py --seed=S --count=N --dir=DIR BTOR2-BMC
+#
+# Exit 0 when every model passes; else 1, naming the model that failed (it
+# stays in DIR).
+#
+# ===----------------------------------------------------------------------===#
+
+import argparse
+import importlib.util
+import os
+import random
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+spec = importlib.util.spec_from_file_location(
+    "check_witness", os.path.join(HERE, "check-witness.py"))
+cw = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(cw)
+
+SAME_WIDTH = ["not", "inc", "dec", "neg"]
+REDUCE = ["redand", "redor", "redxor"]
+ARITH = ["and", "nand", "nor", "or", "xnor", "xor", "add", "sub", "mul",
+         "udiv", "urem", "sdiv", "srem", "smod", "sll", "srl", "sra", "rol",
+         "ror"]
+PREDICATE = ["eq", "neq", "ugt", "ugte", "ult", "ulte", "sgt", "sgte", "slt",
+             "slte", "saddo", "uaddo", "ssubo", "usubo", "smulo", "umulo",
+             "sdivo"]
+WIDTHS = [1, 2, 3, 5, 8, 13, 32, 64, 65, 100]
+
+
+class Builder:
+    def __init__(self, rng):
+        self.rng = rng
+        self.lines = []
+        self.next_id = 1
+        self.sorts = {}
+        self.pool = {}  # width -> value node ids
+
+    def emit(self, text):
+        nid = self.next_id
+        self.next_id += 1
+        self.lines.append(f"{nid} {text}")
+        return nid
+
+    def sort(self, width):
+        if width not in self.sorts:
+            self.sorts[width] = self.emit(f"sort bitvec {width}")
+        return self.sorts[width]
+
+    def value(self, width, text):
+        sid = self.sort(width)
+        nid = self.emit(text.format(sid=sid))
+        self.pool.setdefault(width, []).append(nid)
+        return nid
+
+    def const(self, width):
+        v = self.rng.getrandbits(width)
+        kind = self.rng.choice(["const", "constd", "consth", "special"])
+        if kind == "const":
+            return self.value(width, f"const {{sid}} {v:0{width}b}")
+        if kind == "constd":
+            signed = cw.to_signed(v, width)
+            return self.value(width, f"constd {{sid}} {signed}")
+        if kind == "consth":
+            return self.value(width, f"consth {{sid}} {v:x}")
+        return self.value(width, f"{self.rng.choice(['zero', 'one', 'ones'])}"
+                          " {sid}")
+
+    def arg(self, width):
+        """A node of the width, negated now and then; made if there is none."""
+        if not self.pool.get(width) or self.rng.random() < 0.1:
+            self.const(width)
+        nid = self.rng.choice(self.pool[width][-12:])
+        return -nid if self.rng.random() < 0.15 else nid
+
+    def operator(self, widths):
+        rng = self.rng
+        w = rng.choice(widths)
+        kind = rng.random()
+        if kind < 0.15:
+            return self.value(w, f"{rng.choice(SAME_WIDTH)} {{sid}} "
+                              f"{self.arg(w)}")
+        if kind < 0.5:
+            return self.value(w, f"{rng.choice(ARITH)} {{sid}} {self.arg(w)} "
+                              f"{self.arg(w)}")
+        if kind < 0.62:
+            return self.value(1, f"{rng.choice(PREDICATE)} {{sid}} "
+                              f"{self.arg(w)} {self.arg(w)}")
+        if kind < 0.67:
+            return self.value(1, f"{rng.choice(REDUCE)} {{sid}} {self.arg(w)}")
+        if kind < 0.72:
+            return self.value(1, f"{rng.choice(['iff', 'implies'])} {{sid}} "
+                              f"{self.arg(1)} {self.arg(1)}")
+        if kind < 0.8:
+            return self.value(w, f"ite {{sid}} {self.arg(1)} {self.arg(w)} "
+                              f"{self.arg(w)}")
+        if kind < 0.87:
+            lower = rng.randrange(w)
+            upper = rng.randrange(lower, w)
+            return self.value(upper - lower + 1, f"slice {{sid}} {self.arg(w)} "
+                              f"{upper} {lower}")
+        if kind < 0.94:
+            extra = rng.choice([0, 1, 7, 40])
+            op = rng.choice(["sext", "uext"])
+            return self.value(w + extra, f"{op} {{sid}} {self.arg(w)} {extra}")
+        v = rng.choice(widths)
+        return self.value(w + v, f"concat {{sid}} {self.arg(w)} {self.arg(v)}")
+
+
+def make_model(rng):
+    """Returns (text of the model without bad or constraints, builder)."""
+    b = Builder(rng)
+    widths = rng.sample(WIDTHS, 3)
+    for _ in range(rng.randint(1, 3)):
+        b.value(rng.choice(widths), "input {sid}")
+    states = []
+    for _ in range(rng.randint(0, 3)):
+        w = rng.choice(widths)
+        states.append((b.value(w, "state {sid}"), w))
+    for _ in range(rng.randint(4, 14)):
+        b.operator(widths)
+    for nid, w in states:
+        sid = b.sort(w)
+        if rng.random() < 0.7:
+            b.emit(f"init {sid} {nid} {b.const(w)}")
+        if rng.random() < 0.8:
+            b.emit(f"next {sid} {nid} {b.arg(w)}")
+    return b
+
+
+def random_run(rng, model, steps):
+    """Simulates the model on random free values for steps 0..steps-1."""
+    witness = cw.Witness()
+    witness.bad = 0
+    for step in range(steps):
+        witness.inputs[step] = {
+            i: (format(rng.getrandbits(model.nodes[n].width),
+                       f"0{model.nodes[n].width}b"), None, "random")
+            for i, n in enumerate(model.inputs)}
+        free = [(i, n) for i, n in enumerate(model.states)
+                if (n not in model.init if step == 0 else n not in model.next)]
+        if step == 0 or free:
+            witness.states[step] = {
+                i: (format(rng.getrandbits(model.nodes[n].width),
+                           f"0{model.nodes[n].width}b"), None, "random")
+                for i, n in free}
+    model.bads.append(model.inputs[0])  # simulate() wants a b0 to exist
+    history = cw.simulate(model, witness)
+    model.bads.pop()
+    return history
+
+
+def finish(rng, b, model, history):
+    """Adds the bad property and the constraints that hold on the run."""
+    last = len(history) - 1
+    values = [n for n in model.nodes if model.nodes[n].width is not None]
+    target = rng.choice(values[-8:])
+    width = model.nodes[target].width
+    value = history[last][target]
+    expected = b.value(width, f"const {{sid}} {value:0{width}b}")
+    b.emit(f"bad {b.value(1, f'eq {{sid}} {target} {expected}')}")
+    one_bit = [n for n in values if model.nodes[n].width == 1]
+    for nid in rng.sample(one_bit, min(2, len(one_bit))):
+        run = [h[nid] for h in history]
+        if all(run):
+            b.emit(f"constraint {nid}")
+        elif not any(run):
+            b.emit(f"constraint -{nid}")
+    return last
+
+
+def check_one(tool, path, depth):
+    wit, out = path + ".wit", path + ".out"
+    with open(out, "w") as f:
+        status = subprocess.call([tool, f"--bound={depth}", f"--witness={wit}",
+                                  path], stdout=f)
+    if status != 0:
+        return f"btor2-bmc exited with {status}, a run to step {depth} exists"
+    with open(out) as f:
+        last = f.read().splitlines()[-1]
+    found = int(last.rsplit(" ", 1)[1])
+    if found > depth:
+        return f"btor2-bmc fails at step {found}, deeper than {depth}"
+    args = argparse.Namespace(model=path, witness=wit, trace=out)
+    try:
+        cw.check(args)
+    except cw.Reject as e:
+        return f"witness refused: {e}"
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser(
+        description="Checks btor2-bmc on random models.")
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--count", type=int, default=50)
+    parser.add_argument("--dir", required=True)
+    parser.add_argument("tool")
+    args = parser.parse_args()
+    os.makedirs(args.dir, exist_ok=True)
+    sys.setrecursionlimit(100000)
+    failures = 0
+    for index in range(args.count):
+        rng = random.Random(f"{args.seed}-{index}")
+        b = make_model(rng)
+        path = os.path.join(args.dir, f"model{index}.btor2")
+        with open(path, "w") as f:
+            f.write("\n".join(b.lines) + "\n")
+        model = cw.parse_model(path)
+        history = random_run(rng, model, rng.randint(1, 4))
+        depth = finish(rng, b, model, history)
+        with open(path, "w") as f:
+            f.write(f"; seed {args.seed}, model {index}: reachable at step "
+                    f"{depth}\n" + "\n".join(b.lines) + "\n")
+        error = check_one(args.tool, path, depth)
+        if error:
+            failures += 1
+            print(f"{path}: {error}")
+    print(f"{args.count - failures} passed, {failures} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

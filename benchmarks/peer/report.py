@@ -24,6 +24,14 @@ def command_output(*argv):
     return text.strip().splitlines()[0] if text.strip() else "unknown"
 
 
+def source_state():
+    """The commit measured, and whether the work tree differed from it."""
+    commit = command_output("git", "rev-parse", "--short", "HEAD")
+    dirty = subprocess.run(["git", "status", "--porcelain", "--", "tools"],
+                           capture_output=True, text=True).stdout.strip()
+    return f"{commit}{' with local changes in tools/' if dirty else ''}"
+
+
 def cpu_model():
     text = subprocess.run(["lscpu"], capture_output=True, text=True).stdout
     for line in text.splitlines():
@@ -63,6 +71,7 @@ def main():
         "",
         f"- Machine: {cpu_model()}, {os.cpu_count()} logical CPUs, "
         f"Linux {platform.release()}",
+        f"- btor2-bmc built from commit {source_state()}",
         f"- {command_output('yosys', '-V')}",
         f"- {command_output('z3', '--version')}",
         f"- {command_output('hyperfine', '--version')}",

@@ -70,7 +70,9 @@ def main():
         f"Reproduce: `{command}`",
         "",
         f"- Machine: {cpu_model()}, {os.cpu_count()} logical CPUs, "
-        f"Linux {platform.release()}",
+        f"Linux {platform.release()}; load average "
+        f"{' '.join(f'{x:.1f}' for x in os.getloadavg())} when the report "
+        "was written (the machine is shared, so other work adds noise)",
         f"- btor2-bmc built from commit {source_state()}",
         f"- {command_output('yosys', '-V')}",
         f"- {command_output('z3', '--version')}",

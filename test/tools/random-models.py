@@ -9,9 +9,12 @@
 # btor2-bmc must then find a counterexample no deeper than K, and the witness
 # and trace it writes must pass the checker. Operators, widths (some above 64
 # bits), negated arguments and shift amounts past the width are drawn at
-# random from a fixed seed, so a run is repeatable.
+# random from a fixed seed, so a run is repeatable. With --tiny the widths
+# stay at 1 to 3 bits and every run shorter than the counterexample is tried
+# as well: none may fail a bad property, or the counterexample is not a
+# shortest one.
 #
-#   random-models.py --seed=S --count=N --dir=DIR BTOR2-BMC
+#   random-models.py [--tiny] --seed=S --count=N --dir=DIR BTOR2-BMC
 #
 # Exit 0 when every model passes; else 1, naming the model that failed (it
 # stays in DIR).
@@ -40,6 +43,9 @@ PREDICATE = ["eq", "neq", "ugt", "ugte", "ult", "ulte", "sgt", "sgte", "slt",
              "slte", "saddo", "uaddo", "ssubo", "usubo", "smulo", "umulo",
              "sdivo"]
 WIDTHS = [1, 2, 3, 5, 8, 13, 32, 64, 65, 100]
+# Tiny models: few enough free bits that every shorter run can be tried.
+TINY_WIDTHS = [1, 2, 3]
+TINY_FREE_BITS = 12
 
 
 class Builder:
@@ -121,23 +127,23 @@ class Builder:
         return self.value(w + v, f"concat {{sid}} {self.arg(w)} {self.arg(v)}")
 
 
-def make_model(rng):
-    """Returns (text of the model without bad or constraints, builder)."""
+def make_model(rng, tiny):
+    """Returns the builder of a model without bad or constraints."""
     b = Builder(rng)
-    widths = rng.sample(WIDTHS, 3)
-    for _ in range(rng.randint(1, 3)):
+    widths = TINY_WIDTHS if tiny else rng.sample(WIDTHS, 3)
+    for _ in range(rng.randint(1, 2 if tiny else 3)):
         b.value(rng.choice(widths), "input {sid}")
     states = []
-    for _ in range(rng.randint(0, 3)):
+    for _ in range(rng.randint(1 if tiny else 0, 3)):
         w = rng.choice(widths)
         states.append((b.value(w, "state {sid}"), w))
     for _ in range(rng.randint(4, 14)):
         b.operator(widths)
     for nid, w in states:
         sid = b.sort(w)
-        if rng.random() < 0.7:
+        if tiny or rng.random() < 0.7:
             b.emit(f"init {sid} {nid} {b.const(w)}")
-        if rng.random() < 0.8:
+        if rng.random() < (0.9 if tiny else 0.8):
             b.emit(f"next {sid} {nid} {b.arg(w)}")
     return b
 
@@ -164,11 +170,17 @@ def random_run(rng, model, steps):
     return history
 
 
-def finish(rng, b, model, history):
+def finish(rng, b, model, history, tiny):
     """Adds the bad property and the constraints that hold on the run."""
     last = len(history) - 1
     values = [n for n in model.nodes if model.nodes[n].width is not None]
-    target = rng.choice(values[-8:])
+    # Tiny values are soon hit by chance; a state with a next function is
+    # what makes their steps differ.
+    timed = [n for n in model.states if n in model.next]
+    if tiny and timed and rng.random() < 0.8:
+        target = rng.choice(timed)
+    else:
+        target = rng.choice(values[-8:])
     width = model.nodes[target].width
     value = history[last][target]
     expected = b.value(width, f"const {{sid}} {value:0{width}b}")
@@ -183,7 +195,47 @@ def finish(rng, b, model, history):
     return last
 
 
-def check_one(tool, path, depth):
+def free_slots(model, step):
+    """The nodes that take a free value at the step."""
+    if step == 0:
+        states = [n for n in model.states if n not in model.init]
+    else:
+        states = [n for n in model.states if n not in model.next]
+    return states + list(model.inputs)
+
+
+def shorter_run(model, depth):
+    """Returns a step below depth at which some run fails a bad property,
+    trying every free value; None if there is none, or if there are too
+    many runs to try."""
+    for last in range(depth):
+        slots = [(step, n) for step in range(last + 1)
+                 for n in free_slots(model, step)]
+        bits = sum(model.nodes[n].width for _, n in slots)
+        if bits > TINY_FREE_BITS:
+            return None
+        for counter in range(1 << bits):
+            if run_fails(model, slots, counter, last):
+                return last
+    return None
+
+
+def run_fails(model, slots, counter, last):
+    given = [{} for _ in range(last + 1)]
+    for step, n in slots:
+        width = model.nodes[n].width
+        given[step][n] = counter & cw.mask(width)
+        counter >>= width
+    history = []
+    for step in range(last + 1):
+        values = cw.evaluate(model, step, given[step], history)
+        if not all(values[c] for c in model.constraints):
+            return False
+        history.append(values)
+    return any(history[last][b] for b in model.bads)
+
+
+def check_one(tool, path, depth, tiny):
     wit, out = path + ".wit", path + ".out"
     with open(out, "w") as f:
         status = subprocess.call([tool, f"--bound={depth}", f"--witness={wit}",
@@ -195,6 +247,11 @@ def check_one(tool, path, depth):
     found = int(last.rsplit(" ", 1)[1])
     if found > depth:
         return f"btor2-bmc fails at step {found}, deeper than {depth}"
+    if tiny:
+        shorter = shorter_run(cw.parse_model(path), found)
+        if shorter is not None:
+            return (f"btor2-bmc fails at step {found}, but a run fails at "
+                    f"step {shorter}")
     args = argparse.Namespace(model=path, witness=wit, trace=out)
     try:
         cw.check(args)
@@ -209,6 +266,9 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--count", type=int, default=50)
     parser.add_argument("--dir", required=True)
+    parser.add_argument("--tiny", action="store_true",
+                        help="widths up to 3 bits; also check that no "
+                        "shorter counterexample exists")
     parser.add_argument("tool")
     args = parser.parse_args()
     os.makedirs(args.dir, exist_ok=True)
@@ -216,17 +276,17 @@ def main():
     failures = 0
     for index in range(args.count):
         rng = random.Random(f"{args.seed}-{index}")
-        b = make_model(rng)
+        b = make_model(rng, args.tiny)
         path = os.path.join(args.dir, f"model{index}.btor2")
         with open(path, "w") as f:
             f.write("\n".join(b.lines) + "\n")
         model = cw.parse_model(path)
         history = random_run(rng, model, rng.randint(1, 4))
-        depth = finish(rng, b, model, history)
+        depth = finish(rng, b, model, history, args.tiny)
         with open(path, "w") as f:
             f.write(f"; seed {args.seed}, model {index}: reachable at step "
                     f"{depth}\n" + "\n".join(b.lines) + "\n")
-        error = check_one(args.tool, path, depth)
+        error = check_one(args.tool, path, depth, args.tiny)
         if error:
             failures += 1
             print(f"{path}: {error}")

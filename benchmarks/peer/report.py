@@ -90,10 +90,20 @@ def main():
             f"| {smtbmc['mean'] * 1e3:.1f} ± {smtbmc['stddev'] * 1e3:.1f} "
             f"| {ratio:.2f}x |")
     runs = {len(r["times"]) for t in results.values() for r in t.values()}
+    same = all(bd == sd == depth for _, _, depth, bd, sd, _, _ in rows)
+    ratios = {name: smtbmc["mean"] / bmc["mean"]
+              for name, _, _, _, _, bmc, smtbmc in rows}
+    met = [n for n, r in ratios.items() if r >= 2]
+    missed = [n for n, r in ratios.items() if r < 2]
     lines += [
         "",
         f"Mean ± standard deviation over {', '.join(map(str, sorted(runs)))} "
         "runs each. A ratio above 1 means btor2-bmc is faster.",
+        "",
+        "Same failing step on every design: "
+        f"{'yes' if same else 'no'}. At least 2x faster than yosys-smtbmc "
+        f"on: {', '.join(met) or 'none'}; not on: "
+        f"{', '.join(missed) or 'none'}.",
         "",
     ]
     with open(report, "w") as f:

@@ -1,4 +1,4 @@
-# ===- lit.cfg.py - lit configuration of the btor2-bmc tests ---*- Python -*-===#
+# ===- lit.cfg.py - lit configuration of the btor2-bmc tests -*- Python -*-===#
 #
 # Every .btor2 file under test/btor2-bmc and every .test file under
 # test/check-witness is a test: its "; RUN:" or "# RUN:" lines run with the

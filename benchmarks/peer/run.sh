@@ -43,7 +43,8 @@ for entry in "${designs[@]}"; do
   model=$out/$name.btor2
   smt=$out/$name.smt2
   yosys -q -p "read_verilog -formal $src; prep -top $name; write_btor $model"
-  yosys -q -p "read_verilog -formal $src; prep -top $name; write_smt2 -wires $smt"
+  yosys -q -p \
+    "read_verilog -formal $src; prep -top $name; write_smt2 -wires $smt"
 
   # btor2-bmc checks steps 0..bound; yosys-smtbmc -t counts steps, so it
   # gets one more to cover the same runs. It stops at the first failing step.
@@ -63,7 +64,7 @@ for entry in "${designs[@]}"; do
   $smtbmc_cmd >"$out/$name.smtbmc" || status=$?
   grep -q 'BMC failed!' "$out/$name.smtbmc" ||
     fail "$name: yosys-smtbmc found no failure (exit $status)"
-  smtbmc_depth=$(sed -n 's/.*Checking assertions in step \([0-9]*\)\.\..*/\1/p' \
+  smtbmc_depth=$(sed -n 's/.*Checking assertions in step \([0-9]*\)\..*/\1/p' \
     "$out/$name.smtbmc" | tail -n 1)
 
   [ "$bmc_depth" = "$depth" ] ||

@@ -12,6 +12,8 @@ module wide(input clk, input [63:0] din, output reg [127:0] lfsr,
     acc <= acc + {64'd0, din};
   end
 `ifdef FORMAL
-  always @* assert(!(lfsr == 128'h1c2_0000_0000_0000_0000_0000_0000 && acc == 128'h3_0000000000000005));
+  always @*
+    assert(!(lfsr == 128'h1c2_0000_0000_0000_0000_0000_0000 &&
+             acc == 128'h3_0000_0000_0000_0005));
 `endif
 endmodule

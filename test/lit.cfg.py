@@ -3,7 +3,8 @@
 # Every .btor2 file under test/btor2-bmc and every .test file under
 # test/check-witness is a test: its "; RUN:" or "# RUN:" lines run with the
 # substitutions below. The site configuration written by CMake names the tool
-# and the LLVM tool directory (FileCheck, not).
+# and the LLVM tool directory (FileCheck, not); `lit --param btor2_bmc=PATH`
+# tests another build of the tool.
 #
 # ===----------------------------------------------------------------------===#
 
@@ -20,7 +21,8 @@ config.test_exec_root = config.norvex_test_exec_root
 
 tools = os.path.join(config.test_source_root, "tools")
 python = f'"{config.python_executable}"'
-config.substitutions.append(("%btor2-bmc", f'"{config.btor2_bmc}"'))
+tool = lit_config.params.get("btor2_bmc", config.btor2_bmc)
+config.substitutions.append(("%btor2-bmc", f'"{tool}"'))
 config.substitutions.append(
     ("%check-witness", f'{python} "{os.path.join(tools, "check-witness.py")}"'))
 config.substitutions.append(

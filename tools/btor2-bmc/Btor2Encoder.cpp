@@ -9,6 +9,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "Btor2Encoder.h"
+#include "llvm/ADT/STLExtras.h"
 #include "llvm/ADT/SmallString.h"
 #include <string>
 
@@ -195,26 +196,51 @@ z3::expr Encoder::encode(const Node &N,
   }
 }
 
+Encoder::Encoder(z3::context &Ctx, const Model &M)
+    : Ctx(Ctx), M(M), ReadsState(M.Nodes.size()) {
+  for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
+    const Node &N = M.Nodes[I];
+    ReadsState[I] = N.Kind == Op::State || any_of(N.Args, [&](Operand O) {
+                      return ReadsState[O.Node];
+                    });
+  }
+}
+
+void Encoder::encodeNodes(std::vector<z3::expr> &Terms, unsigned Step,
+                          bool OfStates) const {
+  for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
+    const Node &N = M.Nodes[I];
+    if (!N.isValue() || N.Kind == Op::State || ReadsState[I] != OfStates)
+      continue;
+    Terms[I] = N.Kind == Op::Input ? freshConstant(N, Step) : encode(N, Terms);
+  }
+}
+
+bool Encoder::initIsTerm(const StateInfo &S) const {
+  return S.Init && !ReadsState[S.Init->Node];
+}
+
 z3::expr Encoder::addStep() {
   unsigned Step = Steps.size();
   std::vector<z3::expr> Terms(M.Nodes.size(), z3::expr(Ctx));
+  // What reads no state comes first, so that at step 0 an init value that
+  // needs no state is the state's term itself rather than an equation.
+  encodeNodes(Terms, Step, /*OfStates=*/false);
   for (const StateInfo &S : M.States) {
     const Node &N = M.Nodes[S.Node];
-    Terms[S.Node] = Step && S.Next ? operand(Steps.back(), *S.Next)
-                                   : freshConstant(N, Step);
+    if (Step && S.Next)
+      Terms[S.Node] = operand(Steps.back(), *S.Next);
+    else if (!Step && initIsTerm(S))
+      Terms[S.Node] = operand(Terms, *S.Init);
+    else
+      Terms[S.Node] = freshConstant(N, Step);
   }
-  for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
-    const Node &N = M.Nodes[I];
-    if (N.Kind == Op::Input)
-      Terms[I] = freshConstant(N, Step);
-    else if (N.isValue() && N.Kind != Op::State)
-      Terms[I] = encode(N, Terms);
-  }
+  encodeNodes(Terms, Step, /*OfStates=*/true);
 
   z3::expr_vector Facts(Ctx);
   if (Step == 0)
     for (const StateInfo &S : M.States)
-      if (S.Init)
+      if (S.Init && !initIsTerm(S))
         Facts.push_back(Terms[S.Node] == operand(Terms, *S.Init));
   for (Operand C : M.Constraints)
     Facts.push_back(isTrue(Terms, C));

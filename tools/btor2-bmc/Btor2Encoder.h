@@ -23,12 +23,13 @@ namespace btor2 {
 class Encoder {
 public:
   /// Prepares the unrolling of \p M, which must outlive the encoder.
-  Encoder(z3::context &Ctx, const Model &M) : Ctx(Ctx), M(M) {}
+  Encoder(z3::context &Ctx, const Model &M);
 
   /// Builds the terms of the next step, numbered from 0, and returns the
-  /// facts it adds: for step 0 the init equations, and at every step the
-  /// constraints. Inputs, and states that are free at this step, become
-  /// fresh constants.
+  /// facts it adds: the constraints, and at step 0 the equations of the init
+  /// values that read states. Inputs, and states that are free at this step,
+  /// become fresh constants; other states are the terms of their init or
+  /// next values.
   z3::expr addStep();
 
   /// Returns the number of steps built so far.
@@ -47,6 +48,16 @@ private:
   z3::context &Ctx;
   const Model &M;
   std::vector<std::vector<z3::expr>> Steps;
+  /// Per node: whether its value depends on a state at the same step.
+  std::vector<bool> ReadsState;
+
+  /// Sets the terms of the value nodes other than states that read a state
+  /// (\p OfStates) or read none.
+  void encodeNodes(std::vector<z3::expr> &Terms, unsigned Step,
+                   bool OfStates) const;
+  /// Whether the init value of \p S reads no state, so that it can stand for
+  /// the state at step 0.
+  bool initIsTerm(const StateInfo &S) const;
 
   z3::expr operand(const std::vector<z3::expr> &Terms, Operand O) const;
   z3::expr isTrue(const std::vector<z3::expr> &Terms, Operand O) const;

@@ -11,10 +11,10 @@
 
 #include "Btor2Model.h"
 #include "llvm/ADT/StringExtras.h"
-#include "llvm/ADT/StringSwitch.h"
 #include "llvm/ADT/Twine.h"
 #include "llvm/Support/raw_ostream.h"
 #include <algorithm>
+#include <cstdint>
 
 using namespace llvm;
 using namespace norvex::btor2;
@@ -182,6 +182,17 @@ bool parseUnsigned(StringRef Token, uint64_t &Value) {
   return !Token.getAsInteger(10, Value);
 }
 
+/// Parses a decimal number without sign for a width or a bit index, where
+/// any value beyond 64 bits is as out of range as the largest one; false
+/// when it is not a number.
+bool parseSize(StringRef Token, uint64_t &Value) {
+  if (Token.empty() || !all_of(Token, isDigit))
+    return false;
+  if (Token.getAsInteger(10, Value))
+    Value = UINT64_MAX;
+  return true;
+}
+
 class Parser {
 public:
   explicit Parser(StringRef Text) : Text(Text) {}
@@ -215,7 +226,7 @@ private:
 
   bool parseSortDecl(ArrayRef<StringRef> Args, Node &N);
   bool parseInitNext(ArrayRef<StringRef> Args, Node &N);
-  bool parseLiteral(StringRef Digits, Node &N);
+  bool parseLiteral(StringRef Token, Node &N);
   bool checkValue(ArrayRef<StringRef> Args, Shape Form, Node &N);
   bool sortMismatch(const Node &N, const Twine &Detail) {
     return error("sort mismatch: '" + getOpName(N.Kind) + "' " + Detail);
@@ -275,7 +286,7 @@ bool Parser::parseSortDecl(ArrayRef<StringRef> Args, Node &N) {
   if (checkArgCount("sort", Args, 2, N))
     return true;
   uint64_t Width;
-  if (!parseUnsigned(Args[1], Width))
+  if (!parseSize(Args[1], Width))
     return error("expected a sort width, got '" + Args[1] + "'");
   if (Width == 0)
     return error("expected a positive sort width");
@@ -408,7 +419,7 @@ bool Parser::checkValue(ArrayRef<StringRef> Args, Shape Form, Node &N) {
     return Gives(1);
   case Shape::Extend: {
     uint64_t By;
-    if (!parseUnsigned(Args[2], By))
+    if (!parseSize(Args[2], By))
       return error("expected an extension width, got '" + Args[2] + "'");
     if (By > MaxWidth)
       return sortMismatch(N, "by " + Args[2] + " bits is too wide");
@@ -416,7 +427,7 @@ bool Parser::checkValue(ArrayRef<StringRef> Args, Shape Form, Node &N) {
   }
   case Shape::Slice: {
     uint64_t Upper, Lower;
-    if (!parseUnsigned(Args[2], Upper) || !parseUnsigned(Args[3], Lower))
+    if (!parseSize(Args[2], Upper) || !parseSize(Args[3], Lower))
       return error("expected slice bounds, got '" + Args[2] + " " + Args[3] +
                    "'");
     if (Upper >= A || Lower > Upper)

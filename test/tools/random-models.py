@@ -7,7 +7,9 @@
 # witness checker's own evaluator, and makes "that node equals that value"
 # the bad property, and 1-bit nodes that stay 1 on the run the constraints.
 # btor2-bmc must then find a counterexample no deeper than K, and the witness
-# and trace it writes must pass the checker. Operators, widths (some above 64
+# and trace it writes must pass the checker. Some models get an extra bad
+# property, which may fail sooner, and liveness properties and outputs, which
+# change nothing but the note on stderr (the only text allowed there). Operators, widths (some above 64
 # bits), negated arguments and shift amounts past the width are drawn at
 # random from a fixed seed, so a run is repeatable. With --tiny the widths
 # stay at 1 to 3 bits and every run shorter than the counterexample is tried
@@ -183,9 +185,19 @@ def finish(rng, b, model, history, tiny):
         target = rng.choice(values[-8:])
     width = model.nodes[target].width
     value = history[last][target]
+    one_bit = [n for n in values if model.nodes[n].width == 1]
+    # Another bad property before the known one, which may fail sooner, and
+    # liveness properties and outputs, which change nothing.
+    if one_bit and rng.random() < 0.3:
+        b.emit(f"bad {rng.choice(one_bit)}")
+    if one_bit and rng.random() < 0.2:
+        b.emit(f"justice 1 {rng.choice(one_bit)}")
+    if one_bit and rng.random() < 0.2:
+        b.emit(f"fair {rng.choice(one_bit)}")
+    if rng.random() < 0.2:
+        b.emit(f"output {rng.choice(values)}")
     expected = b.value(width, f"const {{sid}} {value:0{width}b}")
     b.emit(f"bad {b.value(1, f'eq {{sid}} {target} {expected}')}")
-    one_bit = [n for n in values if model.nodes[n].width == 1]
     for nid in rng.sample(one_bit, min(2, len(one_bit))):
         run = [h[nid] for h in history]
         if all(run):
@@ -235,13 +247,27 @@ def run_fails(model, slots, counter, last):
     return any(history[last][b] for b in model.bads)
 
 
+def liveness_note(path):
+    """The note btor2-bmc owes for the model's liveness properties."""
+    with open(path) as f:
+        count = sum(1 for line in f if line.split()[1:2] in (["fair"],
+                                                             ["justice"]))
+    if not count:
+        return ""
+    return (f"btor2-bmc: note: ignoring {count} liveness properties "
+            "(fair, justice)\n")
+
+
 def check_one(tool, path, depth, tiny):
-    wit, out = path + ".wit", path + ".out"
-    with open(out, "w") as f:
+    wit, out, err = path + ".wit", path + ".out", path + ".err"
+    with open(out, "w") as f, open(err, "w") as e:
         status = subprocess.call([tool, f"--bound={depth}", f"--witness={wit}",
-                                  path], stdout=f)
+                                  path], stdout=f, stderr=e)
     if status != 0:
         return f"btor2-bmc exited with {status}, a run to step {depth} exists"
+    with open(err) as f:
+        if f.read() != liveness_note(path):
+            return f"unexpected standard error, see {err}"
     with open(out) as f:
         last = f.read().splitlines()[-1]
     found = int(last.rsplit(" ", 1)[1])

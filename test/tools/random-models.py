@@ -48,6 +48,8 @@ WIDTHS = [1, 2, 3, 5, 8, 13, 32, 64, 65, 100]
 # Tiny models: few enough free bits that every shorter run can be tried.
 TINY_WIDTHS = [1, 2, 3]
 TINY_FREE_BITS = 12
+# A model the solver cannot answer in this time fails rather than hangs.
+TOOL_SECONDS = 120
 
 
 class Builder:
@@ -261,8 +263,12 @@ def liveness_note(path):
 def check_one(tool, path, depth, tiny):
     wit, out, err = path + ".wit", path + ".out", path + ".err"
     with open(out, "w") as f, open(err, "w") as e:
-        status = subprocess.call([tool, f"--bound={depth}", f"--witness={wit}",
-                                  path], stdout=f, stderr=e)
+        try:
+            status = subprocess.call(
+                [tool, f"--bound={depth}", f"--witness={wit}", path],
+                stdout=f, stderr=e, timeout=TOOL_SECONDS)
+        except subprocess.TimeoutExpired:
+            return f"btor2-bmc took more than {TOOL_SECONDS} s"
     if status != 0:
         return f"btor2-bmc exited with {status}, a run to step {depth} exists"
     with open(err) as f:

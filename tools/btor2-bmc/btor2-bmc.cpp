@@ -405,6 +405,9 @@ int check(const Model &M, Timings &Times) {
 
 int main(int Argc, char **Argv) {
   cl::HideUnrelatedOptions(Category);
+  cl::SetVersionPrinter([](raw_ostream &OS) {
+    OS << ToolName << ' ' << NORVEX_BMC_VERSION << '\n';
+  });
   if (!cl::ParseCommandLineOptions(Argc, Argv, Overview, &errs()))
     return ExitBadInput;
 

@@ -146,6 +146,8 @@ RunValues readSolverRun(const Model &M, const Encoder &E, z3::model &Z3Model,
     for (unsigned Index : M.Signals) {
       const Node &N = M.Nodes[Index];
       z3::expr V = Z3Model.eval(E.getTerm(Step, Index), true);
+      if (!V.is_numeral())
+        throw z3::exception("the model gives no value to a signal");
       APInt Value(N.Width, Z3_get_numeral_string(V.ctx(), V), 10);
       (N.Kind == Op::Input ? Run.Inputs : Run.States)[Step].push_back(Value);
     }
@@ -337,7 +339,7 @@ int check(const Model &M, Timings &Times) {
   Stopwatch Solve;
   z3::context Ctx;
   // The finite-domain solver bit-blasts once and keeps one incremental SAT
-  // solver across the steps; Z3's default solver takes about 20 times as
+  // solver across the steps; Z3's default solver takes over 20 times as
   // long on deep unrollings of large designs.
   z3::solver Solver(Ctx, "QF_FD");
   if (TimeoutSeconds) {

@@ -5,18 +5,21 @@
 # The unit tests run in that unoptimized build too, and must pass.
 #
 # Usage: unittests/coverage.sh [corpus folder, default unittests/fuzz/corpus]
+# JOBS (default: the number of cores) bounds the parallel builds and tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . .ci/deps
 need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
   "clang-$LLVM_MAJOR" "libclang-rt-$LLVM_MAJOR-dev" "llvm-$LLVM_MAJOR"
 corpus=${1:-unittests/fuzz/corpus}
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 echo "=== unit tests (gcov)"
+# Atomic counter updates: the threads test would otherwise lose counts.
 cmake -S . -B build-coverage -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS=--coverage -DNORVEX_BMC_BUILD_BENCHMARKS=OFF \
-  -DNORVEX_BMC_BUILD_EXAMPLES=OFF >/dev/null
+  "-DCMAKE_CXX_FLAGS=--coverage -fprofile-update=atomic" \
+  -DNORVEX_BMC_BUILD_BENCHMARKS=OFF -DNORVEX_BMC_BUILD_EXAMPLES=OFF \
+  -DNORVEX_BMC_BUILD_TOOLS=OFF >/dev/null
 cmake --build build-coverage -j"$jobs" >/dev/null
 find build-coverage -name '*.gcda' -delete
 ctest --test-dir build-coverage -j"$jobs" >/dev/null

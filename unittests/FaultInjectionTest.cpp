@@ -270,7 +270,7 @@ TEST(FaultInjectionTest, EveryAllocationFailureLeavesTheTraceWhole) {
     SCOPED_TRACE("traces");
   }
 
-  unsigned Tried[NumOps] = {};
+  unsigned Tried[NumOps] = {}, Losing[NumOps] = {};
   long MaxBlocksLost[NumOps] = {}, MaxBytesLost[NumOps] = {};
   long TotalBytesLost = 0;
   for (unsigned long K = 1; K <= Total; ++K) {
@@ -309,6 +309,7 @@ TEST(FaultInjectionTest, EveryAllocationFailureLeavesTheTraceWhole) {
     EXPECT_GE(BlocksLost, 0);
     EXPECT_LE(BlocksLost, allowedLoss(Failed)) << "in " << OpNames[Failed];
     ++Tried[Failed];
+    Losing[Failed] += BlocksLost != 0;
     MaxBlocksLost[Failed] = std::max(MaxBlocksLost[Failed], BlocksLost);
     MaxBytesLost[Failed] = std::max(MaxBytesLost[Failed], BytesLost);
     TotalBytesLost += BytesLost;
@@ -316,10 +317,12 @@ TEST(FaultInjectionTest, EveryAllocationFailureLeavesTheTraceWhole) {
 
   std::string Report = std::to_string(Total) +
                        " allocation failure points; per operation: points "
-                       "tried, most blocks / bytes lost at one point:\n";
+                       "tried, points that lose blocks, most blocks / bytes "
+                       "lost at one point:\n";
   for (unsigned O = 0; O != NumOps; ++O)
     Report += "  " + std::string(OpNames[O]) + ": " + std::to_string(Tried[O]) +
-              ", " + std::to_string(MaxBlocksLost[O]) + " / " +
+              ", " + std::to_string(Losing[O]) + ", " +
+              std::to_string(MaxBlocksLost[O]) + " / " +
               std::to_string(MaxBytesLost[O]) + "\n";
   Report += "  bytes lost in all: " + std::to_string(TotalBytesLost) + "\n";
   std::cout << Report;

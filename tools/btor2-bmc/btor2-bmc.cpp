@@ -254,6 +254,8 @@ bool printTrace(StringRef Name, const Model &M, const RunValues &Run) {
   norvex::bmc::BMCTrace Trace(Name);
   for (unsigned Index : M.Signals)
     Trace.addSignal(signalName(M.Nodes[Index]), M.Nodes[Index].Width);
+  // Every step is printed, also in a model without inputs and states.
+  Trace.ensureStep(Run.Inputs.size() - 1);
   for (unsigned Step = 0; Step != Run.Inputs.size(); ++Step)
     for (auto [Signal, Index] : enumerate(M.Signals))
       Trace.record(Step, Signal, &Run.of(M.Nodes[Index], Step));

@@ -7,7 +7,8 @@
 # Writes docs/peer.md (figures and machine) and docs/peer.json (raw times).
 #
 #   benchmarks/peer/run.sh     # builds in build-peer/; BUILD=DIR for another,
-#                              # RUNS=N for N timed runs each (default 10)
+#                              # RUNS=N for N timed runs each (default 10),
+#                              # JOBS=N build jobs (default: all cores)
 #
 # Not part of the test suite: it is a measurement.
 set -euo pipefail
@@ -18,7 +19,7 @@ need_packages "${BUILD_PACKAGES[@]}" yosys z3 hyperfine python3
 build=${BUILD:-build-peer}
 runs=${RUNS:-10}
 cmake -S . -B "$build" -DNORVEX_BMC_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target btor2-bmc >/dev/null
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target btor2-bmc >/dev/null
 bmc=$build/bin/btor2-bmc
 out=$build/peer
 rm -rf "$out"
@@ -74,8 +75,8 @@ for entry in "${designs[@]}"; do
   echo "$name: both fail at step $depth"
   echo "$name $bound $depth $bmc_depth $smtbmc_depth" >>"$out/depths"
 
-  # Both exit non-zero by design on some paths (yosys-smtbmc with 1 on a
-  # failed assertion), so exit codes are not held against them here.
+  # yosys-smtbmc exits with 1 on a failed assertion; both statuses were
+  # checked above, so hyperfine ignores them.
   hyperfine --warmup 1 --runs "$runs" -i --style basic \
     --export-json "$out/$name.json" \
     -n btor2-bmc "$bmc_cmd" -n yosys-smtbmc "$smtbmc_cmd"

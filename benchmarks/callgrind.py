@@ -3,7 +3,10 @@
 class, its floor and the baselines at each width, printing into
 raw_null_ostream, and per call or new step for the store operations.
 
-Usage: callgrind.py BENCHMARK_BINARY OUT_FILE
+Usage: callgrind.py BENCHMARK_BINARY OUT_FILE [OUT_JSON]
+
+OUT_JSON, when given, receives every count by benchmark name, for report.py
+to set beside the wall times.
 
 Instruction counts do not depend on the machine's load, unlike wall time, so
 the runs go in parallel. Only the measured part of each benchmark is
@@ -25,14 +28,14 @@ STORE = [
     "store/record/class",
     "store/lookup/class",
     "store/record/step-by-step/1000",
-    "store/ensureStep/step-by-step/1000",
-    "store/ensureStep/step-by-step/100000",
-    "store/ensureStep/one-call/1000",
-    "store/ensureStep/one-call/100000",
+    "store/record/step-by-step/100000",
+    *(
+        f"store/ensureStep/{kind}/{steps}"
+        for kind in ["one-call", "step-by-step"]
+        for steps in [1000, 10000, 100000, 1000000]
+    ),
     "store/ensureStep/no-signals/1000000",
-    "store/addSignal/0",
-    "store/addSignal/1000",
-    "store/addSignal/100000",
+    *(f"store/addSignal/{steps}" for steps in [0, 1000, 10000, 100000]),
 ]
 
 
@@ -79,11 +82,21 @@ def count_all(binary, names, jobs=6):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
     binary, out_path = sys.argv[1], sys.argv[2]
     printing = [f"print/{p}/null/{w}" for w in WIDTHS for p in PRINTERS]
+    # The class and its floor on the buffered streams too, for the report.
+    printing += [
+        f"print/{p}/{s}/{w}"
+        for w in WIDTHS
+        for s in ["svector", "fd"]
+        for p in ["class", "floor"]
+    ]
     ir = count_all(binary, printing + STORE)
+    if len(sys.argv) == 4:
+        with open(sys.argv[3], "w") as f:
+            json.dump(ir, f, indent=1, sort_keys=True)
 
     rows = [
         "| width | " + " | ".join(PRINTERS) + " | class/floor | class/hand |",
@@ -107,7 +120,11 @@ def main():
         "machine-independent figure beside the wall times of "
         "[benchmarks.md](benchmarks.md).\n\n"
         "## Printing, instructions per value line\n\n"
-        "2000 steps x 32 signals into raw_null_ostream.\n\n"
+        "2000 steps x 32 signals into raw_null_ostream. A division counts "
+        "as one instruction like a shift, so these counts understate what "
+        "the class's per-digit divisions cost in time against the "
+        "baselines' shifts; they do show that the class adds to its floor "
+        "only the few instructions of its table read and slot test.\n\n"
         + "\n".join(rows)
         + "\n\n## The store\n\n"
         "Operations are the benchmark's own: one record or lookup, one new "

@@ -20,6 +20,7 @@ import platform
 import statistics
 import subprocess
 import sys
+import time
 
 import callgrind
 import report
@@ -95,13 +96,26 @@ def section(before, after, ir_before, ir_after, labels, rounds):
         "makes addSignal reserve every row and the signal list "
         "(geometrically) before it changes any, and ensureStep reserve the "
         "step table and build the new rows in a table of their own before "
-        "moving them in. Both sides run the same benchmark sources. Wall "
+        "moving them in. What that changes in the work: growing by one step "
+        "(ensureStep step by step, and record creating each step) builds one "
+        "row instead of a prototype and a copy of it; growing by many steps "
+        "in one call adds a temporary table and a move of every new row; "
+        "addSignal walks the rows twice, reserving on the first pass and "
+        "appending on the second, where it walked them once, so it executes "
+        "fewer instructions but touches every row's memory twice (the blocks "
+        "it takes are the same: one per row, of the same size), the likely "
+        "reason why its wall time rises while its instruction count falls. "
+        "record and lookup "
+        "into existing steps did not change and are there as a check on the "
+        "method. Both sides run the same benchmark sources. Wall "
         f"time: {rounds} rounds, each running every benchmark once per "
         "side (0.2 s minimum) with the order of the sides swapped every "
         "round; the ratio after/before is taken per round, and its median "
         "and min-max over the rounds are shown. Instructions: callgrind on "
         "the measured region, one iteration, exact. Measured on "
-        f"{report.cpu_model()}, {platform.system()} {platform.release()}.\n",
+        f"{report.cpu_model()}, {platform.system()} {platform.release()}, "
+        f"shared with other builds, on {time.strftime('%Y-%m-%d %H:%M %Z')} "
+        "with `benchmarks/compare.sh`.\n",
         "| benchmark | op | before, per op | after, per op | after/before "
         "(median) | min-max | before Ir/op | after Ir/op | Ir after/before |",
         "|---|---|---:|---:|---:|---:|---:|---:|---:|",

@@ -30,5 +30,7 @@ for dir in "$tree/build-bench" "$build"; do
 done
 /usr/bin/python3 benchmarks/compare.py \
   "$tree/build-bench/bin/BMCTraceBenchmark" "$build/bin/BMCTraceBenchmark" \
-  "$(git rev-parse --short "$before")" "$(git rev-parse --short HEAD)" \
+  "$(git rev-parse --short "$before")" \
+  "$(git rev-parse --short HEAD) (runtime sources as of $(git log -1 \
+    --format=%h -- lib/BMCTrace.cpp include))" \
   docs/benchmarks.md "${2:-10}"

@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """Turns the benchmark suite's JSON output into a table and a plot.
 
-Usage: report.py RESULTS.json OUT_DIR
+Usage: report.py RESULTS.json OUT_DIR [CALLGRIND.json]
 
 Writes OUT_DIR/benchmarks.md (the figures as medians of the repetitions,
 their ratios, their spread and the machine) and OUT_DIR/benchmarks.png (cost
 per value line against width for the class, its floor and the baselines;
-ensureStep and addSignal cost against trace size). A section of an existing
+ensureStep and addSignal cost against trace size). With CALLGRIND.json from
+callgrind.py, the instruction counts stand beside the wall times. A section of an existing
 benchmarks.md from the line COMPARISON_MARK on, which benchmarks/compare.py
 writes, is kept as it is.
 """
@@ -85,9 +86,11 @@ def cpu_model():
 
 
 def commit():
+    """The last commit that changed the runtime's sources."""
     try:
         return subprocess.run(
-            ["git", "rev-parse", "--short", "HEAD"],
+            ["git", "log", "-1", "--format=%h", "--", "lib/BMCTrace.cpp",
+             "include"],
             check=True,
             capture_output=True,
             text=True,
@@ -119,19 +122,27 @@ def spread_of(runs, spread, name):
 def header(context, spread):
     reps = {n: s for n, s in spread.items() if "cv" in s}
     cvs = sorted(s["cv"] * 100 for s in reps.values())
+    load = context.get("load_avg")
+    load = f"{load[0]:.1f}" if load else "unknown"
+    # The binary lies in BUILD_DIR/bin.
+    build_dir = os.path.dirname(os.path.dirname(context["executable"]))
     lines = [
         "# Benchmark figures\n",
         f"Measured on {cpu_model()} ({context['num_cpus']} CPUs at "
         f"{context['mhz_per_cpu']} MHz as the benchmark library reads it), "
         f"{platform.system()} {platform.release()}, on {context['date']}, "
-        f"library at commit {commit()}, with "
-        "`BUILD_DIR=build-bench benchmarks/run.sh` (Release build, GCC; "
+        f"runtime sources as of commit {commit()}, with "
+        f"`BUILD_DIR={build_dir} benchmarks/run.sh` (Release build, GCC; "
         "Debian's Google Benchmark, which reports itself as a debug build: "
         "its loop bookkeeping is the same for every variant). The machine "
-        "is a shared virtual machine: the absolute figures hold for it "
-        "only, and the ratios between variants measured in the same run "
-        "are what carries over to another x86-64 machine, within their "
-        "spread.\n",
+        "is a shared virtual machine, loaded by other builds while it "
+        f"measured (load average {load} at the start): the "
+        "absolute figures hold for it only. The class/floor "
+        "ratios compare the same calls with and without the class and "
+        "carry over to another x86-64 machine within their spread; ratios "
+        "against other formatting code (the string client, the baselines) "
+        "depend on the core, above all on its division latency, and are "
+        "this machine's.\n",
     ]
     if cvs:
         lines.append(
@@ -146,18 +157,20 @@ def header(context, spread):
     return lines
 
 
-def printing(runs, spread):
+def printing(runs, spread, ir):
     out = ["## Printing, ns per value line (2000 steps x 32 signals)\n"]
     out.append(
         "The class beside its floor (the same calls without the class), a "
         "client that builds a std::string per line, the digit formatting "
-        "alone and a copy of the output bytes.\n"
+        "alone and a copy of the output bytes. Ir: instructions per line "
+        "from callgrind, exact where the wall times are noisy.\n"
     )
     out.append(
         "| width | stream | class | class min-max | floor | class/floor | "
-        "string | string/class | toString | memcpy | allocs/line (class) |"
+        "class Ir | floor Ir | Ir class/floor | string | string/class | "
+        "toString | memcpy | allocs/line (class) |"
     )
-    out.append("|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    out.append("|---:|---|" + "---:|" * 12)
     for width in WIDTHS:
         for stream in STREAMS:
             name = f"print/class/{stream}/{width}"
@@ -173,17 +186,23 @@ def printing(runs, spread):
                 f"{cls['toString_allocs/line']:.2f}, buffer "
                 f"{cls['buffer_allocs/line']:.2f})"
             )
+            ci = ir.get(name)
+            fi = ir.get(f"print/floor/{stream}/{width}")
+            counts = (
+                f"{ci:.1f} | {fi:.1f} | {ci / fi:.4f}" if ci and fi
+                else "- | - | -"
+            )
             out.append(
                 f"| {width} | {stream} | {c:.1f} | "
                 f"{spread_of(runs, spread, name)[0]} | {f:.1f} | "
-                f"{c / f:.3f} | {s:.1f} | {s / c:.2f} | {t:.1f} | {m:.2f} | "
-                f"{allocs} |"
+                f"{c / f:.3f} | {counts} | {s:.1f} | {s / c:.2f} | {t:.1f} | "
+                f"{m:.2f} | {allocs} |"
             )
     out.append("")
     return out
 
 
-def baselines(runs):
+def baselines(runs, ir):
     out = ["## Printing beside what a checker would write instead\n"]
     out.append(
         "ns per value line. `ostringstream`: one std::ostringstream with "
@@ -212,6 +231,24 @@ def baselines(runs):
                 + " |"
             )
     out.append("")
+    if ir:
+        out.append(
+            "The same on raw_null_ostream in instructions per line "
+            "(callgrind):\n"
+        )
+        out.append(f"| width | class | {heads} | {ratios} |")
+        out.append("|---:|---:|" + "---:|" * (2 * len(BASELINES)))
+        for width in WIDTHS:
+            c = ir[f"print/class/null/{width}"]
+            b = [ir[f"print/{v}/null/{width}"] for v in BASELINES]
+            out.append(
+                f"| {width} | {c:.1f} | "
+                + " | ".join(f"{x:.1f}" for x in b)
+                + " | "
+                + " | ".join(f"{c / x:.2f}" for x in b)
+                + " |"
+            )
+        out.append("")
     out.extend(behind(runs))
     return out
 
@@ -261,19 +298,26 @@ def behind(runs):
     return out
 
 
-def store(runs, spread):
+def count(ir, name):
+    """The instructions per operation of NAME, when counted."""
+    return f"{ir[name]:.1f}" if name in ir else "-"
+
+
+def store(runs, spread, ir):
     out = ["## The store\n"]
     out.append(
-        "| operation | class ns/op | flat ns/op | class/flat | heap blocks |"
+        "| operation | class ns/op | flat ns/op | class/flat | class Ir per "
+        "op | heap blocks |"
     )
-    out.append("|---|---:|---:|---:|---:|")
+    out.append("|---|---:|---:|---:|---:|---:|")
     for op in ["record", "lookup"]:
-        c = per_op(runs, f"store/{op}/class")
+        name = f"store/{op}/class"
+        c = per_op(runs, name)
         f = per_op(runs, f"store/{op}/flat")
-        a = runs[f"store/{op}/class"]["allocs"]
+        a = runs[name]["allocs"]
         out.append(
             f"| {op} on existing steps | {c:.2f} | {f:.2f} | {c / f:.2f} | "
-            f"{a:.0f} |"
+            f"{count(ir, name)} | {a:.0f} |"
         )
     out.append("")
     out.append(
@@ -281,14 +325,16 @@ def store(runs, spread):
         "signals (8 bits each), built and destroyed outside the measured "
         "region.\n"
     )
-    out.append("| operation | steps | ns per op | min-max | heap blocks |")
-    out.append("|---|---:|---:|---:|---:|")
+    out.append(
+        "| operation | steps | ns per op | min-max | Ir per op | heap blocks |"
+    )
+    out.append("|---|---:|---:|---:|---:|---:|")
     for steps in [1000, 100000]:
         name = f"store/record/step-by-step/{steps}"
         out.append(
             f"| record every slot, step by step (op: one record) | {steps} | "
             f"{per_op(runs, name):.2f} | {spread_of(runs, spread, name)[0]} | "
-            f"{runs[name]['allocs/step']:.3f} per step |"
+            f"{count(ir, name)} | {runs[name]['allocs/step']:.3f} per step |"
         )
     for kind in ["one-call", "step-by-step"]:
         for steps in [1000, 10000, 100000, 1000000]:
@@ -297,7 +343,7 @@ def store(runs, spread):
             out.append(
                 f"| ensureStep {kind} from 1 step (op: one new step) | "
                 f"{steps} | {per_op(runs, name):.1f} | "
-                f"{spread_of(runs, spread, name)[0]} | "
+                f"{spread_of(runs, spread, name)[0]} | {count(ir, name)} | "
                 f"{r['allocs/call']:.2f} per call, "
                 f"{r['beyond_rows/call']:.4f} beyond one per row |"
             )
@@ -305,15 +351,15 @@ def store(runs, spread):
     out.append(
         f"| ensureStep step by step without signals | 1000000 | "
         f"{per_op(runs, name):.1f} | {spread_of(runs, spread, name)[0]} | "
-        f"{runs[name]['allocs/call']:.6f} per call |"
+        f"{count(ir, name)} | {runs[name]['allocs/call']:.6f} per call |"
     )
     out.append("")
     out.append(
         "| addSignal on a trace of 32 signals and | steps | us per call | "
-        "min-max (us) | ns per row beyond the empty trace | heap blocks per "
-        "call |"
+        "min-max (us) | ns per row beyond the empty trace | Ir per call | "
+        "heap blocks per call |"
     )
-    out.append("|---|---:|---:|---:|---:|---:|")
+    out.append("|---|---:|---:|---:|---:|---:|---:|")
     empty = per_op(runs, "store/addSignal/0")
     for steps in [0, 1000, 10000, 100000]:
         name = f"store/addSignal/{steps}"
@@ -325,7 +371,7 @@ def store(runs, spread):
         row = f"{(t - empty) / steps:.1f}" if steps else "-"
         out.append(
             f"| | {steps} | {t / 1e3:.3f} | {rng} | {row} | "
-            f"{runs[name]['allocs/call']:.0f} |"
+            f"{count(ir, name)} | {runs[name]['allocs/call']:.0f} |"
         )
     out.append(
         "\naddSignal gives every row one more slot, so its cost is linear in "
@@ -355,16 +401,16 @@ def spread_table(runs, spread):
         if "ops" not in runs[name]:
             continue
         rng, cv = spread_of(runs, spread, name)
-        out.append(f"| {name} | {per_op(runs, name):.4g} | {rng} | {cv} |")
+        out.append(f"| {name} | {sig3(per_op(runs, name))} | {rng} | {cv} |")
     out.append("\n</details>\n")
     return out
 
 
-def table(context, runs, spread):
+def table(context, runs, spread, ir):
     out = header(context, spread)
-    out += printing(runs, spread)
-    out += baselines(runs)
-    out += store(runs, spread)
+    out += printing(runs, spread, ir)
+    out += baselines(runs, ir)
+    out += store(runs, spread, ir)
     out += spread_table(runs, spread)
     return "\n".join(out) + "\n"
 
@@ -429,14 +475,18 @@ def kept_comparison(path):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
     context, runs, spread = load(sys.argv[1])
     out_dir = sys.argv[2]
+    ir = {}
+    if len(sys.argv) == 4:
+        with open(sys.argv[3]) as f:
+            ir = json.load(f)
     md = os.path.join(out_dir, "benchmarks.md")
     comparison = kept_comparison(md)
     with open(md, "w") as f:
-        f.write(table(context, runs, spread))
+        f.write(table(context, runs, spread, ir))
         if comparison:
             f.write("\n" + comparison)
     plot(runs, os.path.join(out_dir, "benchmarks.png"))

@@ -19,7 +19,9 @@ mkdir -p docs
 "$build/bin/BMCTraceBenchmark" --benchmark_repetitions="${REPETITIONS:-10}" \
   --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \
   --benchmark_out=docs/benchmarks.json --benchmark_out_format=json "$@"
-/usr/bin/python3 benchmarks/report.py docs/benchmarks.json docs
+counts=$(mktemp)
+trap 'rm -f "$counts"' EXIT
 /usr/bin/python3 benchmarks/callgrind.py "$build/bin/BMCTraceBenchmark" \
-  docs/callgrind.md
+  docs/callgrind.md "$counts"
+/usr/bin/python3 benchmarks/report.py docs/benchmarks.json docs "$counts"
 echo "Wrote docs/benchmarks.md, docs/benchmarks.png and docs/callgrind.md"

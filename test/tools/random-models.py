@@ -31,6 +31,7 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 spec = importlib.util.spec_from_file_location(
     "check_witness", os.path.join(HERE, "check-witness.py"))
 cw = importlib.util.module_from_spec(spec)

@@ -371,13 +371,11 @@ bool Parser::checkValue(ArrayRef<StringRef> Args, Shape Form, Node &N) {
   N.Width = Width;
   switch (Form) {
   case Shape::Decl:
+    return false;
   case Shape::Fixed:
-    if (N.Kind == Op::Zero)
-      N.Value = APInt::getZero(Width);
-    else if (N.Kind == Op::One)
-      N.Value = APInt(Width, 1);
-    else if (N.Kind == Op::Ones)
-      N.Value = APInt::getAllOnes(Width);
+    N.Value = N.Kind == Op::Zero  ? APInt::getZero(Width)
+              : N.Kind == Op::One ? APInt(Width, 1)
+                                  : APInt::getAllOnes(Width);
     return false;
   case Shape::Literal:
     return parseLiteral(Args[1], N);

@@ -13,6 +13,7 @@
 #define NORVEX_BTOR2_BTOR2ENCODER_H
 
 #include "Btor2Model.h"
+#include "llvm/ADT/APInt.h"
 #include <vector>
 #include <z3++.h>
 

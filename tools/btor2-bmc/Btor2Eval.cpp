@@ -9,6 +9,8 @@
 //===----------------------------------------------------------------------===//
 
 #include "Btor2Eval.h"
+#include "llvm/Support/ErrorHandling.h"
+#include <optional>
 
 using namespace llvm;
 using namespace norvex::btor2;

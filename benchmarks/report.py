@@ -249,11 +249,11 @@ def baselines(runs, ir):
                 + " |"
             )
         out.append("")
-    out.extend(behind(runs))
+    out.extend(behind(runs, ir))
     return out
 
 
-def behind(runs):
+def behind(runs, ir):
     """Where the class is behind the baselines, and why, from the figures."""
     def ratio_range(variant, widths):
         r = [
@@ -277,7 +277,7 @@ def behind(runs):
     for w in WIDTHS:
         c = per_line(runs, "class", "null", w)
         t = per_line(runs, "toString", "null", w)
-        shares.append(f"{t / c * 100:.0f} % at {w} bits")
+        shares.append(f"{t / c * 100:.0f} % at {w} bit{'s' if w > 1 else ''}")
     floor_lo, floor_hi = ratio_range("floor", WIDTHS)
     out.append(
         "\nWhy: the class formats through `APInt::toString`. On one word it "
@@ -293,8 +293,17 @@ def behind(runs):
         "widths and streams. Division latency varies much more between x86-64 "
         "cores than shifts do, so the distance to the baselines depends on "
         "the machine more than any other figure here; instruction counts "
-        "understate it, since a division is one instruction.\n"
+        "understate it, since a division is one instruction."
     )
+    if ir:
+        c, o = "print/class/null/64", "print/ostringstream/null/64"
+        out[-1] += (
+            " At 64 bits into raw_null_ostream the class executes "
+            f"{ir[c] / ir[o]:.2f}x the instructions of the ostringstream "
+            f"baseline and takes {per_op(runs, c) / per_op(runs, o):.2f}x "
+            "its time."
+        )
+    out[-1] += "\n"
     return out
 
 
@@ -375,8 +384,8 @@ def store(runs, spread, ir):
         )
     out.append(
         "\naddSignal gives every row one more slot, so its cost is linear in "
-        "the step count: the last column, the cost per row, would be "
-        "constant for a straight line. It grows with the trace once the "
+        "the step count: the cost per row would be constant for a straight "
+        "line. It grows with the trace once the "
         "trace no longer fits the caches, and each row's new block is fresh "
         "memory.\n"
     )

@@ -357,12 +357,20 @@ def store(runs, spread, ir):
                 f"{r['beyond_rows/call']:.4f} beyond one per row |"
             )
     name = "store/ensureStep/no-signals/1000000"
+    note = (
+        "\nGrowth to 100000 steps and more also pays the page faults of "
+        "memory the process takes fresh from the system, and how much of "
+        "it is fresh depends on what the heap kept from earlier benchmarks: "
+        "run alone, as in the comparison below, the same benchmarks can take "
+        "several times longer per step. Their instruction counts do not "
+        "change.\n"
+    )
     out.append(
         f"| ensureStep step by step without signals | 1000000 | "
         f"{per_op(runs, name):.1f} | {spread_of(runs, spread, name)[0]} | "
         f"{count(ir, name)} | {runs[name]['allocs/call']:.6f} per call |"
     )
-    out.append("")
+    out.append(note)
     out.append(
         "| addSignal on a trace of 32 signals and | steps | us per call | "
         "min-max (us) | ns per row beyond the empty trace | Ir per call | "

@@ -358,12 +358,13 @@ def store(runs, spread, ir):
             )
     name = "store/ensureStep/no-signals/1000000"
     note = (
-        "\nGrowth to 100000 steps and more also pays the page faults of "
-        "memory the process takes fresh from the system, and how much of "
-        "it is fresh depends on what the heap kept from earlier benchmarks: "
-        "run alone, as in the comparison below, the same benchmarks can take "
-        "several times longer per step. Their instruction counts do not "
-        "change.\n"
+        "\nGrowth (record step by step included) also pays the page "
+        "faults of memory the process takes fresh from the system, and how "
+        "much of it is fresh depends on what the heap kept from earlier "
+        "benchmarks. A run of the store alone can thus take several times "
+        "longer per step than the whole suite does (compare the after "
+        "column of the comparison below, at 100000 steps). Instruction "
+        "counts do not change.\n"
     )
     out.append(
         f"| ensureStep step by step without signals | 1000000 | "

@@ -357,14 +357,16 @@ def store(runs, spread, ir):
                 f"{r['beyond_rows/call']:.4f} beyond one per row |"
             )
     name = "store/ensureStep/no-signals/1000000"
+    wide = "store/ensureStep/one-call/100000"
     note = (
-        "\nGrowth (record step by step included) also pays the page "
-        "faults of memory the process takes fresh from the system, and how "
-        "much of it is fresh depends on what the heap kept from earlier "
-        "benchmarks. A run of the store alone can thus take several times "
-        "longer per step than the whole suite does (compare the after "
-        "column of the comparison below, at 100000 steps). Instruction "
-        "counts do not change.\n"
+        "\nFrom 100000 steps on, growth times spread widely: one call to "
+        "100000 steps took "
+        f"{spread_of(runs, spread, wide)[0]} ns per step over the "
+        "repetitions, and a run of the store alone can take several times "
+        "longer per step than the whole suite (compare the after column of "
+        "the comparison below). The likely cause is how much of the memory "
+        "comes fresh from the system, faulting its pages in, rather than "
+        "from blocks the heap kept; instruction counts do not change.\n"
     )
     out.append(
         f"| ensureStep step by step without signals | 1000000 | "

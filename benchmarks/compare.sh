@@ -8,7 +8,7 @@
 #
 # The earlier library is checked out as a git worktree in WORKTREE (default
 # /tmp/bench-BEFORE_COMMIT) and built there; BUILD_DIR (default build) is the
-# build folder of the working tree.
+# build folder of the working tree, JOBS (default all cores) the build's jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ $# -ge 1 ] || {
@@ -18,7 +18,7 @@ cd "$(dirname "$0")/.."
 before=$1
 tree=${WORKTREE:-/tmp/bench-$before}
 build=${BUILD_DIR:-build}
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 [ -d "$tree" ] || git worktree add --detach "$tree" "$before"
 cp benchmarks/BMCTraceBenchmark.cpp benchmarks/FlatStore.h \

@@ -5,7 +5,8 @@
 # operation).
 #
 # BUILD_DIR (default build) is the build folder to use; REPETITIONS (default
-# 10) how often each benchmark runs, interleaved at random with the others.
+# 10) how often each benchmark runs, interleaved at random with the others;
+# JOBS (default all cores) the build's jobs.
 # Extra arguments go to the benchmark binary, e.g. --benchmark_filter=print.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +15,7 @@ need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" python3-matplotlib \
   valgrind
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target BMCTraceBenchmark >/dev/null
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target BMCTraceBenchmark >/dev/null
 mkdir -p docs
 "$build/bin/BMCTraceBenchmark" --benchmark_repetitions="${REPETITIONS:-10}" \
   --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \

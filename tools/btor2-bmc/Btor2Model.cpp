@@ -15,6 +15,7 @@
 #include "llvm/Support/raw_ostream.h"
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 using namespace llvm;
 using namespace norvex::btor2;
@@ -205,6 +206,9 @@ private:
   unsigned LineNo = 0;
   SmallVector<StringRef, 8> Tokens;
   std::string ErrorMessage;
+  /// Per node, the last search of initReads that reached it.
+  std::vector<unsigned> Visited;
+  unsigned Search = 0;
 
   /// Records the error of the current line; returns true for `return
   /// error(...)` in the functions below, which return true on failure.
@@ -226,6 +230,7 @@ private:
 
   bool parseSortDecl(ArrayRef<StringRef> Args, Node &N);
   bool parseInitNext(ArrayRef<StringRef> Args, Node &N);
+  bool initReads(Operand Value, unsigned State);
   bool parseLiteral(StringRef Token, Node &N);
   bool checkValue(ArrayRef<StringRef> Args, Shape Form, Node &N);
   bool sortMismatch(const Node &N, const Twine &Detail) {
@@ -316,8 +321,37 @@ bool Parser::parseInitNext(ArrayRef<StringRef> Args, Node &N) {
   if (Slot)
     return error("expected one '" + getOpName(N.Kind) + "' per state, state " +
                  Twine(S.Id) + " has one already");
+  if (N.Kind == Op::Init && initReads(Value, State.Node))
+    return error("init of state " + Twine(S.Id) +
+                 " depends on its own value");
   Slot = Value;
   N.Args = {State, Value};
+  return false;
+}
+
+/// Whether \p Value reads \p State at step 0: through its operands, and
+/// through the init values of the states it reads. The inits read so far
+/// never form a cycle, so this is false for every init already accepted.
+bool Parser::initReads(Operand Value, unsigned State) {
+  Visited.resize(M.Nodes.size());
+  ++Search;
+  SmallVector<unsigned, 16> Work = {Value.Node};
+  while (!Work.empty()) {
+    unsigned Index = Work.pop_back_val();
+    if (Index == State)
+      return true;
+    if (Visited[Index] == Search)
+      continue;
+    Visited[Index] = Search;
+    const Node &N = M.Nodes[Index];
+    if (N.Kind != Op::State) {
+      for (Operand O : N.Args)
+        Work.push_back(O.Node);
+      continue;
+    }
+    if (const std::optional<Operand> &Init = M.States[N.Position].Init)
+      Work.push_back(Init->Node);
+  }
   return false;
 }
 

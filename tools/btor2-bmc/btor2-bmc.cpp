@@ -20,10 +20,12 @@
 #include "llvm/ADT/SmallString.h"
 #include "llvm/Support/CommandLine.h"
 #include "llvm/Support/Error.h"
+#include "llvm/Support/FileSystem.h"
 #include "llvm/Support/Format.h"
 #include "llvm/Support/MemoryBuffer.h"
 #include "llvm/Support/Path.h"
 #include "llvm/Support/SourceMgr.h"
+#include "llvm/Support/ToolOutputFile.h"
 #include "llvm/Support/WithColor.h"
 #include "llvm/Support/raw_ostream.h"
 #include <algorithm>
@@ -32,6 +34,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 #include <z3++.h>
 
@@ -328,7 +331,24 @@ int search(const Model &M, z3::context &Ctx, z3::solver &Solver, Encoder &E,
   }
 }
 
+/// Reports that the witness file cannot be written; returns ExitBadInput.
+int reportWitnessError(std::error_code EC) {
+  WithColor::error(errs(), ToolName)
+      << "cannot write '" << WitnessPath << "': " << EC.message() << "\n";
+  return ExitBadInput;
+}
+
 int check(const Model &M, Timings &Times) {
+  // The witness file is created before the search, so that a path that
+  // cannot be written fails at once; it is removed unless a counterexample
+  // is written to it.
+  std::optional<ToolOutputFile> Witness;
+  if (!WitnessPath.empty()) {
+    std::error_code EC;
+    Witness.emplace(WitnessPath, EC, sys::fs::OF_None);
+    if (EC)
+      return reportWitnessError(EC);
+  }
   if (M.NumLiveness)
     WithColor::note(errs(), ToolName)
         << "ignoring " << M.NumLiveness
@@ -387,20 +407,15 @@ int check(const Model &M, Timings &Times) {
   outs() << "bad property b" << Result->Bad << " fails at step " << Result->Step
          << "\n";
   outs().flush();
-  if (!WitnessPath.empty()) {
-    std::error_code EC;
-    raw_fd_ostream OS(WitnessPath, EC);
-    if (!EC) {
-      writeWitness(OS, M, Simulated, Result->Bad);
-      OS.close();
-      EC = OS.error();
-    }
-    if (EC) {
-      WithColor::error(errs(), ToolName)
-          << "cannot write '" << WitnessPath << "': " << EC.message() << "\n";
+  if (Witness) {
+    raw_fd_ostream &OS = Witness->os();
+    writeWitness(OS, M, Simulated, Result->Bad);
+    OS.close();
+    if (std::error_code EC = OS.error()) {
       OS.clear_error();
-      return ExitBadInput;
+      return reportWitnessError(EC);
     }
+    Witness->keep();
   }
   Times.PrintMs = Print.elapsedMs();
   return ExitCounterexample;

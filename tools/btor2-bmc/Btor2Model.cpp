@@ -322,8 +322,7 @@ bool Parser::parseInitNext(ArrayRef<StringRef> Args, Node &N) {
     return error("expected one '" + getOpName(N.Kind) + "' per state, state " +
                  Twine(S.Id) + " has one already");
   if (N.Kind == Op::Init && initReads(Value, State.Node))
-    return error("init of state " + Twine(S.Id) +
-                 " depends on its own value");
+    return error("init of state " + Twine(S.Id) + " depends on its own value");
   Slot = Value;
   N.Args = {State, Value};
   return false;

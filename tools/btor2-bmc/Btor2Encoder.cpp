@@ -9,8 +9,10 @@
 //===----------------------------------------------------------------------===//
 
 #include "Btor2Encoder.h"
+#include "Btor2Eval.h"
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/ADT/SmallString.h"
+#include "llvm/ADT/SmallVector.h"
 #include "llvm/Support/ErrorHandling.h"
 #include <string>
 
@@ -40,13 +42,35 @@ z3::expr Encoder::fromBool(const z3::expr &B) const {
   return z3::ite(B, Ctx.bv_val(1, 1), Ctx.bv_val(0, 1));
 }
 
-z3::expr Encoder::operand(const std::vector<z3::expr> &Terms, Operand O) const {
-  const z3::expr &T = Terms[O.Node];
-  return O.Negated ? ~T : T;
+Encoder::Slot Encoder::known(const APInt &Value) const {
+  return {constant(Value), Value};
 }
 
-z3::expr Encoder::isTrue(const std::vector<z3::expr> &Terms, Operand O) const {
-  return operand(Terms, O) == Ctx.bv_val(1, 1);
+std::optional<APInt> Encoder::knownOperand(const StepSlots &Slots,
+                                           Operand O) const {
+  const std::optional<APInt> &V = Slots[O.Node].Known;
+  if (!V || !O.Negated)
+    return V;
+  return ~*V;
+}
+
+Encoder::Slot Encoder::operandSlot(const StepSlots &Slots, Operand O) const {
+  if (std::optional<APInt> V = knownOperand(Slots, O))
+    return known(*V);
+  return {operand(Slots, O), std::nullopt};
+}
+
+z3::expr Encoder::operand(const StepSlots &Slots, Operand O) const {
+  const Slot &S = Slots[O.Node];
+  if (!O.Negated)
+    return S.Term;
+  return S.Known ? constant(~*S.Known) : ~S.Term;
+}
+
+z3::expr Encoder::isTrue(const StepSlots &Slots, Operand O) const {
+  if (std::optional<APInt> V = knownOperand(Slots, O))
+    return Ctx.bool_val(V->isOne());
+  return operand(Slots, O) == Ctx.bv_val(1, 1);
 }
 
 z3::expr Encoder::freshConstant(const Node &N, unsigned Step) const {
@@ -150,9 +174,52 @@ z3::expr Encoder::encodeBinary(Op Kind, const z3::expr &A,
   llvm_unreachable("not a binary operator");
 }
 
-z3::expr Encoder::encode(const Node &N,
-                         const std::vector<z3::expr> &Terms) const {
-  auto Arg = [&](unsigned I) { return operand(Terms, N.Args[I]); };
+std::optional<Encoder::Slot> Encoder::simplify(const Node &N,
+                                               const StepSlots &Slots) const {
+  auto Known = [&](unsigned I) { return knownOperand(Slots, N.Args[I]); };
+  auto Other = [&](unsigned I) { return operandSlot(Slots, N.Args[1 - I]); };
+  switch (N.Kind) {
+  case Op::Ite:
+    if (std::optional<APInt> C = Known(0))
+      return operandSlot(Slots, N.Args[C->isOne() ? 1 : 2]);
+    return std::nullopt;
+  case Op::And:
+  case Op::Or:
+    // A zero (and) or all ones (or) decides the result; the other constant
+    // leaves the other operand as it is.
+    for (unsigned I = 0; I != 2; ++I) {
+      std::optional<APInt> V = Known(I);
+      if (!V)
+        continue;
+      bool Absorbs = N.Kind == Op::And ? V->isZero() : V->isAllOnes();
+      if (Absorbs)
+        return known(*V);
+      if (N.Kind == Op::And ? V->isAllOnes() : V->isZero())
+        return Other(I);
+    }
+    return std::nullopt;
+  default:
+    return std::nullopt;
+  }
+}
+
+Encoder::Slot Encoder::fold(const Node &N, const StepSlots &Slots) const {
+  SmallVector<APInt, 3> Args;
+  for (Operand O : N.Args) {
+    std::optional<APInt> V = knownOperand(Slots, O);
+    if (!V)
+      break;
+    Args.push_back(std::move(*V));
+  }
+  if (Args.size() == N.Args.size())
+    return known(evaluateOperator(N, Args));
+  if (std::optional<Slot> S = simplify(N, Slots))
+    return std::move(*S);
+  return {encode(N, Slots), std::nullopt};
+}
+
+z3::expr Encoder::encode(const Node &N, const StepSlots &Slots) const {
+  auto Arg = [&](unsigned I) { return operand(Slots, N.Args[I]); };
   switch (N.Kind) {
   case Op::Const:
   case Op::Constd:
@@ -207,13 +274,16 @@ Encoder::Encoder(z3::context &Ctx, const Model &M)
   }
 }
 
-void Encoder::encodeNodes(std::vector<z3::expr> &Terms, unsigned Step,
+void Encoder::encodeNodes(StepSlots &Slots, unsigned Step,
                           bool OfStates) const {
   for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
     const Node &N = M.Nodes[I];
     if (!N.isValue() || N.Kind == Op::State || ReadsState[I] != OfStates)
       continue;
-    Terms[I] = N.Kind == Op::Input ? freshConstant(N, Step) : encode(N, Terms);
+    if (N.Kind == Op::Input)
+      Slots[I].Term = freshConstant(N, Step);
+    else
+      Slots[I] = fold(N, Slots);
   }
 }
 
@@ -223,29 +293,41 @@ bool Encoder::initIsTerm(const StateInfo &S) const {
 
 z3::expr Encoder::addStep() {
   unsigned Step = Steps.size();
-  std::vector<z3::expr> Terms(M.Nodes.size(), z3::expr(Ctx));
+  StepSlots Slots(M.Nodes.size(), Slot{z3::expr(Ctx), std::nullopt});
+  z3::expr_vector Facts(Ctx);
   // What reads no state comes first, so that at step 0 an init value that
   // needs no state is the state's term itself rather than an equation.
-  encodeNodes(Terms, Step, /*OfStates=*/false);
+  encodeNodes(Slots, Step, /*OfStates=*/false);
   for (const StateInfo &S : M.States) {
     const Node &N = M.Nodes[S.Node];
-    if (Step && S.Next)
-      Terms[S.Node] = operand(Steps.back(), *S.Next);
-    else if (!Step && initIsTerm(S))
-      Terms[S.Node] = operand(Terms, *S.Init);
-    else
-      Terms[S.Node] = freshConstant(N, Step);
+    if (Step && S.Next) {
+      Slots[S.Node] = operandSlot(Steps.back(), *S.Next);
+      if (Slots[S.Node].Known)
+        continue;
+      // A constant of its own, equated with the next value, rather than the
+      // next value's term itself: on deep unrollings the SAT solver needs a
+      // third of the time or less when it can decide on the states' bits.
+      z3::expr Term = freshConstant(N, Step);
+      Facts.push_back(Term == Slots[S.Node].Term);
+      Slots[S.Node].Term = Term;
+    } else if (!Step && initIsTerm(S)) {
+      Slots[S.Node] = operandSlot(Slots, *S.Init);
+    } else {
+      Slots[S.Node].Term = freshConstant(N, Step);
+    }
   }
-  encodeNodes(Terms, Step, /*OfStates=*/true);
+  encodeNodes(Slots, Step, /*OfStates=*/true);
 
-  z3::expr_vector Facts(Ctx);
   if (Step == 0)
     for (const StateInfo &S : M.States)
       if (S.Init && !initIsTerm(S))
-        Facts.push_back(Terms[S.Node] == operand(Terms, *S.Init));
-  for (Operand C : M.Constraints)
-    Facts.push_back(isTrue(Terms, C));
-  Steps.push_back(std::move(Terms));
+        Facts.push_back(Slots[S.Node].Term == operand(Slots, *S.Init));
+  for (Operand C : M.Constraints) {
+    z3::expr Holds = isTrue(Slots, C);
+    if (!Holds.is_true())
+      Facts.push_back(Holds);
+  }
+  Steps.push_back(std::move(Slots));
   return z3::mk_and(Facts);
 }
 

@@ -3,9 +3,11 @@
 /// \file
 /// Unrolls a model into Z3 terms one step at a time. Each step keeps one term
 /// per node, so a new step is built from the previous one and nothing before
-/// it is translated again. The terms are bit-vectors throughout, 1-bit
-/// results included; the operators follow the same definitions as the
-/// concrete evaluator.
+/// it is translated again, and beside it the node's value when that is the
+/// same on every run: such values are computed by the concrete evaluator, so
+/// no expression over constants reaches the solver. The terms are
+/// bit-vectors throughout, 1-bit results included; the operators follow the
+/// same definitions as the concrete evaluator.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -14,6 +16,7 @@
 
 #include "Btor2Model.h"
 #include "llvm/ADT/APInt.h"
+#include <optional>
 #include <vector>
 #include <z3++.h>
 
@@ -27,10 +30,15 @@ public:
   Encoder(z3::context &Ctx, const Model &M);
 
   /// Builds the terms of the next step, numbered from 0, and returns the
-  /// facts it adds: the constraints, and at step 0 the equations of the init
-  /// values that read states. Inputs, and states that are free at this step,
-  /// become fresh constants; other states are the terms of their init or
-  /// next values.
+  /// facts it adds: the constraints, at step 0 the equations of the init
+  /// values that read states, and after it the equations of the states with
+  /// their next values. Inputs, and states that are free at this step,
+  /// become fresh constants, and so do states whose next value is not
+  /// known; states with an init that reads no state are the terms of their
+  /// init values. A node whose operands all have known values at this step
+  /// gets its value from the concrete evaluator and a numeral as its term,
+  /// and an ite with a known condition, or an and/or with a known operand
+  /// that decides it or leaves the other, is simplified the same way.
   z3::expr addStep();
 
   /// Returns the number of steps built so far.
@@ -39,33 +47,52 @@ public:
   /// Returns the term of node \p Node at step \p Step, null for nodes that
   /// are not values.
   const z3::expr &getTerm(unsigned Step, unsigned Node) const {
-    return Steps[Step][Node];
+    return Steps[Step][Node].Term;
+  }
+
+  /// Returns the value of node \p Node at step \p Step when it is the same
+  /// on every run, none when it depends on inputs or free states.
+  const std::optional<llvm::APInt> &getKnown(unsigned Step,
+                                             unsigned Node) const {
+    return Steps[Step][Node].Known;
   }
 
   /// Returns the Boolean "bad property \p Index holds at step \p Step".
   z3::expr getBad(unsigned Step, unsigned Index) const;
 
 private:
+  /// What a node is at one step: its term, and its value when known.
+  struct Slot {
+    z3::expr Term;
+    std::optional<llvm::APInt> Known;
+  };
+  using StepSlots = std::vector<Slot>;
+
   z3::context &Ctx;
   const Model &M;
-  std::vector<std::vector<z3::expr>> Steps;
+  std::vector<StepSlots> Steps;
   /// Per node: whether its value depends on a state at the same step.
   std::vector<bool> ReadsState;
 
-  /// Sets the terms of the value nodes other than states that read a state
+  /// Sets the slots of the value nodes other than states that read a state
   /// (\p OfStates) or read none.
-  void encodeNodes(std::vector<z3::expr> &Terms, unsigned Step,
-                   bool OfStates) const;
+  void encodeNodes(StepSlots &Slots, unsigned Step, bool OfStates) const;
   /// Whether the init value of \p S reads no state, so that it can stand for
   /// the state at step 0.
   bool initIsTerm(const StateInfo &S) const;
 
-  z3::expr operand(const std::vector<z3::expr> &Terms, Operand O) const;
-  z3::expr isTrue(const std::vector<z3::expr> &Terms, Operand O) const;
+  Slot known(const llvm::APInt &Value) const;
+  std::optional<llvm::APInt> knownOperand(const StepSlots &Slots,
+                                          Operand O) const;
+  Slot operandSlot(const StepSlots &Slots, Operand O) const;
+  z3::expr operand(const StepSlots &Slots, Operand O) const;
+  z3::expr isTrue(const StepSlots &Slots, Operand O) const;
   z3::expr constant(const llvm::APInt &Value) const;
   z3::expr fromBool(const z3::expr &B) const;
   z3::expr freshConstant(const Node &N, unsigned Step) const;
-  z3::expr encode(const Node &N, const std::vector<z3::expr> &Terms) const;
+  Slot fold(const Node &N, const StepSlots &Slots) const;
+  std::optional<Slot> simplify(const Node &N, const StepSlots &Slots) const;
+  z3::expr encode(const Node &N, const StepSlots &Slots) const;
   z3::expr encodeBinary(Op Kind, const z3::expr &A, const z3::expr &B) const;
 };
 

@@ -9,6 +9,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "Btor2Eval.h"
+#include "llvm/ADT/SmallVector.h"
 #include "llvm/Support/ErrorHandling.h"
 #include <optional>
 
@@ -173,7 +174,14 @@ APInt norvex::btor2::operandValue(Operand O, ArrayRef<APInt> Values) {
 }
 
 APInt norvex::btor2::evaluateNode(const Node &N, ArrayRef<APInt> Values) {
-  auto Arg = [&](unsigned I) { return operandValue(N.Args[I], Values); };
+  SmallVector<APInt, 3> Args;
+  for (Operand O : N.Args)
+    Args.push_back(operandValue(O, Values));
+  return evaluateOperator(N, Args);
+}
+
+APInt norvex::btor2::evaluateOperator(const Node &N, ArrayRef<APInt> Args) {
+  auto Arg = [&](unsigned I) -> const APInt & { return Args[I]; };
   switch (N.Kind) {
   case Op::Const:
   case Op::Constd:

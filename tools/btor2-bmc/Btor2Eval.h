@@ -28,6 +28,11 @@ llvm::APInt operandValue(Operand O, llvm::ArrayRef<llvm::APInt> Values);
 /// must be a value node other than an input or a state.
 llvm::APInt evaluateNode(const Node &N, llvm::ArrayRef<llvm::APInt> Values);
 
+/// Returns the value of the operator or constant node \p N on the values
+/// \p Args of its operands, one per entry of Node::Args, negation already
+/// applied. \p N must be a value node other than an input or a state.
+llvm::APInt evaluateOperator(const Node &N, llvm::ArrayRef<llvm::APInt> Args);
+
 /// Computes one step: \p Values holds one entry per node of \p M, the inputs
 /// and states already set to their values at this step; every other value
 /// node is set, in file order. Entries of non-value nodes are left alone.

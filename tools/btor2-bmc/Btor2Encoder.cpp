@@ -305,8 +305,9 @@ z3::expr Encoder::addStep() {
       if (Slots[S.Node].Known)
         continue;
       // A constant of its own, equated with the next value, rather than the
-      // next value's term itself: on deep unrollings the SAT solver needs a
-      // third of the time or less when it can decide on the states' bits.
+      // next value's term itself: on deep unrollings Z3's SAT and SMT
+      // solvers alike take a fraction of the time when they can decide on
+      // the states' bits (the SMT core over 100 times less on ponylink).
       z3::expr Term = freshConstant(N, Step);
       Facts.push_back(Term == Slots[S.Node].Term);
       Slots[S.Node].Term = Term;

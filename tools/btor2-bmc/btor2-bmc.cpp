@@ -302,12 +302,14 @@ struct Found {
 int search(const Model &M, z3::context &Ctx, z3::solver &Solver, Encoder &E,
            std::optional<Found> &Result, std::optional<z3::model> &Z3Model) {
   for (unsigned K = 0;; ++K) {
-    Solver.add(E.addStep());
+    // Z3's rewriter first turns the 1-bit vectors of comparisons and
+    // properties back into Booleans, which the SMT core decides on directly.
+    Solver.add(E.addStep().simplify());
     z3::expr_vector Bads(Ctx);
     for (unsigned I = 0; I != M.Bads.size(); ++I)
       Bads.push_back(E.getBad(K, I));
     z3::expr Query = Ctx.bool_const(("bad@" + std::to_string(K)).c_str());
-    Solver.add(z3::implies(Query, z3::mk_or(Bads)));
+    Solver.add(z3::implies(Query, z3::mk_or(Bads)).simplify());
     z3::expr_vector Assumptions(Ctx);
     Assumptions.push_back(Query);
     z3::check_result R = Solver.check(Assumptions);
@@ -361,10 +363,11 @@ int check(const Model &M, Timings &Times) {
 
   Stopwatch Solve;
   z3::context Ctx;
-  // The finite-domain solver bit-blasts once and keeps one incremental SAT
-  // solver across the steps; Z3's default solver takes over 20 times as
-  // long on deep unrollings of large designs.
-  z3::solver Solver(Ctx, "QF_FD");
+  // Z3's incremental SMT core as QF_AUFBV sets it up. Measured against the
+  // finite-domain (bit-blasting SAT) solver and Z3's default set-up, it
+  // takes a third of the time or less on deep unrollings and on sums of
+  // free inputs that must reach a constant, and longer on small counters.
+  z3::solver Solver(Ctx, "QF_AUFBV");
   if (TimeoutSeconds) {
     z3::params Params(Ctx);
     Params.set("timeout", unsigned(std::min<uint64_t>(

@@ -204,6 +204,8 @@ std::optional<Encoder::Slot> Encoder::simplify(const Node &N,
 }
 
 Encoder::Slot Encoder::fold(const Node &N, const StepSlots &Slots) const {
+  if (!Opts.Fold)
+    return {encode(N, Slots), std::nullopt};
   SmallVector<APInt, 3> Args;
   for (Operand O : N.Args) {
     std::optional<APInt> V = knownOperand(Slots, O);
@@ -265,7 +267,10 @@ z3::expr Encoder::encode(const Node &N, const StepSlots &Slots) const {
 }
 
 Encoder::Encoder(z3::context &Ctx, const Model &M)
-    : Ctx(Ctx), M(M), ReadsState(M.Nodes.size()) {
+    : Encoder(Ctx, M, Options{/*Fold=*/true}) {}
+
+Encoder::Encoder(z3::context &Ctx, const Model &M, Options Opts)
+    : Ctx(Ctx), M(M), Opts(Opts), ReadsState(M.Nodes.size()) {
   for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
     const Node &N = M.Nodes[I];
     ReadsState[I] = N.Kind == Op::State || any_of(N.Args, [&](Operand O) {
@@ -302,7 +307,7 @@ z3::expr Encoder::addStep() {
     const Node &N = M.Nodes[S.Node];
     if (Step && S.Next) {
       Slots[S.Node] = operandSlot(Steps.back(), *S.Next);
-      if (Slots[S.Node].Known)
+      if (Slots[S.Node].Known || !Opts.Fold)
         continue;
       // A constant of its own, equated with the next value, rather than the
       // next value's term itself: on deep unrollings Z3's SAT and SMT

@@ -26,8 +26,21 @@ namespace btor2 {
 /// The unrolling of one model in one Z3 context.
 class Encoder {
 public:
-  /// Prepares the unrolling of \p M, which must outlive the encoder.
+  /// How the unrolling is built.
+  struct Options {
+    /// Whether nodes with known values become numerals computed by the
+    /// concrete evaluator and ite/and/or with a known operand are simplified.
+    /// Without it every operator is a Z3 term, and every state that has a
+    /// next value (or at step 0 an init that reads no state) is that term
+    /// itself rather than a constant of its own; inputs and free states are
+    /// the same named constants either way.
+    bool Fold;
+  };
+
+  /// Prepares the folded unrolling of \p M, which must outlive the encoder.
   Encoder(z3::context &Ctx, const Model &M);
+  /// Prepares the unrolling of \p M as \p Opts says.
+  Encoder(z3::context &Ctx, const Model &M, Options Opts);
 
   /// Builds the terms of the next step, numbered from 0, and returns the
   /// facts it adds: the constraints, at step 0 the equations of the init
@@ -70,6 +83,7 @@ private:
 
   z3::context &Ctx;
   const Model &M;
+  Options Opts;
   std::vector<StepSlots> Steps;
   /// Per node: whether its value depends on a state at the same step.
   std::vector<bool> ReadsState;

@@ -140,6 +140,15 @@ std::string hex(const APInt &V) {
   return std::string(Digits);
 }
 
+/// Returns Z3's value of \p Term under \p Z3Model, completing the model for
+/// constants it left free.
+APInt evalInModel(z3::model &Z3Model, const z3::expr &Term, unsigned Width) {
+  z3::expr V = Z3Model.eval(Term, /*model_completion=*/true);
+  if (!V.is_numeral())
+    throw z3::exception("the model gives no value to a term");
+  return APInt(Width, Z3_get_numeral_string(V.ctx(), V), 10);
+}
+
 /// Reads the solver's value of every input and state at steps 0 to \p K,
 /// completing the model for values it left free.
 RunValues readSolverRun(const Model &M, const Encoder &E, z3::model &Z3Model,
@@ -149,10 +158,7 @@ RunValues readSolverRun(const Model &M, const Encoder &E, z3::model &Z3Model,
   for (unsigned Step = 0; Step <= K; ++Step) {
     for (unsigned Index : M.Signals) {
       const Node &N = M.Nodes[Index];
-      z3::expr V = Z3Model.eval(E.getTerm(Step, Index), true);
-      if (!V.is_numeral())
-        throw z3::exception("the model gives no value to a signal");
-      APInt Value(N.Width, Z3_get_numeral_string(V.ctx(), V), 10);
+      APInt Value = evalInModel(Z3Model, E.getTerm(Step, Index), N.Width);
       (N.Kind == Op::Input ? Run.Inputs : Run.States)[Step].push_back(Value);
     }
   }
@@ -218,6 +224,37 @@ std::string compareRuns(const Model &M, const RunValues &Solver,
                hex(Simulated.of(N, Step)) + " by simulation but " +
                hex(Solver.of(N, Step)) + " in the solver's model";
     }
+  return "";
+}
+
+/// Builds steps 0 to \p K again without folding, so that Z3 rather than the
+/// concrete evaluator computes every operator, and evaluates them under the
+/// solver's model, whose inputs and free states are the same constants.
+/// Returns the empty string when every input and state equals \p Simulated,
+/// every init and constraint holds and bad property \p Bad holds at step
+/// \p K; otherwise returns what disagreed.
+std::string checkUnfolded(const Model &M, z3::context &Ctx, z3::model &Z3Model,
+                          unsigned K, unsigned Bad,
+                          const RunValues &Simulated) {
+  Encoder Unfolded(Ctx, M, Encoder::Options{/*Fold=*/false});
+  for (unsigned Step = 0; Step <= K; ++Step) {
+    z3::expr Facts = Unfolded.addStep();
+    for (unsigned Index : M.Signals) {
+      const Node &N = M.Nodes[Index];
+      APInt Value =
+          evalInModel(Z3Model, Unfolded.getTerm(Step, Index), N.Width);
+      if (Value != Simulated.of(N, Step))
+        return signalName(N) + " at step " + std::to_string(Step) + " is " +
+               hex(Simulated.of(N, Step)) + " by simulation but " + hex(Value) +
+               " by Z3 on the unfolded model";
+    }
+    if (!Z3Model.eval(Facts, /*model_completion=*/true).is_true())
+      return "an init or constraint is false at step " + std::to_string(Step) +
+             " by Z3 on the unfolded model";
+  }
+  if (!Z3Model.eval(Unfolded.getBad(K, Bad), true).is_true())
+    return "bad property b" + std::to_string(Bad) + " is 0 at step " +
+           std::to_string(K) + " by Z3 on the unfolded model";
   return "";
 }
 
@@ -391,6 +428,9 @@ int check(const Model &M, Timings &Times) {
       simulate(M, SolverRun, Result->Step, Result->Bad, Simulated);
   if (Failure.empty())
     Failure = compareRuns(M, SolverRun, Simulated);
+  if (Failure.empty())
+    Failure =
+        checkUnfolded(M, Ctx, *Z3Model, Result->Step, Result->Bad, Simulated);
   Times.CheckMs = SelfCheck.elapsedMs();
   if (!Failure.empty()) {
     WithColor::error(errs(), ToolName)

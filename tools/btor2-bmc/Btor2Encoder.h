@@ -52,6 +52,8 @@ public:
   /// gets its value from the concrete evaluator and a numeral as its term,
   /// and an ite with a known condition, or an and/or with a known operand
   /// that decides it or leaves the other, is simplified the same way.
+  /// Without folding, no value is known, and the states with a next value
+  /// are the terms of their next values with no equations.
   z3::expr addStep();
 
   /// Returns the number of steps built so far.

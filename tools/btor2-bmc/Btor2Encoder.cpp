@@ -312,7 +312,8 @@ z3::expr Encoder::addStep() {
       // A constant of its own, equated with the next value, rather than the
       // next value's term itself: on deep unrollings Z3's SAT and SMT
       // solvers alike take a fraction of the time when they can decide on
-      // the states' bits (the SMT core over 100 times less on ponylink).
+      // the states' bits (the SMT core over 100 times less on a 4000-line
+      // controller).
       z3::expr Term = freshConstant(N, Step);
       Facts.push_back(Term == Slots[S.Node].Term);
       Slots[S.Node].Term = Term;

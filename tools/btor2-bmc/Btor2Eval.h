@@ -4,8 +4,9 @@
 /// Evaluates the value nodes of a model on concrete bit-vectors, one step at
 /// a time, with the SMT-LIB semantics of every operator: shifts by the width
 /// or more, rotations modulo the width, division and remainder by zero, and
-/// the overflow predicates. The checker uses it to confirm a counterexample
-/// independently of the solver.
+/// the overflow predicates. The unrolling uses it to fold values that are
+/// the same on every run, and the checker to replay a counterexample before
+/// it is printed.
 ///
 //===----------------------------------------------------------------------===//
 

@@ -24,18 +24,19 @@
 # ===----------------------------------------------------------------------===#
 
 import argparse
-import importlib.util
 import os
 import random
+import runpy
 import subprocess
 import sys
+import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
-spec = importlib.util.spec_from_file_location(
-    "check_witness", os.path.join(HERE, "check-witness.py"))
-cw = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(cw)
+# The checker's file name is not a module name, so its definitions are read
+# by path.
+cw = types.SimpleNamespace(
+    **runpy.run_path(os.path.join(HERE, "check-witness.py")))
 
 SAME_WIDTH = ["not", "inc", "dec", "neg"]
 REDUCE = ["redand", "redor", "redxor"]

@@ -9,8 +9,8 @@
 ///
 //===----------------------------------------------------------------------===//
 
-#include "Btor2Eval.h"
-#include "Btor2Model.h"
+#include "norvex/btor2/Eval.h"
+#include "norvex/btor2/Model.h"
 #include "llvm/ADT/APInt.h"
 #include "llvm/ADT/StringRef.h"
 #include "llvm/Support/Error.h"

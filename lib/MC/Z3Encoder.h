@@ -1,4 +1,4 @@
-//===- Btor2Encoder.h - BTOR2 models as Z3 bit-vector terms -----*- C++ -*-===//
+//===- Z3Encoder.h - BTOR2 models as Z3 bit-vector terms --------*- C++ -*-===//
 ///
 /// \file
 /// Unrolls a model into Z3 terms one step at a time. Each step keeps one term
@@ -11,17 +11,23 @@
 ///
 //===----------------------------------------------------------------------===//
 
-#ifndef NORVEX_BTOR2_BTOR2ENCODER_H
-#define NORVEX_BTOR2_BTOR2ENCODER_H
+#ifndef NORVEX_MC_Z3ENCODER_H
+#define NORVEX_MC_Z3ENCODER_H
 
-#include "Btor2Model.h"
+#include "norvex/btor2/Model.h"
 #include "llvm/ADT/APInt.h"
 #include <optional>
 #include <vector>
 #include <z3++.h>
 
 namespace norvex {
-namespace btor2 {
+namespace mc {
+
+using btor2::Model;
+using btor2::Node;
+using btor2::Op;
+using btor2::Operand;
+using btor2::StateInfo;
 
 /// The unrolling of one model in one Z3 context.
 class Encoder {
@@ -112,7 +118,7 @@ private:
   z3::expr encodeBinary(Op Kind, const z3::expr &A, const z3::expr &B) const;
 };
 
-} // namespace btor2
+} // namespace mc
 } // namespace norvex
 
-#endif // NORVEX_BTOR2_BTOR2ENCODER_H
+#endif // NORVEX_MC_Z3ENCODER_H

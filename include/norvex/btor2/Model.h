@@ -1,4 +1,4 @@
-//===- Btor2Model.h - BTOR2 bit-vector models and their reader --*- C++ -*-===//
+//===- Model.h - BTOR2 bit-vector models and their reader -------*- C++ -*-===//
 ///
 /// \file
 /// The in-memory form of a BTOR2 model restricted to bit-vector sorts, and
@@ -9,8 +9,8 @@
 ///
 //===----------------------------------------------------------------------===//
 
-#ifndef NORVEX_BTOR2_BTOR2MODEL_H
-#define NORVEX_BTOR2_BTOR2MODEL_H
+#ifndef NORVEX_BTOR2_MODEL_H
+#define NORVEX_BTOR2_MODEL_H
 
 #include "llvm/ADT/APInt.h"
 #include "llvm/ADT/SmallVector.h"
@@ -31,78 +31,8 @@ constexpr unsigned MaxWidth = 1u << 16;
 
 /// The kind of a node: one per BTOR2 keyword that the reader accepts.
 enum class Op : uint8_t {
-  Sort,
-  // Declarations and properties; only Input and State are values.
-  Input,
-  State,
-  Init,
-  Next,
-  Bad,
-  Constraint,
-  Fair,
-  Justice,
-  Output,
-  // Constants, all held in Node::Value.
-  Const,
-  Constd,
-  Consth,
-  Zero,
-  One,
-  Ones,
-  // Unary.
-  Not,
-  Inc,
-  Dec,
-  Neg,
-  Redand,
-  Redor,
-  Redxor,
-  // Indexed.
-  Sext,
-  Uext,
-  Slice,
-  // Binary.
-  Iff,
-  Implies,
-  Eq,
-  Neq,
-  Sgt,
-  Sgte,
-  Slt,
-  Slte,
-  Ugt,
-  Ugte,
-  Ult,
-  Ulte,
-  And,
-  Nand,
-  Nor,
-  Or,
-  Xnor,
-  Xor,
-  Rol,
-  Ror,
-  Sll,
-  Sra,
-  Srl,
-  Add,
-  Mul,
-  Sdiv,
-  Udiv,
-  Smod,
-  Srem,
-  Urem,
-  Sub,
-  Saddo,
-  Uaddo,
-  Sdivo,
-  Smulo,
-  Umulo,
-  Ssubo,
-  Usubo,
-  Concat,
-  // Ternary.
-  Ite,
+#define BTOR2_OP(Enumerator, Keyword, Shape) Enumerator,
+#include "norvex/btor2/Ops.def"
 };
 
 /// Returns the BTOR2 keyword of \p Kind, e.g. "add".
@@ -199,4 +129,4 @@ llvm::Expected<Model> parseModel(llvm::StringRef Text);
 } // namespace btor2
 } // namespace norvex
 
-#endif // NORVEX_BTOR2_BTOR2MODEL_H
+#endif // NORVEX_BTOR2_MODEL_H

@@ -1,4 +1,4 @@
-//===- Btor2Model.cpp - BTOR2 bit-vector models and their reader ----------===//
+//===- Reader.cpp - BTOR2 bit-vector models and their reader -------------===//
 ///
 /// \file
 /// The reader: one pass over the lines, one node per line, every operand
@@ -9,9 +9,10 @@
 ///
 //===----------------------------------------------------------------------===//
 
-#include "Btor2Model.h"
+#include "norvex/btor2/Model.h"
 #include "llvm/ADT/StringExtras.h"
 #include "llvm/ADT/Twine.h"
+#include "llvm/Support/ErrorHandling.h"
 #include "llvm/Support/raw_ostream.h"
 #include <algorithm>
 #include <cstdint>
@@ -64,72 +65,9 @@ struct OpName {
 };
 
 const OpName OpNames[] = {
-    {"sort", {Op::Sort, Shape::SortDecl}},
-    {"input", {Op::Input, Shape::Decl}},
-    {"state", {Op::State, Shape::Decl}},
-    {"init", {Op::Init, Shape::InitNext}},
-    {"next", {Op::Next, Shape::InitNext}},
-    {"bad", {Op::Bad, Shape::Property}},
-    {"constraint", {Op::Constraint, Shape::Property}},
-    {"fair", {Op::Fair, Shape::Property}},
-    {"justice", {Op::Justice, Shape::Justice}},
-    {"output", {Op::Output, Shape::Property}},
-    {"const", {Op::Const, Shape::Literal}},
-    {"constd", {Op::Constd, Shape::Literal}},
-    {"consth", {Op::Consth, Shape::Literal}},
-    {"zero", {Op::Zero, Shape::Fixed}},
-    {"one", {Op::One, Shape::Fixed}},
-    {"ones", {Op::Ones, Shape::Fixed}},
-    {"not", {Op::Not, Shape::Unary}},
-    {"inc", {Op::Inc, Shape::Unary}},
-    {"dec", {Op::Dec, Shape::Unary}},
-    {"neg", {Op::Neg, Shape::Unary}},
-    {"redand", {Op::Redand, Shape::Reduce}},
-    {"redor", {Op::Redor, Shape::Reduce}},
-    {"redxor", {Op::Redxor, Shape::Reduce}},
-    {"sext", {Op::Sext, Shape::Extend}},
-    {"uext", {Op::Uext, Shape::Extend}},
-    {"slice", {Op::Slice, Shape::Slice}},
-    {"iff", {Op::Iff, Shape::Boolean}},
-    {"implies", {Op::Implies, Shape::Boolean}},
-    {"eq", {Op::Eq, Shape::Predicate}},
-    {"neq", {Op::Neq, Shape::Predicate}},
-    {"sgt", {Op::Sgt, Shape::Predicate}},
-    {"sgte", {Op::Sgte, Shape::Predicate}},
-    {"slt", {Op::Slt, Shape::Predicate}},
-    {"slte", {Op::Slte, Shape::Predicate}},
-    {"ugt", {Op::Ugt, Shape::Predicate}},
-    {"ugte", {Op::Ugte, Shape::Predicate}},
-    {"ult", {Op::Ult, Shape::Predicate}},
-    {"ulte", {Op::Ulte, Shape::Predicate}},
-    {"and", {Op::And, Shape::Binary}},
-    {"nand", {Op::Nand, Shape::Binary}},
-    {"nor", {Op::Nor, Shape::Binary}},
-    {"or", {Op::Or, Shape::Binary}},
-    {"xnor", {Op::Xnor, Shape::Binary}},
-    {"xor", {Op::Xor, Shape::Binary}},
-    {"rol", {Op::Rol, Shape::Binary}},
-    {"ror", {Op::Ror, Shape::Binary}},
-    {"sll", {Op::Sll, Shape::Binary}},
-    {"sra", {Op::Sra, Shape::Binary}},
-    {"srl", {Op::Srl, Shape::Binary}},
-    {"add", {Op::Add, Shape::Binary}},
-    {"mul", {Op::Mul, Shape::Binary}},
-    {"sdiv", {Op::Sdiv, Shape::Binary}},
-    {"udiv", {Op::Udiv, Shape::Binary}},
-    {"smod", {Op::Smod, Shape::Binary}},
-    {"srem", {Op::Srem, Shape::Binary}},
-    {"urem", {Op::Urem, Shape::Binary}},
-    {"sub", {Op::Sub, Shape::Binary}},
-    {"saddo", {Op::Saddo, Shape::Predicate}},
-    {"uaddo", {Op::Uaddo, Shape::Predicate}},
-    {"sdivo", {Op::Sdivo, Shape::Predicate}},
-    {"smulo", {Op::Smulo, Shape::Predicate}},
-    {"umulo", {Op::Umulo, Shape::Predicate}},
-    {"ssubo", {Op::Ssubo, Shape::Predicate}},
-    {"usubo", {Op::Usubo, Shape::Predicate}},
-    {"concat", {Op::Concat, Shape::Concat}},
-    {"ite", {Op::Ite, Shape::Ite}},
+#define BTOR2_OP(Enumerator, Keyword, Form)                                    \
+  {Keyword, {Op::Enumerator, Shape::Form}},
+#include "norvex/btor2/Ops.def"
 };
 
 std::optional<OpInfo> lookupOp(StringRef Name) {
@@ -622,10 +560,13 @@ bool Node::isValue() const {
 }
 
 StringRef norvex::btor2::getOpName(Op Kind) {
-  for (const OpName &Entry : OpNames)
-    if (Entry.Info.Kind == Kind)
-      return Entry.Name;
-  return "?";
+  switch (Kind) {
+#define BTOR2_OP(Enumerator, Keyword, Shape)                                   \
+  case Op::Enumerator:                                                         \
+    return Keyword;
+#include "norvex/btor2/Ops.def"
+  }
+  llvm_unreachable("every operator has a keyword");
 }
 
 Expected<Model> norvex::btor2::parseModel(StringRef Text) {

@@ -1,4 +1,4 @@
-//===- Btor2Encoder.cpp - BTOR2 models as Z3 bit-vector terms -------------===//
+//===- Z3Encoder.cpp - BTOR2 models as Z3 bit-vector terms ---------------===//
 ///
 /// \file
 /// The operators as Z3 terms. Comparisons and predicates become 1-bit
@@ -8,8 +8,8 @@
 ///
 //===----------------------------------------------------------------------===//
 
-#include "Btor2Encoder.h"
-#include "Btor2Eval.h"
+#include "Z3Encoder.h"
+#include "norvex/btor2/Eval.h"
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/ADT/SmallString.h"
 #include "llvm/ADT/SmallVector.h"
@@ -18,6 +18,7 @@
 
 using namespace llvm;
 using namespace norvex::btor2;
+using namespace norvex::mc;
 
 namespace {
 

@@ -1,4 +1,4 @@
-//===- Btor2Eval.cpp - Concrete evaluation of BTOR2 models ----------------===//
+//===- Eval.cpp - Concrete evaluation of BTOR2 models ---------------------===//
 ///
 /// \file
 /// The operators on llvm::APInt. The signed division family is written out
@@ -8,7 +8,7 @@
 ///
 //===----------------------------------------------------------------------===//
 
-#include "Btor2Eval.h"
+#include "norvex/btor2/Eval.h"
 #include "llvm/ADT/SmallVector.h"
 #include "llvm/Support/ErrorHandling.h"
 #include <optional>

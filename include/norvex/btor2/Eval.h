@@ -1,4 +1,4 @@
-//===- Btor2Eval.h - Concrete evaluation of BTOR2 models --------*- C++ -*-===//
+//===- Eval.h - Concrete evaluation of BTOR2 models -------------*- C++ -*-===//
 ///
 /// \file
 /// Evaluates the value nodes of a model on concrete bit-vectors, one step at
@@ -10,10 +10,10 @@
 ///
 //===----------------------------------------------------------------------===//
 
-#ifndef NORVEX_BTOR2_BTOR2EVAL_H
-#define NORVEX_BTOR2_BTOR2EVAL_H
+#ifndef NORVEX_BTOR2_EVAL_H
+#define NORVEX_BTOR2_EVAL_H
 
-#include "Btor2Model.h"
+#include "norvex/btor2/Model.h"
 #include "llvm/ADT/APInt.h"
 #include "llvm/ADT/ArrayRef.h"
 
@@ -42,4 +42,4 @@ void evaluateStep(const Model &M, llvm::MutableArrayRef<llvm::APInt> Values);
 } // namespace btor2
 } // namespace norvex
 
-#endif // NORVEX_BTOR2_BTOR2EVAL_H
+#endif // NORVEX_BTOR2_EVAL_H

@@ -1,0 +1,90 @@
+//===- Engine.h - Model checking engines over BTOR2 models ------*- C++ -*-===//
+///
+/// \file
+/// What every engine shares: a run (the values of every input and state at
+/// each step), the answers an engine gives, and the interface the driver
+/// calls. An engine searches runs in order of depth, so the counterexample it
+/// returns is a shortest one. It reports its own values of the inputs and
+/// states; the driver replays them before it believes them.
+///
+//===----------------------------------------------------------------------===//
+
+#ifndef NORVEX_MC_ENGINE_H
+#define NORVEX_MC_ENGINE_H
+
+#include "norvex/btor2/Model.h"
+#include "llvm/ADT/APInt.h"
+#include "llvm/Support/Error.h"
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace norvex {
+namespace mc {
+
+/// The values of every input and state at every step of a run, indexed by
+/// step and then by the node's position among inputs or among states.
+struct Run {
+  std::vector<std::vector<llvm::APInt>> Inputs, States;
+
+  /// Makes room for \p NumSteps steps.
+  void resize(unsigned NumSteps) {
+    Inputs.resize(NumSteps);
+    States.resize(NumSteps);
+  }
+  unsigned getNumSteps() const { return Inputs.size(); }
+  /// Returns the value of input or state \p N at \p Step.
+  const llvm::APInt &of(const btor2::Node &N, unsigned Step) const {
+    return N.Kind == btor2::Op::Input ? Inputs[Step][N.Position]
+                                      : States[Step][N.Position];
+  }
+};
+
+/// A run of steps 0 to Step on which every init and constraint holds and bad
+/// property Bad holds at the last step.
+struct Counterexample {
+  unsigned Step = 0;
+  unsigned Bad = 0;
+  Run Values;
+};
+
+/// The answer of one check.
+struct CheckResult {
+  enum Kind {
+    /// Cex holds a shortest counterexample.
+    Found,
+    /// No run of steps 0 to Depth reaches a bad property.
+    NoneUpToBound,
+    /// No run of any length reaches a bad property; Depth is the K of the
+    /// proof.
+    Proved,
+    /// The engine gave up; Reason says why.
+    Unknown,
+  };
+  Kind Answer = Unknown;
+  unsigned Depth = 0;
+  std::optional<Counterexample> Cex;
+  std::string Reason;
+};
+
+/// Settings every engine honours.
+struct EngineOptions {
+  /// The solver's time limit per query in seconds, 0 for none.
+  unsigned TimeoutSeconds = 0;
+};
+
+/// A model checking algorithm on one model. The model outlives the engine.
+class Engine {
+public:
+  virtual ~Engine();
+
+  /// Searches runs of steps 0 to \p Bound, shortest first. Errors (a solver
+  /// that fails, not one that gives up) are returned as llvm::Error.
+  virtual llvm::Expected<CheckResult> check(unsigned Bound) = 0;
+};
+
+} // namespace mc
+} // namespace norvex
+
+#endif // NORVEX_MC_ENGINE_H

@@ -15,6 +15,7 @@
 #include "norvex/btor2/Model.h"
 #include "llvm/ADT/APInt.h"
 #include "llvm/Support/Error.h"
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,6 +84,19 @@ public:
   /// that fails, not one that gives up) are returned as llvm::Error.
   virtual llvm::Expected<CheckResult> check(unsigned Bound) = 0;
 };
+
+class Backend;
+enum class Start;
+
+/// Makes a fresh backend whose unrolling starts as asked.
+using BackendFactory =
+    std::function<llvm::Expected<std::unique_ptr<Backend>>(Start)>;
+
+/// Creates bounded model checking on one backend from the initial states:
+/// steps 0, 1, ... in order, each asked whether some bad property can hold
+/// at its last frame.
+std::unique_ptr<Engine> createBmc(const btor2::Model &M,
+                                  BackendFactory MakeBackend);
 
 } // namespace mc
 } // namespace norvex

@@ -1,0 +1,103 @@
+//===- Backend.h - The solver under an unrolling -----------------*- C++
+//-*-===//
+///
+/// \file
+/// The interface between the algorithms (bounded model checking,
+/// k-induction) and the solvers. A backend holds one unrolling of a model's
+/// transition system in one incremental solver: frames are added one at a
+/// time, each linked to the one before by the next-state values. The first
+/// frame starts from the initial states or from free states. The algorithms
+/// ask for Booleans (a constraint, a bad property, two frames' states
+/// differing), assume them, solve, and read values of a satisfying run; they
+/// never see the solver.
+///
+//===----------------------------------------------------------------------===//
+
+#ifndef NORVEX_MC_BACKEND_H
+#define NORVEX_MC_BACKEND_H
+
+#include "norvex/btor2/Model.h"
+#include "norvex/mc/Engine.h"
+#include "llvm/ADT/APInt.h"
+#include "llvm/ADT/ArrayRef.h"
+#include "llvm/Support/Error.h"
+#include <memory>
+#include <string>
+
+namespace norvex {
+namespace mc {
+
+/// A Boolean of a backend: a positive number names it, its negation is the
+/// negative number. 0 is never a literal.
+using Lit = int;
+
+/// Where the first frame of an unrolling starts.
+enum class Start {
+  /// States with an init value take it; the others are free.
+  Init,
+  /// Every state is free.
+  Free,
+};
+
+/// The outcome of Backend::solve.
+enum class SolveResult { Sat, Unsat, Unknown };
+
+/// One unrolling of one model in one incremental solver. The model outlives
+/// the backend. Methods report solver failures (not a solver that gives up)
+/// as llvm::Error; after one, the backend is not used again.
+class Backend {
+public:
+  virtual ~Backend();
+
+  /// Returns the backend's name for messages, e.g. "sat" or "z3".
+  virtual llvm::StringRef getName() const = 0;
+
+  /// Adds frame getNumFrames(): inputs are free at every frame; states are
+  /// free at a frame when they have no next value (and at the first frame
+  /// as the start says), else the next value of the frame before.
+  virtual llvm::Error addFrame() = 0;
+  virtual unsigned getNumFrames() const = 0;
+
+  /// The literal that is always true.
+  virtual Lit getTrue() = 0;
+  /// "Every constraint holds at \p Frame", an existing frame.
+  virtual llvm::Expected<Lit> getConstraints(unsigned Frame) = 0;
+  /// "Bad property \p Index holds at \p Frame".
+  virtual llvm::Expected<Lit> getBad(unsigned Frame, unsigned Index) = 0;
+  /// "Some bad property holds at \p Frame".
+  virtual llvm::Expected<Lit> getAnyBad(unsigned Frame) = 0;
+  /// "The states of frames \p A and \p B differ in some bit".
+  virtual llvm::Expected<Lit> getStatesDiffer(unsigned A, unsigned B) = 0;
+
+  /// Adds the clause \p Lits (their disjunction) for good.
+  virtual llvm::Error addClause(llvm::ArrayRef<Lit> Lits) = 0;
+  /// Solves with \p Assumptions true for this call only.
+  virtual llvm::Expected<SolveResult>
+  solve(llvm::ArrayRef<Lit> Assumptions) = 0;
+  /// Why the last solve gave Unknown.
+  virtual std::string getReasonUnknown() const = 0;
+
+  /// After a Sat solve: whether \p L is true in the run found.
+  virtual llvm::Expected<bool> getValue(Lit L) = 0;
+  /// After a Sat solve: the value of input or state \p Node at \p Frame.
+  virtual llvm::Expected<llvm::APInt> getValue(unsigned Frame,
+                                               unsigned Node) = 0;
+};
+
+/// Creates the bit-level backend: word-level folding, an and-inverter
+/// graph, CaDiCaL.
+llvm::Expected<std::unique_ptr<Backend>>
+createSatBackend(const btor2::Model &M, Start From, const EngineOptions &Opts);
+
+/// Creates the backend on Z3's SMT core.
+llvm::Expected<std::unique_ptr<Backend>>
+createZ3Backend(const btor2::Model &M, Start From, const EngineOptions &Opts);
+
+/// Reads the values of every input and state at frames 0 to \p Last after a
+/// Sat solve.
+llvm::Expected<Run> readRun(const btor2::Model &M, Backend &B, unsigned Last);
+
+} // namespace mc
+} // namespace norvex
+
+#endif // NORVEX_MC_BACKEND_H

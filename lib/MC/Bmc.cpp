@@ -1,0 +1,122 @@
+//===- Bmc.cpp - Bounded model checking over a backend --------------------===//
+///
+/// \file
+/// The search of shortest counterexamples: one unrolling from the initial
+/// states, one frame added per step. The constraints of every frame are
+/// asserted for good; "some bad property holds at the last frame" is only
+/// assumed, and asserted false once it is refuted, which helps the solver
+/// at the later steps.
+///
+//===----------------------------------------------------------------------===//
+
+#include "norvex/mc/Backend.h"
+#include "norvex/mc/Engine.h"
+
+using namespace llvm;
+using namespace norvex::btor2;
+using namespace norvex::mc;
+
+Backend::~Backend() = default;
+
+Expected<Run> norvex::mc::readRun(const Model &M, Backend &B, unsigned Last) {
+  Run R;
+  R.resize(Last + 1);
+  for (unsigned Frame = 0; Frame <= Last; ++Frame)
+    for (unsigned Index : M.Signals) {
+      const Node &N = M.Nodes[Index];
+      Expected<APInt> Value = B.getValue(Frame, Index);
+      if (!Value)
+        return Value.takeError();
+      (N.Kind == Op::Input ? R.Inputs : R.States)[Frame].push_back(
+          std::move(*Value));
+    }
+  return R;
+}
+
+namespace {
+
+class Bmc final : public Engine {
+public:
+  Bmc(const Model &M, BackendFactory MakeBackend)
+      : M(M), MakeBackend(std::move(MakeBackend)) {}
+
+  Expected<CheckResult> check(unsigned Bound) override;
+
+private:
+  const Model &M;
+  BackendFactory MakeBackend;
+  std::unique_ptr<Backend> B;
+
+  /// Which bad property holds at \p Frame in the run found.
+  Expected<unsigned> findBad(unsigned Frame);
+};
+
+Expected<unsigned> Bmc::findBad(unsigned Frame) {
+  for (unsigned I = 0; I + 1 < M.Bads.size(); ++I) {
+    Expected<Lit> Bad = B->getBad(Frame, I);
+    if (!Bad)
+      return Bad.takeError();
+    Expected<bool> Holds = B->getValue(*Bad);
+    if (!Holds)
+      return Holds.takeError();
+    if (*Holds)
+      return I;
+  }
+  return M.Bads.size() - 1;
+}
+
+Expected<CheckResult> Bmc::check(unsigned Bound) {
+  if (!B) {
+    Expected<std::unique_ptr<Backend>> Made = MakeBackend(Start::Init);
+    if (!Made)
+      return Made.takeError();
+    B = std::move(*Made);
+  }
+  CheckResult Result;
+  for (unsigned K = B->getNumFrames(); K <= Bound; ++K) {
+    if (Error Err = B->addFrame())
+      return std::move(Err);
+    Expected<Lit> Constraints = B->getConstraints(K);
+    if (!Constraints)
+      return Constraints.takeError();
+    if (Error Err = B->addClause({*Constraints}))
+      return std::move(Err);
+    Expected<Lit> AnyBad = B->getAnyBad(K);
+    if (!AnyBad)
+      return AnyBad.takeError();
+    Expected<SolveResult> R = B->solve({*AnyBad});
+    if (!R)
+      return R.takeError();
+    if (*R == SolveResult::Unknown) {
+      Result.Answer = CheckResult::Unknown;
+      Result.Depth = K;
+      Result.Reason = "the solver gave up at step " + std::to_string(K) + ": " +
+                      B->getReasonUnknown();
+      return Result;
+    }
+    if (*R == SolveResult::Sat) {
+      Expected<unsigned> Bad = findBad(K);
+      if (!Bad)
+        return Bad.takeError();
+      Expected<Run> Values = readRun(M, *B, K);
+      if (!Values)
+        return Values.takeError();
+      Result.Answer = CheckResult::Found;
+      Result.Depth = K;
+      Result.Cex = Counterexample{K, *Bad, std::move(*Values)};
+      return Result;
+    }
+    if (Error Err = B->addClause({-*AnyBad}))
+      return std::move(Err);
+  }
+  Result.Answer = CheckResult::NoneUpToBound;
+  Result.Depth = Bound;
+  return Result;
+}
+
+} // namespace
+
+std::unique_ptr<Engine> norvex::mc::createBmc(const Model &M,
+                                              BackendFactory MakeBackend) {
+  return std::make_unique<Bmc>(M, std::move(MakeBackend));
+}

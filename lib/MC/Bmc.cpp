@@ -75,12 +75,12 @@ Expected<CheckResult> Bmc::check(unsigned Bound) {
   CheckResult Result;
   for (unsigned K = B->getNumFrames(); K <= Bound; ++K) {
     if (Error Err = B->addFrame())
-      return std::move(Err);
+      return Err;
     Expected<Lit> Constraints = B->getConstraints(K);
     if (!Constraints)
       return Constraints.takeError();
     if (Error Err = B->addClause({*Constraints}))
-      return std::move(Err);
+      return Err;
     Expected<Lit> AnyBad = B->getAnyBad(K);
     if (!AnyBad)
       return AnyBad.takeError();
@@ -107,7 +107,7 @@ Expected<CheckResult> Bmc::check(unsigned Bound) {
       return Result;
     }
     if (Error Err = B->addClause({-*AnyBad}))
-      return std::move(Err);
+      return Err;
   }
   Result.Answer = CheckResult::NoneUpToBound;
   Result.Depth = Bound;

@@ -1,35 +1,48 @@
 #!/usr/bin/env python3
-# ===- report.py - Write the btor2-bmc / yosys-smtbmc comparison ----------===#
+# ===- report.py - Write the comparison of btor2-bmc with its peers -------===#
 #
-# Reads what benchmarks/peer/run.sh left in its output folder (the depths
-# file and one hyperfine JSON export per design) and writes the Markdown
-# report with the machine and tool versions, and the raw times as one JSON.
+# Reads what benchmarks/peer/run.sh left in its output folder (answers.tsv,
+# one hyperfine JSON export per model, startup.json, growth.tsv and its
+# exports, and the --time lines of btor2-bmc) and writes the Markdown report:
+# machine and versions, the targets, and per model each tool's answer, mean
+# and spread, and btormc time / btor2-bmc time. It also writes summary.json,
+# the figures of the report, into the output folder.
 #
-#   report.py OUT_DIR REPORT.md RAW.json COMMAND
+#   report.py --out=DIR --report=FILE --command=TEXT --bmc=FILE
+#             --btormc=FILE [--btorsim=FILE] --engines="NAME..."
 #
 # ===----------------------------------------------------------------------===#
 
+import argparse
+import csv
 import json
+import math
 import os
 import platform
+import re
+import statistics
 import subprocess
-import sys
 
 
-def command_output(*argv):
+def first_line(argv):
+    """The first non-empty line a command prints, or "unknown"."""
     try:
-        text = subprocess.run(argv, capture_output=True, text=True).stdout
+        run = subprocess.run(argv, capture_output=True, text=True)
     except OSError:
         return "unknown"
-    return text.strip().splitlines()[0] if text.strip() else "unknown"
+    for line in (run.stdout + run.stderr).splitlines():
+        if line.strip() and not line.startswith("ABC command line"):
+            return line.strip()
+    return "unknown"
 
 
 def source_state():
-    """The commit measured, and whether the work tree differed from it."""
-    commit = command_output("git", "rev-parse", "--short", "HEAD")
-    dirty = subprocess.run(["git", "status", "--porcelain", "--", "tools"],
-                           capture_output=True, text=True).stdout.strip()
-    return f"{commit}{' with local changes in tools/' if dirty else ''}"
+    """The commit measured, and whether the tree differed from it."""
+    commit = first_line(["git", "rev-parse", "--short", "HEAD"])
+    dirty = subprocess.run(
+        ["git", "status", "--porcelain", "--", "include", "lib", "tools"],
+        capture_output=True, text=True).stdout.strip()
+    return commit + (" with local changes" if dirty else "")
 
 
 def cpu_model():
@@ -40,77 +53,273 @@ def cpu_model():
     return platform.processor() or "unknown"
 
 
-def main():
-    out, report, raw, command = sys.argv[1:5]
-    rows = []
-    results = {}
-    with open(os.path.join(out, "depths")) as f:
-        for line in f:
-            name, bound, depth, bmc_depth, smtbmc_depth = line.split()
-            with open(os.path.join(out, name + ".json")) as j:
-                timing = {r["command"]: r for r in json.load(j)["results"]}
-            results[name] = timing
-            bmc, smtbmc = timing["btor2-bmc"], timing["yosys-smtbmc"]
-            rows.append((name, bound, depth, bmc_depth, smtbmc_depth, bmc,
-                         smtbmc))
+def load_times(path):
+    """Mean and standard deviation in seconds of each named command."""
+    with open(path) as f:
+        results = json.load(f)["results"]
+    return {r["command"]: (r["mean"], r["stddev"] or 0.0, r["times"])
+            for r in results}
 
+
+def ms(timing):
+    mean, sd, _ = timing
+    return f"{mean * 1e3:.1f} ± {sd * 1e3:.1f}"
+
+
+def ratio_text(x):
+    return f"{x:.2f}" if x < 10 else f"{x:.1f}"
+
+
+def phase_times(out, model, engine):
+    """The phases btor2-bmc printed with --time on the answering run."""
+    path = os.path.join(out, "runs", f"{model}.{engine}.trace.err")
+    try:
+        with open(path) as f:
+            text = f.read()
+    except OSError:
+        return None
+    m = re.search(r"parse ([\d.]+) ms, solve ([\d.]+) ms, self-check "
+                  r"([\d.]+) ms, print ([\d.]+) ms", text)
+    return tuple(float(x) for x in m.groups()) if m else None
+
+
+def read_models(out):
+    """Models in run order: name -> kind, bound, expected, tool answers."""
+    models = {}
+    with open(os.path.join(out, "answers.tsv")) as f:
+        for row in csv.DictReader(f, delimiter="\t"):
+            entry = models.setdefault(row["model"], {
+                "kind": row["kind"], "bound": int(row["bound"]),
+                "expected": row["expected"], "answers": {}})
+            entry["answers"][row["tool"]] = row["answer"]
+    for name, entry in models.items():
+        entry["times"] = load_times(os.path.join(out, "times", name + ".json"))
+    return models
+
+
+def read_growth(out):
+    growth = {}
+    with open(os.path.join(out, "growth.tsv")) as f:
+        for row in csv.DictReader(f, delimiter="\t"):
+            growth.setdefault(row["model"], {})[int(row["bound"])] = \
+                load_times(os.path.join(out, "times", row["file"]))
+    return growth
+
+
+def answer_text(answer):
+    return "none" if answer == "none" else f"step {answer}"
+
+
+def model_table(models, engines):
+    tools = engines + ["btormc", "yosys-smtbmc", "abc-bmc3"]
+    head = ["model", "from", "bound", "answer"] + \
+        [f"{t} (ms)" for t in tools] + \
+        [f"btormc / {e}" for e in engines]
+    lines = ["| " + " | ".join(head) + " |",
+             "| --- | --- | ---: | --- |" + " ---: |" * (len(head) - 4)]
+    for name, m in models.items():
+        cells = [name, "Verilog" if m["kind"] == "verilog" else "BTOR2",
+                 str(m["bound"]), answer_text(m["expected"])]
+        cells += [ms(m["times"][t]) if t in m["times"] else "–"
+                  for t in tools]
+        cells += [ratio_text(m["times"]["btormc"][0] / m["times"][e][0])
+                  for e in engines]
+        lines.append("| " + " | ".join(cells) + " |")
+    return lines
+
+
+def doubling(series):
+    """The time factor per doubling of the bound, from N to 4N."""
+    bounds = sorted(series)
+    return math.sqrt(series[bounds[-1]] / series[bounds[0]])
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for option in ("out", "report", "command", "bmc", "btormc", "engines"):
+        parser.add_argument("--" + option, required=True)
+    parser.add_argument("--btorsim", default="")
+    args = parser.parse_args()
+    out, engines = args.out, args.engines.split()
+    head = engines[0]
+    models = read_models(out)
+    startup = load_times(os.path.join(out, "startup.json"))
+    growth = read_growth(out)
+
+    ratios = {e: {n: m["times"]["btormc"][0] / m["times"][e][0]
+                  for n, m in models.items()} for e in engines}
+    designs = [n for n, m in models.items() if m["kind"] == "verilog"]
+    behind_smtbmc = {e: [n for n in designs
+                         if models[n]["times"][e][0] >=
+                         models[n]["times"]["yosys-smtbmc"][0]]
+                     for e in engines}
+    factors = {name: {tool: doubling({k: t[tool][0] for k, t in s.items()})
+                      for tool in next(iter(s.values()))}
+               for name, s in growth.items()}
+    summary = {
+        "engines": engines,
+        "ratios": ratios,
+        "median": {e: statistics.median(r.values()) for e, r in ratios.items()},
+        "minimum": {e: min(r.values()) for e, r in ratios.items()},
+        "startup_ms": {t: v[0] * 1e3 for t, v in startup.items()},
+        "behind_yosys_smtbmc": behind_smtbmc,
+        "growth_per_doubling": factors,
+        "answers": {n: m["answers"] for n, m in models.items()},
+    }
+    with open(os.path.join(out, "summary.json"), "w") as f:
+        json.dump(summary, f, indent=1)
+        f.write("\n")
+
+    runs = sorted({len(t[2]) for m in models.values()
+                   for t in m["times"].values()})
+    n_designs = len(designs)
     lines = [
-        "# btor2-bmc beside yosys-smtbmc",
+        "# btor2-bmc beside btormc, yosys-smtbmc and ABC",
         "",
-        "Each design in `benchmarks/peer/` has an assertion that first fails "
-        "at a known step. Yosys turns it into BTOR2 for btor2-bmc and into "
-        "SMT-LIB 2 for yosys-smtbmc (both on Z3); each tool searches the "
-        "same runs (btor2-bmc `--bound=N` checks steps 0..N, yosys-smtbmc "
-        "`-t N+1` as many steps) and stops at the first failing step. The "
-        "script checks that both report the known step and that the "
-        "btor2-bmc witness passes `test/tools/check-witness.py` on the "
-        "Yosys-made model. Times are wall-clock, whole process, measured by "
-        "hyperfine (1 warm-up run, then the runs counted below).",
+        f"`benchmarks/peer/run.sh` runs btor2-bmc beside btormc, the "
+        f"reference bounded model checker for BTOR2, on {len(models)} models: "
+        f"{len(models) - n_designs} BTOR2 models written elsewhere and "
+        f"{n_designs} Verilog designs in `benchmarks/peer/`, which Yosys "
+        "turns into BTOR2 for both, into SMT-LIB 2 for yosys-smtbmc (on Z3) "
+        "and into AIGER for ABC's `bmc3`. Every tool checks steps 0 to the "
+        "bound (btormc `-kmax N`, yosys-smtbmc `-t N+1`, `bmc3 -F N+1`) and "
+        "stops at the first failing step. The script stops unless every "
+        "tool gives the expected answer, every witness of btor2-bmc passes "
+        "`test/tools/check-witness.py`"
+        + (" and btorsim, as does every witness of btormc"
+           if args.btorsim else "")
+        + ". Times are wall-clock, whole process, from hyperfine without a "
+        f"shell, one warm-up run then {', '.join(map(str, runs))} runs: mean "
+        "± standard deviation. A ratio btormc / btor2-bmc above 1 means "
+        "btor2-bmc is faster.",
         "",
-        f"Reproduce: `{command}`",
+        f"Reproduce: `{args.command}`, with BTORMC the path of btormc "
+        "(`../shared/peers/build-btormc.sh` builds it) and SHARED_MODELS the "
+        "folder of the shared models; `BUILD_PEERS=../shared/peers` builds "
+        "btormc and btorsim outside the project instead. Raw data: "
+        "`build-peer/peer/` (summary.json, hyperfine exports, every log).",
         "",
-        f"- Machine: {cpu_model()}, {os.cpu_count()} logical CPUs, "
-        f"Linux {platform.release()}; load average "
+        f"- Machine: {cpu_model()}, {os.cpu_count()} logical CPUs, Linux "
+        f"{platform.release()}; load average "
         f"{' '.join(f'{x:.1f}' for x in os.getloadavg())} when the report "
         "was written (the machine is shared, so other work adds noise)",
-        f"- btor2-bmc built from commit {source_state()}",
-        f"- {command_output('yosys', '-V')}",
-        f"- {command_output('z3', '--version')}",
-        f"- {command_output('hyperfine', '--version')}",
+        f"- {first_line([args.bmc, '--version'])}, built from commit "
+        f"{source_state()} (Release)",
+        f"- btormc {first_line([args.btormc, '--version'])} (Boolector, "
+        "CaDiCaL from Debian)",
+        f"- {first_line(['yosys', '-V'])}; yosys-smtbmc on "
+        f"{first_line(['z3', '--version'])}",
+        f"- ABC: {first_line(['berkeley-abc', '-c', 'version'])}",
+        f"- {first_line(['hyperfine', '--version'])}",
         "",
-        "| design | bound | known step | btor2-bmc step | yosys-smtbmc step "
-        "| btor2-bmc (ms) | yosys-smtbmc (ms) | yosys-smtbmc / btor2-bmc |",
-        "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |",
+        "## Targets",
+        "",
+        "| target | " + " | ".join(engines) + " |",
+        "| --- |" + " --- |" * len(engines),
     ]
-    for name, bound, depth, bd, sd, bmc, smtbmc in rows:
-        ratio = smtbmc["mean"] / bmc["mean"]
-        lines.append(
-            f"| {name} | {bound} | {depth} | {bd} | {sd} "
-            f"| {bmc['mean'] * 1e3:.1f} ± {bmc['stddev'] * 1e3:.1f} "
-            f"| {smtbmc['mean'] * 1e3:.1f} ± {smtbmc['stddev'] * 1e3:.1f} "
-            f"| {ratio:.2f}x |")
-    runs = {len(r["times"]) for t in results.values() for r in t.values()}
-    same = all(bd == sd == depth for _, _, depth, bd, sd, _, _ in rows)
-    ratios = {name: smtbmc["mean"] / bmc["mean"]
-              for name, _, _, _, _, bmc, smtbmc in rows}
-    met = [n for n, r in ratios.items() if r >= 2]
-    missed = [n for n, r in ratios.items() if r < 2]
+    startup_ratio = {e: startup[e][0] / startup["btormc"][0] for e in engines}
+
+    def row(label, cells):
+        lines.append(f"| {label} | " + " | ".join(cells) + " |")
+
+    def verdict(ok):
+        return "met" if ok else "missed"
+
+    row("btormc / btor2-bmc at least 1.0 in the median",
+        [f"{summary['median'][e]:.2f}: "
+         f"{verdict(summary['median'][e] >= 1.0)}" for e in engines])
+    row("and at least 0.5 on every model",
+        [f"minimum {summary['minimum'][e]:.2f} "
+         f"({min(ratios[e], key=ratios[e].get)}); "
+         f"{sum(r < 0.5 for r in ratios[e].values())} of {len(models)} below "
+         f"0.5: {verdict(summary['minimum'][e] >= 0.5)}" for e in engines])
+    row("start-up at most 2x btormc's",
+        [f"{startup[e][0] * 1e3:.1f} ms against "
+         f"{startup['btormc'][0] * 1e3:.1f} ms, {startup_ratio[e]:.1f}x: "
+         f"{verdict(startup_ratio[e] <= 2)}" for e in engines])
+    row("ahead of yosys-smtbmc on every design",
+        [f"behind on {len(behind_smtbmc[e])} of {n_designs}"
+         + (f" ({', '.join(behind_smtbmc[e])})" if behind_smtbmc[e] else "")
+         + f": {verdict(not behind_smtbmc[e])}" for e in engines])
+    row("growth with the bound no steeper than btormc's",
+        ["; ".join(f"{name} {f[e]:.1f}x per doubling against "
+                   f"{f['btormc']:.1f}x" for name, f in factors.items())
+         + ": " + verdict(all(f[e] <= f["btormc"] for f in factors.values()))
+         for e in engines])
+
+    lines += ["", "## Models", ""] + model_table(models, engines)
     lines += [
         "",
-        f"Mean ± standard deviation over {', '.join(map(str, sorted(runs)))} "
-        "runs each. A ratio above 1 means btor2-bmc is faster.",
+        "Answer: every tool's, which the script checks agree with the "
+        "expected one (step of the shortest counterexample, or none up to "
+        "the bound). " + " ".join(
+            f"btormc / {e}: median {summary['median'][e]:.2f}, minimum "
+            f"{summary['minimum'][e]:.2f}, maximum "
+            f"{max(ratios[e].values()):.2f}." for e in engines),
         "",
-        "Same failing step on every design: "
-        f"{'yes' if same else 'no'}. At least 2x faster than yosys-smtbmc "
-        f"on: {', '.join(met) or 'none'}; not on: "
-        f"{', '.join(missed) or 'none'}.",
+        "## Start-up",
         "",
+        "On `benchmarks/peer/one-state.btor2` (one state bit, bound 1, no "
+        "counterexample); `btor2-bmc --version` is the process with its "
+        "libraries loaded and nothing done.",
+        "",
+        "| command | time (ms) |",
+        "| --- | ---: |",
     ]
-    with open(report, "w") as f:
-        f.write("\n".join(lines))
-    with open(raw, "w") as f:
-        json.dump(results, f, indent=1)
-        f.write("\n")
+    lines += [f"| {t} | {ms(v)} |" for t, v in startup.items()]
+    lines += [
+        "",
+        "## Growth with the bound",
+        "",
+        "Time at bounds N, 2N and 4N on models without a counterexample up "
+        "to 4N; the factor per doubling of the bound is the square root of "
+        "time(4N) / time(N).",
+        "",
+        "| model | tool | N | 2N | 4N | per doubling |",
+        "| --- | --- | ---: | ---: | ---: | ---: |",
+    ]
+    for name, series in growth.items():
+        bounds = sorted(series)
+        for tool in series[bounds[0]]:
+            cells = [f"{ms(series[k][tool])} ms (bound {k})" for k in bounds]
+            lines.append(f"| {name} | {tool} | " + " | ".join(cells) +
+                         f" | {factors[name][tool]:.1f}x |")
+
+    lines += ["", "## Where btor2-bmc's time goes", ""]
+    lines += why_lines(out, models, engines, ratios, startup)
+    with open(args.report, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def why_lines(out, models, engines, ratios, startup):
+    """The measured reasons for the slowest models and for start-up."""
+    lines = []
+    for e in engines:
+        tag = e.split(":", 1)[1] if ":" in e else e
+        load = startup["btor2-bmc --version"][0] * 1e3
+        run = startup[e][0] * 1e3
+        lines.append(
+            f"- {e}, start-up: {run:.1f} ms, of which {load:.1f} ms is the "
+            "process loading its libraries (`--version`) and "
+            f"{run - load:.1f} ms reading the model and setting up the "
+            f"engine; btormc's whole run takes "
+            f"{startup['btormc'][0] * 1e3:.1f} ms.")
+        slow = sorted(ratios[e], key=ratios[e].get)[:5]
+        parts = []
+        for name in slow:
+            phases = phase_times(out, name, tag)
+            total = models[name]["times"][e][0] * 1e3
+            text = f"{name} ({ratios[e][name]:.2f}: {total:.0f} ms"
+            if phases:
+                parse, solve, check, _ = phases
+                text += (f"; parse {parse:.0f}, search {solve:.0f}, "
+                         f"self-check {check:.0f} ms")
+            parts.append(text + ")")
+        lines.append(
+            f"- {e}, the five models furthest behind btormc, with the phases "
+            "btor2-bmc reports with `--time` on its answering run: "
+            + "; ".join(parts) + ".")
+    return lines
 
 
 if __name__ == "__main__":

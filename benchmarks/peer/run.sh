@@ -1,87 +1,382 @@
 #!/usr/bin/env bash
-# Compares btor2-bmc with yosys-smtbmc (on Z3) on the Verilog designs here,
-# each with an assertion that first fails at a known step. Yosys turns every
-# design into BTOR2 for btor2-bmc and into SMT-LIB 2 for yosys-smtbmc; both
-# must report the known step, the witness of btor2-bmc must pass the
-# independent checker on the Yosys-made model, and hyperfine times both.
-# Writes docs/peer.md (figures and machine) and docs/peer.json (raw times).
+# Times btor2-bmc beside btormc, the BTOR2 reference bounded model checker,
+# on shared BTOR2 models and on the Verilog designs here, and beside
+# yosys-smtbmc (on Z3) and ABC's bmc3 on the designs. Yosys turns each design
+# into BTOR2, SMT-LIB 2 and AIGER. Every tool must give the expected verdict
+# and depth, every btor2-bmc witness must pass test/tools/check-witness.py
+# (and btorsim, if given); then hyperfine times them, start-up is timed on a
+# one-state model, and growth with the bound at N, 2N and 4N on two models.
+# Writes docs/peer.md; the raw data stays in the output folder.
 #
-#   benchmarks/peer/run.sh     # builds in build-peer/; BUILD=DIR for another,
-#                              # RUNS=N for N timed runs each (default 10),
-#                              # JOBS=N build jobs (default: all cores)
+#   BTORMC=/path/to/btormc SHARED_MODELS=/path/to/btor2 benchmarks/peer/run.sh
+#
+# Options, all in the environment:
+#   BTORMC=FILE         the btormc binary (required unless BUILD_PEERS is set)
+#   SHARED_MODELS=DIR   the folder of the shared BTOR2 models (required)
+#   BTORSIM=FILE        btorsim, to check every witness a second time
+#   BUILD_PEERS=DIR     the peers' sources (build-btormc.sh and
+#                       btor2tools-src.tar.gz): builds btormc and btorsim
+#                       into PEER_CACHE (default ~/.cache/peers) if they are
+#                       not given
+#   ENGINES="sat z3"    time btor2-bmc once per --engine value; unset or
+#                       empty, the tool's default engine without the option
+#   ARRAYS=1            add SHARED_MODELS/arrays/ (files, bounds and
+#                       expected results from its README) to the models
+#   RUNS=N              timed runs per command (default 5), after a warm-up
+#   TIMEOUT=S           limit of each answer-checking run (default 300)
+#   BUILD=DIR           build folder of btor2-bmc (default build-peer);
+#                       JOBS=N build jobs (default 4)
+#   REPORT=FILE         where the report goes (default docs/peer.md)
 #
 # Not part of the test suite: it is a measurement.
 set -euo pipefail
+# A failure inside $(...) stops the script too.
+shopt -s inherit_errexit
 cd "$(dirname "$0")/../.."
+root=$PWD
 . .ci/deps
-need_packages "${BUILD_PACKAGES[@]}" yosys z3 hyperfine python3
-
-build=${BUILD:-build-peer}
-runs=${RUNS:-10}
-cmake -S . -B "$build" -DNORVEX_BMC_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j"${JOBS:-$(nproc)}" --target btor2-bmc >/dev/null
-bmc=$build/bin/btor2-bmc
-out=$build/peer
-rm -rf "$out"
-mkdir -p "$out" docs
-
-# Design, its bound, and the step at which its assertion first fails.
-designs=(
-  "counter 50 40"
-  "fifo 20 9"
-  "alu 20 3"
-  "wide 40 24"
-)
+need_packages "${BUILD_PACKAGES[@]}" yosys z3 berkeley-abc hyperfine python3
 
 fail() {
   echo "peer: $*" >&2
   exit 1
 }
 
-for entry in "${designs[@]}"; do
-  read -r name bound depth <<<"$entry"
-  src=benchmarks/peer/$name.v
-  model=$out/$name.btor2
-  smt=$out/$name.smt2
-  yosys -q -p "read_verilog -formal $src; prep -top $name; write_btor $model"
-  yosys -q -p \
-    "read_verilog -formal $src; prep -top $name; write_smt2 -wires $smt"
+runs=${RUNS:-5}
+timeout=${TIMEOUT:-300}
+build=${BUILD:-build-peer}
+report=${REPORT:-docs/peer.md}
+out=$build/peer
+[[ $runs =~ ^[1-9][0-9]*$ ]] || fail "RUNS must be a positive number"
 
-  # btor2-bmc checks steps 0..bound; yosys-smtbmc -t counts steps, so it
-  # gets one more to cover the same runs. It stops at the first failing step.
-  bmc_cmd="$bmc --bound=$bound $model"
-  smtbmc_cmd="yosys-smtbmc -s z3 -t $((bound + 1)) $smt"
+# The peers: given, or built outside the project when asked.
+build_btorsim() {
+  local dest=$1/btorsim-$(sha256sum "$BUILD_PEERS/btor2tools-src.tar.gz" |
+    cut -c1-12)
+  if [ ! -x "$dest/bin/btorsim" ]; then
+    local tmp
+    tmp=$(mktemp -d)
+    tar -C "$tmp" -xzf "$BUILD_PEERS/btor2tools-src.tar.gz"
+    cmake -S "$tmp/btor2tools" -B "$tmp/b" -DCMAKE_BUILD_TYPE=Release \
+      -DBUILD_SHARED_LIBS=OFF >&2
+    cmake --build "$tmp/b" -j"${JOBS:-4}" --target btorsim >&2
+    mkdir -p "$dest/bin"
+    cp "$tmp/b/bin/btorsim" "$dest/bin/"
+    rm -rf "$tmp"
+  fi
+  echo "$dest/bin/btorsim"
+}
+if [ -n "${BUILD_PEERS:-}" ]; then
+  cache=${PEER_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/peers}
+  [ -n "${BTORMC:-}" ] || BTORMC=$("$BUILD_PEERS/build-btormc.sh" "$cache")
+  [ -n "${BTORSIM:-}" ] || BTORSIM=$(build_btorsim "$cache")
+fi
+[ -n "${BTORMC:-}" ] ||
+  fail "set BTORMC to the btormc binary, or BUILD_PEERS to its sources"
+[ -x "$BTORMC" ] || fail "BTORMC=$BTORMC is not an executable"
+[ -z "${BTORSIM:-}" ] || [ -x "$BTORSIM" ] ||
+  fail "BTORSIM=$BTORSIM is not an executable"
+[ -n "${SHARED_MODELS:-}" ] ||
+  fail "set SHARED_MODELS to the folder of the shared BTOR2 models"
+[ -d "$SHARED_MODELS" ] || fail "SHARED_MODELS=$SHARED_MODELS is no folder"
+BTORMC=$(realpath "$BTORMC")
+SHARED_MODELS=$(realpath "$SHARED_MODELS")
+[ -z "${BTORSIM:-}" ] || BTORSIM=$(realpath "$BTORSIM")
 
-  status=0
-  $bmc_cmd --witness="$out/$name.wit" >"$out/$name.trace" || status=$?
-  [ "$status" -eq 0 ] || fail "$name: btor2-bmc exited with $status"
-  bmc_depth=$(sed -n 's/^bad property b[0-9]* fails at step \([0-9]*\)$/\1/p' \
-    "$out/$name.trace")
-  /usr/bin/python3 test/tools/check-witness.py --trace="$out/$name.trace" \
-    "$model" "$out/$name.wit" >/dev/null ||
-    fail "$name: the witness of btor2-bmc is refused"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DNORVEX_BMC_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" -j"${JOBS:-4}" --target btor2-bmc >/dev/null
+bmc=$root/$build/bin/btor2-bmc
+rm -rf "$out"
+mkdir -p "$out/models" "$out/runs" "$out/times" "$(dirname "$report")"
+out=$(realpath "$out")
 
-  status=0
-  $smtbmc_cmd >"$out/$name.smtbmc" || status=$?
-  grep -q 'BMC failed!' "$out/$name.smtbmc" ||
-    fail "$name: yosys-smtbmc found no failure (exit $status)"
-  smtbmc_depth=$(sed -n 's/.*Checking assertions in step \([0-9]*\)\..*/\1/p' \
-    "$out/$name.smtbmc" | tail -n 1)
+# Each engine as a name for the tables and the arguments that select it.
+engine_names=()
+engine_args=()
+if [ -z "${ENGINES:-}" ]; then
+  engine_names=(btor2-bmc)
+  engine_args=("")
+else
+  "$bmc" --help | grep -q -- '--engine' ||
+    fail "ENGINES=\"$ENGINES\" asked, but btor2-bmc has no --engine option"
+  for e in $ENGINES; do
+    engine_names+=("btor2-bmc:$e")
+    engine_args+=("--engine=$e")
+  done
+fi
 
-  [ "$bmc_depth" = "$depth" ] ||
-    fail "$name: btor2-bmc fails at step $bmc_depth, expected $depth"
-  [ "$smtbmc_depth" = "$depth" ] ||
-    fail "$name: yosys-smtbmc fails at step $smtbmc_depth, expected $depth"
-  echo "$name: both fail at step $depth"
-  echo "$name $bound $depth $bmc_depth $smtbmc_depth" >>"$out/depths"
+# Models: kind (btor2: a file; verilog: a design here), name, bound, and the
+# expected answer: the step of the shortest counterexample, or "none".
+models=(
+  "btor2 $SHARED_MODELS/count2.btor2 20 7"
+  "btor2 $SHARED_MODELS/count4.btor2 20 15"
+  "btor2 $SHARED_MODELS/factorial4even.btor2 20 14"
+  "btor2 $SHARED_MODELS/noninitstate.btor2 20 1"
+  "btor2 $SHARED_MODELS/recount4.btor2 20 15"
+  "btor2 $SHARED_MODELS/twocount2.btor2 20 6"
+  "btor2 $SHARED_MODELS/twocount2c.btor2 20 6"
+  "btor2 $SHARED_MODELS/twocount32.btor2 20 6"
+  "btor2 $SHARED_MODELS/ponylink-slaveTXlen-sat.btor2 20 none"
+  "verilog counter 50 40"
+  "verilog fifo 20 9"
+  "verilog alu 20 3"
+  "verilog wide 40 24"
+  "verilog mul64 4 2"
+  "verilog mac 12 12"
+  "verilog macsafe 24 none"
+  "verilog shifters 12 12"
+  "verilog cpu 20 3"
+  "verilog fifo32 40 33"
+  "verilog prescaler 50 47"
+  "verilog gray 40 none"
+)
+# Growth with the bound: a model of the list above and its bound N, timed at
+# N, 2N and 4N; it must have no counterexample up to 4N.
+growth=("macsafe 12" "gray 20")
+# The one-state model for start-up.
+startup=benchmarks/peer/one-state.btor2
 
-  # yosys-smtbmc exits with 1 on a failed assertion; both statuses were
-  # checked above, so hyperfine ignores them.
-  hyperfine --warmup 1 --runs "$runs" -i --style basic \
-    --export-json "$out/$name.json" \
-    -n btor2-bmc "$bmc_cmd" -n yosys-smtbmc "$smtbmc_cmd"
+# Models with memories: their README has a table of file, source, bound and
+# expected result.
+if [ "${ARRAYS:-}" = 1 ]; then
+  readme=$SHARED_MODELS/arrays/README.md
+  [ -f "$readme" ] || fail "ARRAYS=1 but there is no $readme"
+  while IFS='|' read -r _ file _ bound result _; do
+    file=$(echo $file)
+    bound=$(echo $bound)
+    case $result in
+    *"ends at step"*) expected=${result##*step } ;;
+    *"none up to"*) expected=none ;;
+    *) fail "cannot read the expected result of $file in $readme" ;;
+    esac
+    models+=("btor2 $SHARED_MODELS/arrays/$file $bound $(echo $expected)")
+  done < <(grep -E '^\| [^ ]+\.btor2? \|' "$readme")
+fi
+
+# --- Answers ------------------------------------------------------------
+#
+# Each check_* function runs one tool with a time limit and prints its
+# answer: the failing step, or "none". Anything else stops the script.
+
+run_limited() { # LOG COMMAND...: runs COMMAND, stdout to LOG, prints status
+  local log=$1 status=0
+  shift
+  timeout "$timeout" "$@" >"$log" 2>"$log.err" || status=$?
+  [ "$status" -ne 124 ] || fail "$* ran out of its $timeout s"
+  echo "$status"
+}
+
+check_bmc() { # NAME MODEL BOUND ENGINE-INDEX
+  local name=$1 model=$2 bound=$3 i=$4 status
+  local base=$out/runs/$name.${engine_names[$i]#btor2-bmc:}
+  # shellcheck disable=SC2086
+  status=$(run_limited "$base.trace" "$bmc" ${engine_args[$i]} --time \
+    --bound="$bound" --witness="$base.wit" "$model")
+  case $status in
+  0)
+    /usr/bin/python3 test/tools/check-witness.py --trace="$base.trace" \
+      "$model" "$base.wit" >/dev/null ||
+      fail "$name: check-witness.py refuses the witness of" \
+        "${engine_names[$i]} ($base.wit)"
+    if [ -n "${BTORSIM:-}" ]; then
+      "$BTORSIM" -c "$model" "$base.wit" >"$base.btorsim" 2>&1 ||
+        fail "$name: btorsim refuses the witness of ${engine_names[$i]}"
+    fi
+    sed -n 's/^bad property b[0-9]* fails at step \([0-9]*\)$/\1/p' \
+      "$base.trace"
+    ;;
+  1) echo none ;;
+  *) fail "$name: ${engine_names[$i]} exited with $status:" \
+    "$(cat "$base.trace.err")" ;;
+  esac
+}
+
+check_btormc() { # NAME MODEL BOUND
+  local name=$1 model=$2 bound=$3 status frames
+  local base=$out/runs/$name.btormc
+  status=$(run_limited "$base.wit" "$BTORMC" -kmax "$bound" "$model")
+  [ "$status" -eq 0 ] ||
+    fail "$name: btormc exited with $status: $(cat "$base.wit.err")"
+  if [ ! -s "$base.wit" ]; then
+    echo none
+    return
+  fi
+  [ "$(head -n 1 "$base.wit")" = sat ] ||
+    fail "$name: btormc printed neither nothing nor a witness ($base.wit)"
+  if [ -n "${BTORSIM:-}" ]; then
+    "$BTORSIM" -c "$model" "$base.wit" >"$base.btorsim" 2>&1 ||
+      fail "$name: btorsim refuses the witness of btormc"
+  fi
+  frames=$(grep -c '^@' "$base.wit")
+  echo $((frames - 1))
+}
+
+check_smtbmc() { # NAME SMT2 BOUND
+  local name=$1 base=$out/runs/$1.smtbmc status
+  # yosys-smtbmc -t counts steps, so bound N takes N+1.
+  status=$(run_limited "$base.log" yosys-smtbmc -s z3 -t $(($3 + 1)) "$2")
+  if grep -q 'Status: PASSED' "$base.log"; then
+    echo none
+  elif grep -q 'BMC failed!' "$base.log"; then
+    sed -n 's/.*Checking assertions in step \([0-9]*\)\..*/\1/p' \
+      "$base.log" | tail -n 1
+  else
+    fail "$name: yosys-smtbmc exited with $status and no answer ($base.log)"
+  fi
+}
+
+abc_script() { # AIG BOUND: bmc3 -F n checks frames 0..n-1.
+  # A prove mode would give ABC "pdr" in place of "bmc3 -F".
+  echo "read_aiger $1; fold; logic; undc; strash; zero; bmc3 -F $(($2 + 1));" \
+    "print_status"
+}
+
+check_abc() { # NAME AIG BOUND
+  local name=$1 base=$out/runs/$1.abc status
+  status=$(run_limited "$base.log" berkeley-abc -c "$(abc_script "$2" "$3")")
+  if grep -q '^No output asserted in' "$base.log"; then
+    echo none
+  elif grep -q 'was asserted in frame' "$base.log"; then
+    sed -n 's/.*was asserted in frame \([0-9]*\)\..*/\1/p' "$base.log"
+  else
+    fail "$name: ABC exited with $status and no answer ($base.log)"
+  fi
+}
+
+# Writes MODEL.btor2, MODEL.smt2 and MODEL.aig from the design NAME; the
+# AIGER flow keeps ABC from three wrong answers (see docs/peer.md).
+prepare_design() { # NAME
+  local name=$1 src=benchmarks/peer/$1.v m=$out/models/$1
+  [ -f "$src" ] || fail "no design $src"
+  yosys -q -p "read_verilog -formal $src; prep -top $name;
+    write_btor $m.btor2" || fail "$name: Yosys cannot write BTOR2"
+  yosys -q -p "read_verilog -formal $src; prep -top $name;
+    write_smt2 -wires $m.smt2" || fail "$name: Yosys cannot write SMT-LIB 2"
+  yosys -q -p "read_verilog -formal $src; prep -top $name; flatten;
+    delete -output o:*; memory_map; opt_clean; async2sync;
+    setundef -undriven -anyseq; techmap; opt -fast -keepdc; dffunmap;
+    abc -g AND -fast; opt_clean; write_aiger $m.aig" ||
+    fail "$name: Yosys cannot write AIGER"
+}
+
+# Runs hyperfine without a shell. Exit statuses were checked before (btor2-bmc
+# exits with 1 when there is no counterexample, yosys-smtbmc when there is
+# one), so it ignores them; its output goes to a log.
+timed() { # NAME HYPERFINE-ARGUMENTS...
+  local log=$out/times/$1.hyperfine
+  shift
+  hyperfine -N -i --style basic "$@" >"$log" 2>&1 ||
+    fail "hyperfine failed: $(tail -n 3 "$log")"
+}
+
+# --- The models ---------------------------------------------------------
+
+printf 'model\tkind\tbound\texpected\ttool\tanswer\n' >"$out/answers.tsv"
+for entry in "${models[@]}"; do
+  read -r kind src bound expected <<<"$entry"
+  if [ "$kind" = verilog ]; then
+    name=$src
+    prepare_design "$name"
+    model=$out/models/$name.btor2
+  else
+    name=$(basename "$src")
+    name=${name%.*}
+    model=$src
+    [ -f "$model" ] || fail "no model $model"
+  fi
+
+  names=()
+  commands=()
+  answers=()
+  for i in "${!engine_names[@]}"; do
+    names+=("${engine_names[$i]}")
+    commands+=("$bmc ${engine_args[$i]:+${engine_args[$i]} }--bound=$bound $model")
+    answers+=("$(check_bmc "$name" "$model" "$bound" "$i")")
+  done
+  names+=(btormc)
+  commands+=("$BTORMC -kmax $bound $model")
+  answers+=("$(check_btormc "$name" "$model" "$bound")")
+  if [ "$kind" = verilog ]; then
+    smt=$out/models/$name.smt2
+    aig=$out/models/$name.aig
+    names+=(yosys-smtbmc abc-bmc3)
+    commands+=("yosys-smtbmc -s z3 -t $((bound + 1)) $smt")
+    commands+=("berkeley-abc -c \"$(abc_script "$aig" "$bound")\"")
+    answers+=("$(check_smtbmc "$name" "$smt" "$bound")")
+    answers+=("$(check_abc "$name" "$aig" "$bound")")
+  fi
+
+  for i in "${!names[@]}"; do
+    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$kind" "$bound" "$expected" \
+      "${names[$i]}" "${answers[$i]}" >>"$out/answers.tsv"
+    [ "${answers[$i]}" = "$expected" ] ||
+      fail "$name: ${names[$i]} answers '${answers[$i]}', expected" \
+        "'$expected' (logs in $out/runs)"
+  done
+  echo "$name: every tool answers $expected"
+
+  args=()
+  for i in "${!names[@]}"; do
+    args+=(-n "${names[$i]}" "${commands[$i]}")
+  done
+  timed "$name" --warmup 1 --runs "$runs" \
+    --export-json "$out/times/$name.json" "${args[@]}"
 done
 
-/usr/bin/python3 benchmarks/peer/report.py "$out" docs/peer.md docs/peer.json \
-  "RUNS=$runs benchmarks/peer/run.sh"
-echo "Wrote docs/peer.md and docs/peer.json"
+# --- Start-up -----------------------------------------------------------
+
+args=()
+for i in "${!engine_names[@]}"; do
+  args+=(-n "${engine_names[$i]}"
+    "$bmc ${engine_args[$i]:+${engine_args[$i]} }--bound=1 $startup")
+done
+# The process alone: loading btor2-bmc and its libraries.
+args+=(-n "btor2-bmc --version" "$bmc --version")
+args+=(-n btormc "$BTORMC -kmax 1 $startup")
+timed start-up --warmup 3 --runs $((runs * 6)) \
+  --export-json "$out/startup.json" "${args[@]}"
+echo "start-up timed"
+
+# --- Growth with the bound ----------------------------------------------
+
+printf 'model\tbound\tfile\n' >"$out/growth.tsv"
+for entry in "${growth[@]}"; do
+  read -r name n <<<"$entry"
+  model=$out/models/$name.btor2
+  [ -f "$model" ] || model=$SHARED_MODELS/$name.btor2
+  [ -f "$model" ] || fail "growth: no model $name"
+  for i in "${!engine_names[@]}"; do
+    answer=$(check_bmc "$name.x4" "$model" $((4 * n)) "$i")
+    [ "$answer" = none ] ||
+      fail "growth: ${engine_names[$i]} finds a counterexample in $name" \
+        "at step $answer, before bound $((4 * n))"
+  done
+  answer=$(check_btormc "$name.x4" "$model" $((4 * n)))
+  [ "$answer" = none ] ||
+    fail "growth: btormc finds a counterexample in $name at step $answer"
+  for k in $n $((2 * n)) $((4 * n)); do
+    args=()
+    for i in "${!engine_names[@]}"; do
+      args+=(-n "${engine_names[$i]}"
+        "$bmc ${engine_args[$i]:+${engine_args[$i]} }--bound=$k $model")
+    done
+    args+=(-n btormc "$BTORMC -kmax $k $model")
+    timed "$name.$k" --warmup 1 --runs "$runs" \
+      --export-json "$out/times/growth.$name.$k.json" "${args[@]}"
+    printf '%s\t%s\t%s\n' "$name" "$k" "growth.$name.$k.json" \
+      >>"$out/growth.tsv"
+  done
+  echo "$name: growth timed"
+done
+
+command="RUNS=$runs"
+[ -z "${ENGINES:-}" ] || command+=" ENGINES=\"$ENGINES\""
+[ "${ARRAYS:-}" != 1 ] || command+=" ARRAYS=1"
+command+=" BTORMC=... SHARED_MODELS=..."
+[ -z "${BTORSIM:-}" ] || command+=" BTORSIM=..."
+command+=" benchmarks/peer/run.sh"
+/usr/bin/python3 benchmarks/peer/report.py --out="$out" --report="$report" \
+  --command="$command" --bmc="$bmc" --btormc="$BTORMC" \
+  --btorsim="${BTORSIM:-}" --engines="${engine_names[*]}"
+echo "Wrote $report; raw data in $out"

@@ -21,13 +21,10 @@ using namespace norvex::mc;
 
 namespace {
 
-/// Whether \p Symbol is one token to a witness reader: no whitespace, no
-/// control character.
+/// Whether \p Symbol is one token to every witness reader: printable ASCII
+/// without spaces. Other symbols are left out; a witness needs none.
 bool isWitnessToken(StringRef Symbol) {
-  return all_of(Symbol, [](char C) {
-    unsigned char Byte = C;
-    return Byte > ' ' && Byte != 0x7f;
-  });
+  return all_of(Symbol, [](char C) { return C > ' ' && C < 0x7f; });
 }
 
 void writeAssignment(raw_ostream &OS, const Node &N, const APInt &Value) {

@@ -35,8 +35,8 @@ bool printTrace(llvm::raw_ostream &OS, llvm::StringRef Name,
 /// Writes the BTOR2 witness of \p Run, which reaches bad property \p Bad:
 /// the free states at step 0 (and at later steps, those without a next
 /// value) and the inputs of each step. A symbol is written after a value
-/// only when it is one token of printable ASCII or other bytes from 0x80,
-/// so that a reader of the witness takes it as one.
+/// only when it is printable ASCII without spaces, so that every reader of
+/// the witness takes it as one token.
 void writeWitness(llvm::raw_ostream &OS, const btor2::Model &M, const Run &Run,
                   unsigned Bad);
 

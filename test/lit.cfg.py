@@ -4,7 +4,8 @@
 # test/check-witness is a test: its "; RUN:" or "# RUN:" lines run with the
 # substitutions below. The site configuration written by CMake names the tool
 # and the LLVM tool directory (FileCheck, not); `lit --param btor2_bmc=PATH`
-# tests another build of the tool.
+# tests another build of the tool. A sanitizer build has the feature "asan":
+# tests that limit the address space are UNSUPPORTED there.
 #
 # ===----------------------------------------------------------------------===#
 
@@ -31,7 +32,13 @@ config.substitutions.append(
     ("%random-models",
      f'{python} "{os.path.join(tools, "random-models.py")}"'))
 config.substitutions.append(
+    ("%run-with", f'{python} "{os.path.join(tools, "run-with.py")}"'))
+config.substitutions.append(
     ("%inputs", os.path.join(config.test_source_root, "Inputs")))
+
+# AddressSanitizer reserves more address space than a memory limit allows.
+if config.norvex_sanitize:
+    config.available_features.add("asan")
 
 config.environment["PATH"] = os.pathsep.join(
     [config.llvm_tools_dir, config.environment.get("PATH", "")])

@@ -10,6 +10,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "norvex/btor2/Model.h"
+#include "norvex/mc/Backend.h"
 #include "norvex/mc/Engine.h"
 #include "norvex/mc/Printers.h"
 #include "norvex/mc/Replay.h"
@@ -77,8 +78,17 @@ cl::opt<unsigned> TimeoutSeconds("timeout",
                                  cl::value_desc("SECONDS"), cl::init(0),
                                  cl::cat(Category));
 
+enum class EngineKind { Sat, Z3 };
+
+cl::opt<EngineKind>
+    EngineChoice("engine", cl::desc("The solver under bounded model checking:"),
+                 cl::values(clEnumValN(EngineKind::Sat, "sat",
+                                       "bit-blasting into CaDiCaL (default)"),
+                            clEnumValN(EngineKind::Z3, "z3", "Z3's SMT core")),
+                 cl::init(EngineKind::Sat), cl::cat(Category));
+
 const char *const Overview =
-    "btor2-bmc: bounded model checking of BTOR2 bit-vector models with Z3\n"
+    "btor2-bmc: bounded model checking of BTOR2 bit-vector models\n"
     "\n"
     "  Checks steps 0, 1, ... up to the bound for a run on which every\n"
     "  constraint holds and a bad property holds at the last step, so the\n"
@@ -134,6 +144,15 @@ int reportWitnessError(std::error_code EC) {
   return ExitBadInput;
 }
 
+/// Creates the engine that --engine names.
+Expected<std::unique_ptr<Engine>> createEngine(const Model &M) {
+  EngineOptions Opts{TimeoutSeconds};
+  if (EngineChoice == EngineKind::Z3)
+    return createZ3Engine(M, Opts);
+  return createBmc(
+      M, [&M, Opts](Start From) { return createSatBackend(M, From, Opts); });
+}
+
 /// Reports an engine's or the solver's error; returns ExitUnknown.
 int reportError(Error Err) {
   WithColor::error(errs(), ToolName) << toString(std::move(Err)) << "\n";
@@ -162,8 +181,7 @@ int check(const Model &M, Timings &Times) {
   }
 
   Stopwatch Solve;
-  Expected<std::unique_ptr<Engine>> E =
-      createZ3Engine(M, EngineOptions{TimeoutSeconds});
+  Expected<std::unique_ptr<Engine>> E = createEngine(M);
   if (!E)
     return reportError(E.takeError());
   Expected<CheckResult> Result = (*E)->check(Bound);

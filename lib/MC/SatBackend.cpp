@@ -7,8 +7,10 @@
 /// node whose operands are all constant is computed by the concrete
 /// evaluator instead. Clauses reach CaDiCaL only for the cone of what is
 /// asserted or assumed, one Tseitin encoding per AND node. A backend
-/// literal is the CNF variable of an AIG node, negative when negated; the
-/// constant node is variable 1, false by a unit clause. Values after a
+/// literal names an AIG node (its index plus one, negative when negated);
+/// CaDiCaL's variables are numbered densely in the order nodes reach it,
+/// since it keeps every variable up to the largest one in its decision
+/// queue. The constant node is variable 1, false by a unit clause. Values after a
 /// solve come from simulating the graph on CaDiCaL's model, with the inputs
 /// that never reached it taken as 0, so every value read agrees with the
 /// circuit.
@@ -108,8 +110,10 @@ private:
   std::vector<AigLit> Current;
   std::vector<Frame> Frames;
 
-  /// Per AIG node: whether its clauses are in the solver.
-  std::vector<bool> Encoded;
+  /// Per AIG node: its CNF variable once its clauses are in the solver, else
+  /// 0.
+  std::vector<int> CnfVar;
+  int NumCnfVars = 1;
   std::vector<unsigned> Pending;
   /// The graph simulated on the last model, word 0 of each entry.
   std::vector<uint64_t> Simulated;
@@ -131,7 +135,12 @@ private:
   void freshBits(unsigned Node);
   void blastNode(unsigned Node);
   void blastNodes(bool OfStates);
-  void encode(AigLit L);
+  /// Adds the clauses of the cone of \p L; returns its CNF literal.
+  int encode(AigLit L);
+  int cnfLit(AigLit L) const {
+    int Var = CnfVar[Aig::getVar(L)];
+    return Aig::isNegated(L) ? -Var : Var;
+  }
   void simulate();
 };
 
@@ -157,9 +166,9 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts)
   }
   Current.resize(NumBits);
   // The constant node is CNF variable 1, and false.
-  Solver.add(toLit(Aig::True));
+  Solver.add(-1);
   Solver.add(0);
-  Encoded.push_back(true);
+  CnfVar.push_back(1);
   if (Opts.TimeoutSeconds)
     Solver.connect_terminator(&Timer);
 }
@@ -278,35 +287,35 @@ Expected<Lit> SatBackend::getStatesDiffer(unsigned A, unsigned B) {
   return toLit(G.makeOrAll(Differ));
 }
 
-void SatBackend::encode(AigLit L) {
-  Encoded.resize(G.getNumNodes(), false);
+int SatBackend::encode(AigLit L) {
+  CnfVar.resize(G.getNumNodes(), 0);
   unsigned Root = Aig::getVar(L);
-  if (Encoded[Root])
-    return;
+  if (CnfVar[Root])
+    return cnfLit(L);
   Pending.push_back(Root);
   while (!Pending.empty()) {
     unsigned Var = Pending.back();
-    if (Encoded[Var]) {
+    if (CnfVar[Var]) {
       Pending.pop_back();
       continue;
     }
     if (G.isInput(Var)) {
-      Encoded[Var] = true;
+      CnfVar[Var] = ++NumCnfVars;
       Pending.pop_back();
       continue;
     }
     AigLit Left = G.getLeft(Var), Right = G.getRight(Var);
     bool Ready = true;
     for (AigLit Child : {Left, Right})
-      if (!Encoded[Aig::getVar(Child)]) {
+      if (!CnfVar[Aig::getVar(Child)]) {
         Pending.push_back(Aig::getVar(Child));
         Ready = false;
       }
     if (!Ready)
       continue;
     Pending.pop_back();
-    Encoded[Var] = true;
-    Lit Out = toLit(AigLit(Var) << 1), A = toLit(Left), B = toLit(Right);
+    int Out = CnfVar[Var] = ++NumCnfVars;
+    int A = cnfLit(Left), B = cnfLit(Right);
     Solver.add(-Out);
     Solver.add(A);
     Solver.add(0);
@@ -318,12 +327,14 @@ void SatBackend::encode(AigLit L) {
     Solver.add(-B);
     Solver.add(0);
   }
+  return cnfLit(L);
 }
 
 Error SatBackend::addClause(ArrayRef<Lit> Lits) {
+  SmallVector<int, 8> Clause;
   for (Lit L : Lits)
-    encode(toAig(L));
-  for (Lit L : Lits)
+    Clause.push_back(encode(toAig(L)));
+  for (int L : Clause)
     Solver.add(L);
   Solver.add(0);
   return Error::success();
@@ -331,10 +342,11 @@ Error SatBackend::addClause(ArrayRef<Lit> Lits) {
 
 Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
   HaveSimulation = false;
-  for (Lit L : Assumptions) {
-    encode(toAig(L));
+  SmallVector<int, 4> Assumed;
+  for (Lit L : Assumptions)
+    Assumed.push_back(encode(toAig(L)));
+  for (int L : Assumed)
     Solver.assume(L);
-  }
   if (Opts.TimeoutSeconds)
     Timer.When = std::chrono::steady_clock::now() +
                  std::chrono::seconds(Opts.TimeoutSeconds);
@@ -353,9 +365,8 @@ void SatBackend::simulate() {
   if (HaveSimulation)
     return;
   Simulated.assign(G.getNumNodes(), 0);
-  for (unsigned Var = 1, E = Encoded.size(); Var != E; ++Var)
-    if (Encoded[Var] && G.isInput(Var) &&
-        Solver.val(toLit(AigLit(Var) << 1)) > 0)
+  for (unsigned Var = 1, E = CnfVar.size(); Var != E; ++Var)
+    if (CnfVar[Var] && G.isInput(Var) && Solver.val(CnfVar[Var]) > 0)
       Simulated[Var] = 1;
   G.simulate(Simulated);
   HaveSimulation = true;

@@ -152,6 +152,10 @@ Bits BitBlaster::mulColumns(ArrayRef<AigLit> A, ArrayRef<AigLit> B) {
 }
 
 Bits BitBlaster::mul(ArrayRef<AigLit> A, ArrayRef<AigLit> B) {
+  // The operands in a fixed order, so that a * b and b * a share one
+  // circuit.
+  if (std::lexicographical_compare(B.begin(), B.end(), A.begin(), A.end()))
+    std::swap(A, B);
   if (Opts.ConstantMultiplier) {
     auto NumConstant = [](ArrayRef<AigLit> X) {
       return count_if(X, [](AigLit L) { return Aig::isConstant(L); });

@@ -51,6 +51,13 @@ cl::opt<bool>
                           cl::desc("Take the operand with more constant bits "
                                    "as the multiplier (default on)"));
 
+cl::opt<bool> UsePolarity("sat-polarity", cl::Hidden, cl::init(true),
+                          cl::desc("Encode each AND only in the directions "
+                                   "its uses need (default on)"));
+cl::list<std::string>
+    SolverOptions("sat-solver-option", cl::Hidden,
+                  cl::desc("Set a CaDiCaL option, as NAME=VALUE"));
+
 /// Stops CaDiCaL once a deadline has passed.
 class Deadline final : public CaDiCaL::Terminator {
 public:
@@ -110,11 +117,16 @@ private:
   std::vector<AigLit> Current;
   std::vector<Frame> Frames;
 
-  /// Per AIG node: its CNF variable once its clauses are in the solver, else
-  /// 0.
+  /// Per AIG node: its CNF variable once it reached the solver, else 0; and
+  /// which of its clauses are there: Implies says that the node implies its
+  /// AND, Implied the converse.
   std::vector<int> CnfVar;
+  enum Polarity : uint8_t { Implies = 1, Implied = 2 };
+  std::vector<uint8_t> Encoded;
   int NumCnfVars = 1;
-  std::vector<unsigned> Pending;
+  /// Nodes and the polarities still to encode, and the clauses found.
+  std::vector<std::pair<unsigned, uint8_t>> Pending;
+  std::vector<int> Clauses;
   /// The graph simulated on the last model, word 0 of each entry.
   std::vector<uint64_t> Simulated;
   bool HaveSimulation = false;
@@ -165,10 +177,13 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts)
                     });
   }
   Current.resize(NumBits);
+  for (const std::string &Option : SolverOptions)
+    Solver.set_long_option(("--" + Option).c_str());
   // The constant node is CNF variable 1, and false.
   Solver.add(-1);
   Solver.add(0);
   CnfVar.push_back(1);
+  Encoded.push_back(Implies | Implied);
   if (Opts.TimeoutSeconds)
     Solver.connect_terminator(&Timer);
 }
@@ -289,43 +304,51 @@ Expected<Lit> SatBackend::getStatesDiffer(unsigned A, unsigned B) {
 
 int SatBackend::encode(AigLit L) {
   CnfVar.resize(G.getNumNodes(), 0);
-  unsigned Root = Aig::getVar(L);
-  if (CnfVar[Root])
-    return cnfLit(L);
-  Pending.push_back(Root);
-  while (!Pending.empty()) {
-    unsigned Var = Pending.back();
-    if (CnfVar[Var]) {
-      Pending.pop_back();
-      continue;
-    }
-    if (G.isInput(Var)) {
+  Encoded.resize(G.getNumNodes(), 0);
+  // A literal true in a clause or an assumption must imply its node's
+  // value: a positive one needs the node's Implies half, a negative one the
+  // Implied half. Without polarities every node gets both.
+  auto Needed = [](AigLit Edge, bool Positive) -> uint8_t {
+    if (!UsePolarity)
+      return Implies | Implied;
+    return Positive != Aig::isNegated(Edge) ? Implies : Implied;
+  };
+  auto VarOf = [&](unsigned Var) {
+    if (!CnfVar[Var])
       CnfVar[Var] = ++NumCnfVars;
-      Pending.pop_back();
-      continue;
-    }
-    AigLit Left = G.getLeft(Var), Right = G.getRight(Var);
-    bool Ready = true;
-    for (AigLit Child : {Left, Right})
-      if (!CnfVar[Aig::getVar(Child)]) {
-        Pending.push_back(Aig::getVar(Child));
-        Ready = false;
-      }
-    if (!Ready)
-      continue;
+    return CnfVar[Var];
+  };
+  Pending.push_back({Aig::getVar(L), Needed(L, true)});
+  while (!Pending.empty()) {
+    auto [Var, Want] = Pending.back();
     Pending.pop_back();
-    int Out = CnfVar[Var] = ++NumCnfVars;
-    int A = cnfLit(Left), B = cnfLit(Right);
-    Solver.add(-Out);
-    Solver.add(A);
-    Solver.add(0);
-    Solver.add(-Out);
-    Solver.add(B);
-    Solver.add(0);
-    Solver.add(Out);
-    Solver.add(-A);
-    Solver.add(-B);
-    Solver.add(0);
+    uint8_t Missing = Want & ~Encoded[Var];
+    if (!Missing)
+      continue;
+    Encoded[Var] |= Missing;
+    int Out = VarOf(Var);
+    if (G.isInput(Var))
+      continue;
+    AigLit Left = G.getLeft(Var), Right = G.getRight(Var);
+    int A = VarOf(Aig::getVar(Left)), B = VarOf(Aig::getVar(Right));
+    A = Aig::isNegated(Left) ? -A : A;
+    B = Aig::isNegated(Right) ? -B : B;
+    if (Missing & Implies) {
+      Clauses.insert(Clauses.end(), {-Out, A, 0, -Out, B, 0});
+      Pending.push_back({Aig::getVar(Left), Needed(Left, true)});
+      Pending.push_back({Aig::getVar(Right), Needed(Right, true)});
+    }
+    if (Missing & Implied) {
+      Clauses.insert(Clauses.end(), {Out, -A, -B, 0});
+      Pending.push_back({Aig::getVar(Left), Needed(Left, false)});
+      Pending.push_back({Aig::getVar(Right), Needed(Right, false)});
+    }
+  }
+  if (!Clauses.empty()) {
+    Solver.reserve(NumCnfVars);
+    for (int Lit : Clauses)
+      Solver.add(Lit);
+    Clauses.clear();
   }
   return cnfLit(L);
 }

@@ -1,22 +1,20 @@
-//===- Z3Engine.cpp - Bounded model checking on Z3's SMT core -------------===//
+//===- Z3Check.cpp - The check of a run on the unfolded model -------------===//
 ///
 /// \file
-/// The Z3 engine unrolls the model step by step into one incremental solver
-/// and asks at each step K whether some bad property can hold at K while
-/// every constraint holds at steps 0 to K; the first such run is a shortest
-/// counterexample. The second opinion builds the unrolling again without
-/// folding and evaluates it on a run's inputs and free states.
+/// The second opinion: the unrolling built again without folding, so that
+/// Z3 rather than the concrete evaluator computes every operator, evaluated
+/// on a replayed run's inputs and free states. The module's entry point,
+/// which returns the table of its functions, lives here too.
 ///
 //===----------------------------------------------------------------------===//
 
+#include "Z3Backend.h"
 #include "Z3Encoder.h"
+#include "Z3Module.h"
 #include "norvex/mc/Replay.h"
-#include "norvex/mc/Z3.h"
 #include "llvm/ADT/SmallString.h"
-#include <algorithm>
-#include <climits>
-#include <cstdint>
 #include <string>
+#include <vector>
 #include <z3++.h>
 
 using namespace llvm;
@@ -25,111 +23,10 @@ using namespace norvex::mc;
 
 namespace {
 
-/// Returns Z3's value of \p Term under \p Z3Model, completing the model for
-/// constants it left free.
-APInt evalInModel(z3::model &Z3Model, const z3::expr &Term, unsigned Width) {
-  z3::expr V = Z3Model.eval(Term, /*model_completion=*/true);
-  if (!V.is_numeral())
-    throw z3::exception("the model gives no value to a term");
-  return APInt(Width, Z3_get_numeral_string(V.ctx(), V), 10);
-}
-
 std::string hex(const APInt &V) {
   SmallString<32> Digits;
   V.toString(Digits, 16, /*Signed=*/false, /*formatAsCLiteral=*/true);
   return std::string(Digits);
-}
-
-Error solverError(const z3::exception &E) {
-  return createStringError(std::errc::io_error, "solver: %s", E.msg());
-}
-
-class Z3Engine final : public Engine {
-public:
-  Z3Engine(const Model &M, const EngineOptions &Opts)
-      : M(M), Solver(Ctx, "QF_AUFBV"), E(Ctx, M) {
-    // Z3's incremental SMT core as QF_AUFBV sets it up. Measured against
-    // the finite-domain (bit-blasting SAT) solver and Z3's default set-up,
-    // it takes a third of the time or less on deep unrollings and on sums
-    // of free inputs that must reach a constant, and longer on small
-    // counters.
-    if (Opts.TimeoutSeconds) {
-      z3::params Params(Ctx);
-      Params.set("timeout",
-                 unsigned(std::min<uint64_t>(
-                     uint64_t(Opts.TimeoutSeconds) * 1000, UINT_MAX)));
-      Solver.set(Params);
-    }
-  }
-
-  Expected<CheckResult> check(unsigned Bound) override {
-    try {
-      return search(Bound);
-    } catch (const z3::exception &Ex) {
-      return solverError(Ex);
-    }
-  }
-
-private:
-  const Model &M;
-  z3::context Ctx;
-  z3::solver Solver;
-  Encoder E;
-
-  CheckResult search(unsigned Bound);
-  Run readRun(z3::model &Z3Model, unsigned K) const;
-};
-
-CheckResult Z3Engine::search(unsigned Bound) {
-  CheckResult Result;
-  for (unsigned K = E.getNumSteps(); K <= Bound; ++K) {
-    // Z3's rewriter first turns the 1-bit vectors of comparisons and
-    // properties back into Booleans, which the SMT core decides on directly.
-    Solver.add(E.addStep().simplify());
-    z3::expr_vector Bads(Ctx);
-    for (unsigned I = 0; I != M.Bads.size(); ++I)
-      Bads.push_back(E.getBad(K, I));
-    z3::expr Query = Ctx.bool_const(("bad@" + std::to_string(K)).c_str());
-    Solver.add(z3::implies(Query, z3::mk_or(Bads)).simplify());
-    z3::expr_vector Assumptions(Ctx);
-    Assumptions.push_back(Query);
-    z3::check_result R = Solver.check(Assumptions);
-    if (R == z3::unknown) {
-      Result.Answer = CheckResult::Unknown;
-      Result.Depth = K;
-      Result.Reason = "the solver gave up at step " + std::to_string(K) + ": " +
-                      Solver.reason_unknown();
-      return Result;
-    }
-    if (R == z3::sat) {
-      z3::model Z3Model = Solver.get_model();
-      unsigned Bad = 0;
-      while (Bad + 1 < M.Bads.size() &&
-             !Z3Model.eval(E.getBad(K, Bad), true).is_true())
-        ++Bad;
-      Result.Answer = CheckResult::Found;
-      Result.Depth = K;
-      Result.Cex = Counterexample{K, Bad, readRun(Z3Model, K)};
-      return Result;
-    }
-    // The step stays in the solver, unasserted, for a later check.
-    Solver.add(!Query);
-  }
-  Result.Answer = CheckResult::NoneUpToBound;
-  Result.Depth = Bound;
-  return Result;
-}
-
-Run Z3Engine::readRun(z3::model &Z3Model, unsigned K) const {
-  Run R;
-  R.resize(K + 1);
-  for (unsigned Step = 0; Step <= K; ++Step)
-    for (unsigned Index : M.Signals) {
-      const Node &N = M.Nodes[Index];
-      APInt Value = evalInModel(Z3Model, E.getTerm(Step, Index), N.Width);
-      (N.Kind == Op::Input ? R.Inputs : R.States)[Step].push_back(Value);
-    }
-  return R;
 }
 
 /// The body of checkWithZ3, which may throw z3::exception.
@@ -140,7 +37,8 @@ std::string checkUnfolded(const Model &M, const Run &Replayed, unsigned Bad) {
   z3::model Values(Ctx);
   std::vector<z3::expr> Facts;
   for (unsigned Step = 0; Step <= K; ++Step) {
-    Facts.push_back(Unfolded.addStep());
+    z3::expr Links = Unfolded.addStep();
+    Facts.push_back(Links && Unfolded.getConstraints(Step));
     // Inputs and free states are constants of their own in the unfolded
     // unrolling: they take the run's values.
     for (unsigned Index : M.Signals) {
@@ -178,20 +76,23 @@ std::string checkUnfolded(const Model &M, const Run &Replayed, unsigned Bad) {
 
 } // namespace
 
-Expected<std::unique_ptr<Engine>>
-norvex::mc::createZ3Engine(const Model &M, const EngineOptions &Opts) {
-  try {
-    return std::make_unique<Z3Engine>(M, Opts);
-  } catch (const z3::exception &Ex) {
-    return solverError(Ex);
-  }
-}
-
-Expected<std::string>
-norvex::mc::checkWithZ3(const Model &M, const Run &Replayed, unsigned Bad) {
+Expected<std::string> norvex::mc::checkWithZ3InModule(const Model &M,
+                                                      const Run &Replayed,
+                                                      unsigned Bad) {
   try {
     return checkUnfolded(M, Replayed, Bad);
   } catch (const z3::exception &Ex) {
-    return solverError(Ex);
+    return z3Error(Ex);
   }
+}
+
+const Z3Module *norvex_mc_z3_module() {
+  // Z3's rewriter flattens nested sums and products into one term with an
+  // operand per leaf, which loses their sharing: a product of products grows
+  // exponentially. Set before any context exists, for all of them.
+  static const bool Configured = (z3::set_param("rewriter.flat", false), true);
+  (void)Configured;
+  static const Z3Module Table = {Z3Module::Version, createZ3BackendInModule,
+                                 checkWithZ3InModule};
+  return &Table;
 }

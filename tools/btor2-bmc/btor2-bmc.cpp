@@ -3,8 +3,9 @@
 /// \file
 /// The command line of the checker: reads a BTOR2 model, runs an engine up
 /// to the bound, replays the counterexample it finds with the concrete
-/// evaluator and has Z3 check it on the unfolded model, then prints the
-/// replayed run as a trace and, if asked, as a BTOR2 witness. Options,
+/// evaluator and, when Z3 is the engine or --check asks for it, has Z3 check
+/// it on the unfolded model, then prints the replayed run as a trace and, if
+/// asked, as a BTOR2 witness. Options,
 /// diagnostics and exit codes live here; the algorithms live in NORVEXMC.
 ///
 //===----------------------------------------------------------------------===//
@@ -16,6 +17,7 @@
 #include "norvex/mc/Z3.h"
 #include "llvm/Support/CommandLine.h"
 #include "llvm/Support/Error.h"
+#include "llvm/Support/ErrorHandling.h"
 #include "llvm/Support/FileSystem.h"
 #include "llvm/Support/Format.h"
 #include "llvm/Support/MemoryBuffer.h"
@@ -77,6 +79,21 @@ cl::opt<unsigned> TimeoutSeconds("timeout",
                                  cl::value_desc("SECONDS"), cl::init(0),
                                  cl::cat(Category));
 
+/// The engines --engine chooses from.
+enum class EngineKind { Z3 };
+
+cl::opt<EngineKind> EngineChoice(
+    "engine", cl::desc("The engine that searches (default z3)"),
+    cl::values(clEnumValN(EngineKind::Z3, "z3",
+                          "bounded model checking on Z3's SMT core")),
+    cl::init(EngineKind::Z3), cl::cat(Category));
+
+cl::opt<bool> CheckWithZ3(
+    "check",
+    cl::desc("Have Z3 check the counterexample on the unfolded model too "
+             "(always done when Z3 is the engine)"),
+    cl::cat(Category));
+
 const char *const Overview =
     "btor2-bmc: bounded model checking of BTOR2 bit-vector models with Z3\n"
     "\n"
@@ -90,7 +107,8 @@ const char *const Overview =
     "    0  a counterexample was found and printed\n"
     "    1  no counterexample up to the bound (or no bad property)\n"
     "    2  bad usage or a model that cannot be read\n"
-    "    3  the solver gave up (time limit) or the self-check failed\n";
+    "    3  the solver gave up (time limit), could not be loaded (Z3), or\n"
+    "       the self-check failed\n";
 
 /// Wall-clock time of one phase.
 class Stopwatch {
@@ -140,6 +158,15 @@ int reportError(Error Err) {
   return ExitUnknown;
 }
 
+Expected<std::unique_ptr<Engine>> createEngine(const Model &M) {
+  EngineOptions Opts{TimeoutSeconds};
+  switch (EngineChoice) {
+  case EngineKind::Z3:
+    return createZ3Engine(M, Opts);
+  }
+  llvm_unreachable("not an engine");
+}
+
 int check(const Model &M, Timings &Times) {
   // The witness file is created before the search, so that a path that
   // cannot be written fails at once; it is removed unless a counterexample
@@ -162,8 +189,7 @@ int check(const Model &M, Timings &Times) {
   }
 
   Stopwatch Solve;
-  Expected<std::unique_ptr<Engine>> E =
-      createZ3Engine(M, EngineOptions{TimeoutSeconds});
+  Expected<std::unique_ptr<Engine>> E = createEngine(M);
   if (!E)
     return reportError(E.takeError());
   Expected<CheckResult> Result = (*E)->check(Bound);
@@ -186,7 +212,7 @@ int check(const Model &M, Timings &Times) {
   const Counterexample &Cex = *Result->Cex;
   Run Replayed;
   std::string Failure = replay(M, Cex, Replayed);
-  if (Failure.empty()) {
+  if (Failure.empty() && (CheckWithZ3 || EngineChoice == EngineKind::Z3)) {
     Expected<std::string> Z3Failure = checkWithZ3(M, Replayed, Cex.Bad);
     if (!Z3Failure)
       return reportError(Z3Failure.takeError());

@@ -33,10 +33,37 @@ APInt norvex::mc::evalInModel(z3::model &Z3Model, const z3::expr &Term,
   z3::expr V = Z3Model.eval(Term, /*model_completion=*/true);
   if (!V.is_numeral())
     throw z3::exception("the model gives no value to a term");
-  return APInt(Width, Z3_get_numeral_string(V.ctx(), V), 10);
+  // Binary digits: decimal ones take time quadratic in the width.
+  return APInt(Width, Z3_get_numeral_binary_string(V.ctx(), V), 2);
 }
 
 namespace {
+
+/// Whether a sum or product of \p M has an operand of the same kind that is
+/// used more than once. Z3's rewriter flattens nested sums and products into
+/// one term with an operand per leaf, which loses such sharing: squaring a
+/// square ten times over gives a product of 1024 factors.
+bool hasSharedNesting(const Model &M) {
+  std::vector<unsigned> Uses(M.Nodes.size());
+  for (const Node &N : M.Nodes)
+    for (Operand O : N.Args)
+      ++Uses[O.Node];
+  auto IsSumOrProduct = [](Op K) { return K == Op::Add || K == Op::Mul; };
+  for (const Node &N : M.Nodes) {
+    if (!IsSumOrProduct(N.Kind))
+      continue;
+    for (Operand O : N.Args)
+      if (M.Nodes[O.Node].Kind == N.Kind && Uses[O.Node] > 1)
+        return true;
+  }
+  return false;
+}
+
+/// Sets Z3's rewriter for contexts created from now on; returns true.
+bool configureRewriter(const Model &M) {
+  z3::set_param("rewriter.flat", !hasSharedNesting(M));
+  return true;
+}
 
 class Z3Backend final : public Backend {
 public:
@@ -58,6 +85,8 @@ public:
 
 private:
   const Model &M;
+  /// Set before the context is made, which reads it.
+  bool Configured;
   z3::context Ctx;
   z3::solver Solver;
   Encoder E;
@@ -84,7 +113,7 @@ template <typename T, typename Fn> Expected<T> Z3Backend::guard(Fn F) {
 }
 
 Z3Backend::Z3Backend(const Model &M, Start From, const EngineOptions &Opts)
-    : M(M), Solver(Ctx, "QF_AUFBV"),
+    : M(M), Configured(configureRewriter(M)), Solver(Ctx, "QF_AUFBV"),
       E(Ctx, M,
         Encoder::Options{/*Fold=*/true,
                          /*FreeStart=*/From == Start::Free}) {

@@ -31,6 +31,9 @@ std::string hex(const APInt &V) {
 
 /// The body of checkWithZ3, which may throw z3::exception.
 std::string checkUnfolded(const Model &M, const Run &Replayed, unsigned Bad) {
+  // The unfolded terms chain the steps, so any sum or product over states
+  // can nest as deep as the run.
+  z3::set_param("rewriter.flat", false);
   z3::context Ctx;
   Encoder Unfolded(Ctx, M, Encoder::Options{/*Fold=*/false});
   unsigned K = Replayed.getNumSteps() - 1;
@@ -49,9 +52,7 @@ std::string checkUnfolded(const Model &M, const Run &Replayed, unsigned Bad) {
       if (Values.has_interp(Decl))
         continue;
       const Node &N = M.Nodes[Index];
-      SmallString<32> Digits;
-      Replayed.of(N, Step).toString(Digits, 10, /*Signed=*/false);
-      z3::expr Value = Ctx.bv_val(Digits.c_str(), N.Width);
+      z3::expr Value = Unfolded.constant(Replayed.of(N, Step));
       Values.add_const_interp(Decl, Value);
     }
   }
@@ -87,11 +88,6 @@ Expected<std::string> norvex::mc::checkWithZ3InModule(const Model &M,
 }
 
 const Z3Module *norvex_mc_z3_module() {
-  // Z3's rewriter flattens nested sums and products into one term with an
-  // operand per leaf, which loses their sharing: a product of products grows
-  // exponentially. Set before any context exists, for all of them.
-  static const bool Configured = (z3::set_param("rewriter.flat", false), true);
-  (void)Configured;
   static const Z3Module Table = {Z3Module::Version, createZ3BackendInModule,
                                  checkWithZ3InModule};
   return &Table;

@@ -14,6 +14,7 @@
 #include "llvm/ADT/SmallString.h"
 #include "llvm/ADT/SmallVector.h"
 #include "llvm/Support/ErrorHandling.h"
+#include <memory>
 #include <string>
 
 using namespace llvm;
@@ -34,9 +35,12 @@ z3::expr overflows(const z3::expr &Wide, unsigned Width, bool Signed) {
 } // namespace
 
 z3::expr Encoder::constant(const APInt &Value) const {
-  SmallString<32> Digits;
-  Value.toString(Digits, 10, /*Signed=*/false);
-  return Ctx.bv_val(Digits.c_str(), Value.getBitWidth());
+  // Bit by bit: decimal digits take time quadratic in the width.
+  unsigned Width = Value.getBitWidth();
+  std::unique_ptr<bool[]> Bits(new bool[Width]);
+  for (unsigned I = 0; I != Width; ++I)
+    Bits[I] = Value[I];
+  return z3::to_expr(Ctx, Z3_mk_bv_numeral(Ctx, Width, Bits.get()));
 }
 
 z3::expr Encoder::fromBool(const z3::expr &B) const {
@@ -201,14 +205,21 @@ z3::expr Encoder::encodeBinary(Op Kind, const z3::expr &A,
   llvm_unreachable("not a binary operator");
 }
 
-z3::expr Encoder::parity(const z3::expr &A, unsigned Lower,
-                         unsigned Upper) const {
-  // A balanced tree keeps the term shallow: a chain as deep as the width
+z3::expr Encoder::parity(const z3::expr &A) const {
+  // The upper half xored onto the lower one, until one bit is left: a term
+  // of a size logarithmic in the width, where a chain of one extract per bit
   // makes Z3 slow to build, to solve and to free.
-  if (Lower == Upper)
-    return A.extract(Lower, Lower);
-  unsigned Middle = Lower + (Upper - Lower) / 2;
-  return parity(A, Lower, Middle) ^ parity(A, Middle + 1, Upper);
+  z3::expr Folded = A;
+  for (unsigned W = A.get_sort().bv_size(); W > 1;) {
+    unsigned Half = W / 2;
+    z3::expr Low = Folded.extract(Half - 1, 0);
+    z3::expr High = Folded.extract(W - 1, Half);
+    if (W % 2)
+      Low = z3::zext(Low, 1);
+    Folded = High ^ Low;
+    W -= Half;
+  }
+  return Folded;
 }
 
 std::optional<Encoder::Slot> Encoder::simplify(const Node &N,
@@ -276,10 +287,8 @@ z3::expr Encoder::encode(const Node &N, const StepSlots &Slots) const {
     return z3::to_expr(Ctx, Z3_mk_bvredand(Ctx, Arg(0)));
   case Op::Redor:
     return z3::to_expr(Ctx, Z3_mk_bvredor(Ctx, Arg(0)));
-  case Op::Redxor: {
-    z3::expr A = Arg(0);
-    return parity(A, 0, A.get_sort().bv_size() - 1);
-  }
+  case Op::Redxor:
+    return parity(Arg(0));
   case Op::Sext: {
     z3::expr A = Arg(0);
     return z3::sext(A, N.Width - A.get_sort().bv_size());

@@ -86,6 +86,9 @@ public:
   /// Returns the Boolean "every constraint holds at step \p Step".
   z3::expr getConstraints(unsigned Step) const;
 
+  /// Returns the numeral of \p Value.
+  z3::expr constant(const llvm::APInt &Value) const;
+
 private:
   /// What a node is at one step: its term, and its value when known.
   struct Slot {
@@ -114,14 +117,13 @@ private:
   Slot operandSlot(const StepSlots &Slots, Operand O) const;
   z3::expr operand(const StepSlots &Slots, Operand O) const;
   z3::expr isTrue(const StepSlots &Slots, Operand O) const;
-  z3::expr constant(const llvm::APInt &Value) const;
   z3::expr fromBool(const z3::expr &B) const;
   z3::expr freshConstant(const Node &N, unsigned Step) const;
   Slot fold(const Node &N, const StepSlots &Slots) const;
   std::optional<Slot> simplify(const Node &N, const StepSlots &Slots) const;
   z3::expr encode(const Node &N, const StepSlots &Slots) const;
   z3::expr encodeBinary(Op Kind, const z3::expr &A, const z3::expr &B) const;
-  z3::expr parity(const z3::expr &A, unsigned Lower, unsigned Upper) const;
+  z3::expr parity(const z3::expr &A) const;
 };
 
 } // namespace mc

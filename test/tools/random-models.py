@@ -267,7 +267,7 @@ def check_one(tool, path, depth, tiny):
     with open(out, "w") as f, open(err, "w") as e:
         try:
             status = subprocess.call(
-                [tool, f"--bound={depth}", f"--witness={wit}", path],
+                tool + [f"--bound={depth}", f"--witness={wit}", path],
                 stdout=f, stderr=e, timeout=TOOL_SECONDS)
         except subprocess.TimeoutExpired:
             return f"btor2-bmc took more than {TOOL_SECONDS} s"
@@ -303,7 +303,8 @@ def main():
     parser.add_argument("--tiny", action="store_true",
                         help="widths up to 3 bits; also check that no "
                         "shorter counterexample exists")
-    parser.add_argument("tool")
+    parser.add_argument("tool", nargs=argparse.REMAINDER,
+                        help="the tool and the options to run it with")
     args = parser.parse_args()
     os.makedirs(args.dir, exist_ok=True)
     sys.setrecursionlimit(100000)

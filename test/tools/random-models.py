@@ -277,8 +277,8 @@ def run_engine(tool, engine, path, depth):
     with open(out, "w") as f, open(err, "w") as e:
         try:
             status = subprocess.call(
-                [tool] + engine_args + [f"--bound={depth}",
-                                        f"--witness={wit}", path],
+                tool + engine_args + [f"--bound={depth}",
+                                      f"--witness={wit}", path],
                 stdout=f, stderr=e, timeout=TOOL_SECONDS)
         except subprocess.TimeoutExpired:
             return f"{name} took more than {TOOL_SECONDS} s", None
@@ -333,7 +333,8 @@ def main():
                         help="run the tool with --engine=ENGINE; given "
                         "more than once, the engines must find the same "
                         "depth")
-    parser.add_argument("tool")
+    parser.add_argument("tool", nargs=argparse.REMAINDER,
+                        help="the tool and the options to run it with")
     args = parser.parse_args()
     os.makedirs(args.dir, exist_ok=True)
     sys.setrecursionlimit(100000)

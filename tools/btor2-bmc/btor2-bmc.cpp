@@ -3,8 +3,9 @@
 /// \file
 /// The command line of the checker: reads a BTOR2 model, runs an engine up
 /// to the bound, replays the counterexample it finds with the concrete
-/// evaluator and has Z3 check it on the unfolded model, then prints the
-/// replayed run as a trace and, if asked, as a BTOR2 witness. Options,
+/// evaluator and, when Z3 is the engine or --check asks for it, has Z3 check
+/// it on the unfolded model, then prints the replayed run as a trace and, if
+/// asked, as a BTOR2 witness. Options,
 /// diagnostics and exit codes live here; the algorithms live in NORVEXMC.
 ///
 //===----------------------------------------------------------------------===//
@@ -17,6 +18,7 @@
 #include "norvex/mc/Z3.h"
 #include "llvm/Support/CommandLine.h"
 #include "llvm/Support/Error.h"
+#include "llvm/Support/ErrorHandling.h"
 #include "llvm/Support/FileSystem.h"
 #include "llvm/Support/Format.h"
 #include "llvm/Support/MemoryBuffer.h"
@@ -78,14 +80,23 @@ cl::opt<unsigned> TimeoutSeconds("timeout",
                                  cl::value_desc("SECONDS"), cl::init(0),
                                  cl::cat(Category));
 
+/// The engines --engine chooses from.
 enum class EngineKind { Sat, Z3 };
 
-cl::opt<EngineKind>
-    EngineChoice("engine", cl::desc("The solver under bounded model checking:"),
-                 cl::values(clEnumValN(EngineKind::Sat, "sat",
-                                       "bit-blasting into CaDiCaL (default)"),
-                            clEnumValN(EngineKind::Z3, "z3", "Z3's SMT core")),
-                 cl::init(EngineKind::Sat), cl::cat(Category));
+cl::opt<EngineKind> EngineChoice(
+    "engine", cl::desc("The engine that searches (default sat)"),
+    cl::values(clEnumValN(EngineKind::Sat, "sat",
+                          "bounded model checking by bit-blasting into "
+                          "CaDiCaL"),
+               clEnumValN(EngineKind::Z3, "z3",
+                          "bounded model checking on Z3's SMT core")),
+    cl::init(EngineKind::Sat), cl::cat(Category));
+
+cl::opt<bool> CheckWithZ3(
+    "check",
+    cl::desc("Have Z3 check the counterexample on the unfolded model too "
+             "(always done when Z3 is the engine)"),
+    cl::cat(Category));
 
 const char *const Overview =
     "btor2-bmc: bounded model checking of BTOR2 bit-vector models\n"
@@ -100,7 +111,8 @@ const char *const Overview =
     "    0  a counterexample was found and printed\n"
     "    1  no counterexample up to the bound (or no bad property)\n"
     "    2  bad usage or a model that cannot be read\n"
-    "    3  the solver gave up (time limit) or the self-check failed\n";
+    "    3  the solver gave up (time limit), could not be loaded (Z3), or\n"
+    "       the self-check failed\n";
 
 /// Wall-clock time of one phase.
 class Stopwatch {
@@ -144,19 +156,22 @@ int reportWitnessError(std::error_code EC) {
   return ExitBadInput;
 }
 
-/// Creates the engine that --engine names.
-Expected<std::unique_ptr<Engine>> createEngine(const Model &M) {
-  EngineOptions Opts{TimeoutSeconds};
-  if (EngineChoice == EngineKind::Z3)
-    return createZ3Engine(M, Opts);
-  return createBmc(
-      M, [&M, Opts](Start From) { return createSatBackend(M, From, Opts); });
-}
-
 /// Reports an engine's or the solver's error; returns ExitUnknown.
 int reportError(Error Err) {
   WithColor::error(errs(), ToolName) << toString(std::move(Err)) << "\n";
   return ExitUnknown;
+}
+
+Expected<std::unique_ptr<Engine>> createEngine(const Model &M) {
+  EngineOptions Opts{TimeoutSeconds};
+  switch (EngineChoice) {
+  case EngineKind::Sat:
+    return createBmc(
+        M, [&M, Opts](Start From) { return createSatBackend(M, From, Opts); });
+  case EngineKind::Z3:
+    return createZ3Engine(M, Opts);
+  }
+  llvm_unreachable("not an engine");
 }
 
 int check(const Model &M, Timings &Times) {
@@ -204,7 +219,7 @@ int check(const Model &M, Timings &Times) {
   const Counterexample &Cex = *Result->Cex;
   Run Replayed;
   std::string Failure = replay(M, Cex, Replayed);
-  if (Failure.empty()) {
+  if (Failure.empty() && (CheckWithZ3 || EngineChoice == EngineKind::Z3)) {
     Expected<std::string> Z3Failure = checkWithZ3(M, Replayed, Cex.Bad);
     if (!Z3Failure)
       return reportError(Z3Failure.takeError());

@@ -23,7 +23,13 @@ config.test_exec_root = config.norvex_test_exec_root
 tools = os.path.join(config.test_source_root, "tools")
 python = f'"{config.python_executable}"'
 tool = lit_config.params.get("btor2_bmc", config.btor2_bmc)
-config.substitutions.append(("%btor2-bmc", f'"{tool}"'))
+# Every test has Z3 check each counterexample on the unfolded model too;
+# %bare-btor2-bmc is the tool as a user runs it, and %tool-libs the folder of
+# the libraries it runs with.
+config.substitutions.append(("%bare-btor2-bmc", f'"{tool}"'))
+config.substitutions.append(("%btor2-bmc", f'"{tool}" --check'))
+config.substitutions.append(
+    ("%tool-libs", os.path.join(os.path.dirname(os.path.dirname(tool)), "lib")))
 config.substitutions.append(
     ("%check-witness", f'{python} "{os.path.join(tools, "check-witness.py")}"'))
 config.substitutions.append(

@@ -3,8 +3,9 @@
 /// \file
 /// The command line of the checker: reads a BTOR2 model, runs an engine up
 /// to the bound, replays the counterexample it finds with the concrete
-/// evaluator and has Z3 check it on the unfolded model, then prints the
-/// replayed run as a trace and, if asked, as a BTOR2 witness. Options,
+/// evaluator and, when Z3 is the engine or --check asks for it, has Z3 check
+/// it on the unfolded model, then prints the replayed run as a trace and, if
+/// asked, as a BTOR2 witness. Options,
 /// diagnostics and exit codes live here; the algorithms live in NORVEXMC.
 ///
 /// Every way a run can end is an exit status: an output that cannot be
@@ -16,6 +17,7 @@
 
 #include "OutputFile.h"
 #include "norvex/btor2/Model.h"
+#include "norvex/mc/Backend.h"
 #include "norvex/mc/Engine.h"
 #include "norvex/mc/Printers.h"
 #include "norvex/mc/Replay.h"
@@ -109,8 +111,26 @@ cl::opt<unsigned, false, DecimalParser>
                             "decimal, 0 for none (default 0)"),
                    cl::value_desc("SECONDS"), cl::init(0), cl::cat(Category));
 
+/// The engines --engine chooses from.
+enum class EngineKind { Sat, Z3 };
+
+cl::opt<EngineKind> EngineChoice(
+    "engine", cl::desc("The engine that searches (default sat)"),
+    cl::values(clEnumValN(EngineKind::Sat, "sat",
+                          "bounded model checking by bit-blasting into "
+                          "CaDiCaL"),
+               clEnumValN(EngineKind::Z3, "z3",
+                          "bounded model checking on Z3's SMT core")),
+    cl::init(EngineKind::Sat), cl::cat(Category));
+
+cl::opt<bool> CheckWithZ3(
+    "check",
+    cl::desc("Have Z3 check the counterexample on the unfolded model too "
+             "(always done when Z3 is the engine)"),
+    cl::cat(Category));
+
 const char *const Overview =
-    "btor2-bmc: bounded model checking of BTOR2 bit-vector models with Z3\n"
+    "btor2-bmc: bounded model checking of BTOR2 bit-vector models\n"
     "\n"
     "  Checks steps 0, 1, ... up to the bound for a run on which every\n"
     "  constraint holds and a bad property holds at the last step, so the\n"
@@ -125,9 +145,10 @@ const char *const Overview =
     "    1  no counterexample up to the bound (or no bad property)\n"
     "    2  bad usage, a model that cannot be read, or an output file that\n"
     "       cannot be created (checked before the search)\n"
-    "    3  the solver gave up (time limit), the self-check failed, memory\n"
-    "       ran out, or standard output, the witness or a message could not\n"
-    "       be written; the witness file is then left as it was\n";
+    "    3  the solver gave up (time limit), Z3 could not be loaded, the\n"
+    "       self-check failed, memory ran out, or standard output, the\n"
+    "       witness or a message could not be written; the witness file is\n"
+    "       then left as it was\n";
 
 /// Wall-clock time of one phase.
 class Stopwatch {
@@ -304,11 +325,23 @@ void reportWitnessError(const Twine &Reason) {
   error("cannot write '" + WitnessPath + "': " + Reason);
 }
 
+/// Creates the engine that --engine names.
+Expected<std::unique_ptr<Engine>> createEngine(const Model &M) {
+  EngineOptions Opts{TimeoutSeconds};
+  switch (EngineChoice) {
+  case EngineKind::Sat:
+    return createBmc(
+        M, [&M, Opts](Start From) { return createSatBackend(M, From, Opts); });
+  case EngineKind::Z3:
+    return createZ3Engine(M, Opts);
+  }
+  llvm_unreachable("not an engine");
+}
+
 /// Searches with the engine and destroys it, both timed.
 Expected<CheckResult> search(const Model &M, Timings &Times) {
   Stopwatch Solve;
-  Expected<std::unique_ptr<Engine>> E =
-      createZ3Engine(M, EngineOptions{TimeoutSeconds});
+  Expected<std::unique_ptr<Engine>> E = createEngine(M);
   if (!E)
     return E.takeError();
   Expected<CheckResult> Result = (*E)->check(Bound);
@@ -392,7 +425,7 @@ int check(const Model &M, Timings &Times) {
   const Counterexample &Cex = *Result->Cex;
   Run Replayed;
   std::string Failure = replay(M, Cex, Replayed);
-  if (Failure.empty()) {
+  if (Failure.empty() && (CheckWithZ3 || EngineChoice == EngineKind::Z3)) {
     Expected<std::string> Z3Failure = checkWithZ3(M, Replayed, Cex.Bad);
     if (!Z3Failure)
       return reportError(Z3Failure.takeError());

@@ -2,13 +2,14 @@
 # ===- report.py - Write the comparison of btor2-bmc with its peers -------===#
 #
 # Reads what benchmarks/peer/run.sh left in its output folder (answers.tsv,
-# one hyperfine JSON export per model, startup.json, growth.tsv and its
-# exports, and the --time lines of btor2-bmc) and writes the Markdown report:
-# machine and versions, the targets, and per model each tool's answer, mean
-# and spread, and btormc time / btor2-bmc time. It also writes summary.json,
-# the figures of the report, into the output folder.
+# one hyperfine JSON export per model, startup.json, growth.tsv, proofs.tsv,
+# arrays.txt and their exports, and the --time lines of btor2-bmc) and writes
+# the Markdown report: machine and versions, the targets, per model each
+# tool's answer, mean and spread, and btormc time / btor2-bmc time, start-up,
+# growth with the bound and proof times. It also writes summary.json, the
+# figures of the report, into the output folder.
 #
-#   report.py --out=DIR --report=FILE --command=TEXT --bmc=FILE
+#   report.py --out=DIR --report=FILE --command=TEXT --bmc=FILE --built=TEXT
 #             --btormc=FILE [--btorsim=FILE] --engines="NAME..."
 #
 # ===----------------------------------------------------------------------===#
@@ -106,6 +107,28 @@ def read_growth(out):
     return growth
 
 
+def read_proofs(out):
+    """Design -> bound, each tool's answer and the times of the proofs."""
+    proofs = {}
+    with open(os.path.join(out, "proofs.tsv")) as f:
+        for row in csv.DictReader(f, delimiter="\t"):
+            entry = proofs.setdefault(row["model"], {
+                "bound": int(row["bound"]), "answers": {}})
+            entry["answers"][row["tool"]] = row["answer"]
+    for name, entry in proofs.items():
+        entry["times"] = load_times(
+            os.path.join(out, "times", f"prove.{name}.json"))
+    return proofs
+
+
+def read_text(path):
+    with open(path) as f:
+        return f.read().strip()
+
+
+SOURCES = {"verilog": "Verilog", "array": "BTOR2, arrays", "btor2": "BTOR2"}
+
+
 def answer_text(answer):
     return "none" if answer == "none" else f"step {answer}"
 
@@ -118,7 +141,7 @@ def model_table(models, engines):
     lines = ["| " + " | ".join(head) + " |",
              "| --- | --- | ---: | --- |" + " ---: |" * (len(head) - 4)]
     for name, m in models.items():
-        cells = [name, "Verilog" if m["kind"] == "verilog" else "BTOR2",
+        cells = [name, SOURCES[m["kind"]],
                  str(m["bound"]), answer_text(m["expected"])]
         cells += [ms(m["times"][t]) if t in m["times"] else "–"
                   for t in tools]
@@ -136,7 +159,8 @@ def doubling(series):
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("out", "report", "command", "bmc", "btormc", "engines"):
+    for option in ("out", "report", "command", "bmc", "built", "btormc",
+                   "engines"):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--btorsim", default="")
     args = parser.parse_args()
@@ -145,6 +169,9 @@ def main():
     models = read_models(out)
     startup = load_times(os.path.join(out, "startup.json"))
     growth = read_growth(out)
+    proofs = read_proofs(out)
+    arrays = read_text(os.path.join(out, "arrays.txt"))
+    array_names = [n for n, m in models.items() if m["kind"] == "array"]
 
     ratios = {e: {n: m["times"]["btormc"][0] / m["times"][e][0]
                   for n, m in models.items()} for e in engines}
@@ -164,6 +191,11 @@ def main():
         "startup_ms": {t: v[0] * 1e3 for t, v in startup.items()},
         "behind_yosys_smtbmc": behind_smtbmc,
         "growth_per_doubling": factors,
+        "arrays": arrays,
+        "proofs": {n: {"answers": p["answers"],
+                       "mean_ms": {t: v[0] * 1e3
+                                   for t, v in p["times"].items()}}
+                   for n, p in proofs.items()},
         "answers": {n: m["answers"] for n, m in models.items()},
     }
     with open(os.path.join(out, "summary.json"), "w") as f:
@@ -178,12 +210,20 @@ def main():
         "",
         f"`benchmarks/peer/run.sh` runs btor2-bmc beside btormc, the "
         f"reference bounded model checker for BTOR2, on {len(models)} models: "
-        f"{len(models) - n_designs} BTOR2 models written elsewhere and "
+        f"{len(models) - n_designs - len(array_names)} BTOR2 models "
+        "written elsewhere, "
+        f"{len(array_names)} models with memories (BTOR2 arrays) and "
         f"{n_designs} Verilog designs in `benchmarks/peer/`, which Yosys "
         "turns into BTOR2 for both, into SMT-LIB 2 for yosys-smtbmc (on Z3) "
         "and into AIGER for ABC's `bmc3`. Every tool checks steps 0 to the "
         "bound (btormc `-kmax N`, yosys-smtbmc `-t N+1`, `bmc3 -F N+1`) and "
-        "stops at the first failing step. The script stops unless every "
+        "stops at the first failing step. The AIGER flow (`flatten; delete "
+        "-output o:*; memory_map; opt_clean; async2sync; setundef -undriven "
+        "-anyseq; techmap; opt -fast -keepdc; dffunmap; abc -g AND -fast`, "
+        "then `fold; logic; undc; strash; zero` in ABC) keeps "
+        "uninitialised registers free and assumptions as constraints; "
+        "without `-keepdc`, `undc`/`zero` and `fold` ABC answers wrong on "
+        "some designs. The script stops unless every "
         "tool gives the expected answer, every witness of btor2-bmc passes "
         "`test/tools/check-witness.py`"
         + (" and btorsim, as does every witness of btormc"
@@ -203,8 +243,10 @@ def main():
         f"{platform.release()}; load average "
         f"{' '.join(f'{x:.1f}' for x in os.getloadavg())} when the report "
         "was written (the machine is shared, so other work adds noise)",
-        f"- {first_line([args.bmc, '--version'])}, built from commit "
-        f"{source_state()} (Release)",
+        f"- {first_line([args.bmc, '--version'])}, "
+        + ("built from commit " if args.built == "tree" else "")
+        + (f"{source_state()} (Release)" if args.built == "tree"
+           else args.built),
         f"- btormc {first_line([args.btormc, '--version'])} (Boolector, "
         "CaDiCaL from Debian)",
         f"- {first_line(['yosys', '-V'])}; yosys-smtbmc on "
@@ -233,6 +275,11 @@ def main():
          f"({min(ratios[e], key=ratios[e].get)}); "
          f"{sum(r < 0.5 for r in ratios[e].values())} of {len(models)} below "
          f"0.5: {verdict(summary['minimum'][e] >= 0.5)}" for e in engines])
+    if array_names:
+        row("the same on the models with memories",
+            [f"median {statistics.median(ratios[e][n] for n in array_names):.2f}"
+             f", minimum {min(ratios[e][n] for n in array_names):.2f}"
+             for e in engines])
     row("start-up at most 2x btormc's",
         [f"{startup[e][0] * 1e3:.1f} ms against "
          f"{startup['btormc'][0] * 1e3:.1f} ms, {startup_ratio[e]:.1f}x: "
@@ -247,7 +294,8 @@ def main():
          + ": " + verdict(all(f[e] <= f["btormc"] for f in factors.values()))
          for e in engines])
 
-    lines += ["", "## Models", ""] + model_table(models, engines)
+    lines += ["", "## Models", "", f"Models with memories: {arrays}.",
+              ""] + model_table(models, engines)
     lines += [
         "",
         "Answer: every tool's, which the script checks agree with the "
@@ -285,39 +333,94 @@ def main():
             lines.append(f"| {name} | {tool} | " + " | ".join(cells) +
                          f" | {factors[name][tool]:.1f}x |")
 
+    lines += proof_lines(proofs, engines)
     lines += ["", "## Where btor2-bmc's time goes", ""]
     lines += why_lines(out, models, engines, ratios, startup)
     with open(args.report, "w") as f:
         f.write("\n".join(lines) + "\n")
 
 
+def proof_text(answer):
+    if answer.startswith("proved k="):
+        return f"proved, k={answer.split('=', 1)[1]}"
+    if answer == "none":
+        return "neither up to the bound"
+    return answer
+
+
+def proof_lines(proofs, engines):
+    """The proofs of btor2-bmc --prove beside ABC's pdr."""
+    lines = ["", "## Proofs", ""]
+    if not proofs:
+        return lines + ["btor2-bmc has no `--prove`: no proofs timed."]
+    lines += [
+        "On the designs whose assertion holds: `btor2-bmc --prove "
+        "--bound=N` (k-induction, K up to N) on the BTOR2, and ABC's `pdr` "
+        "(property-directed reachability, no bound) on the AIGER of the same "
+        "design. btormc has no proof mode. The script checks that neither "
+        "finds a counterexample. A ratio pdr / btor2-bmc above 1 means "
+        "btor2-bmc is faster.",
+        "",
+        "| design | N | " + " | ".join(
+            f"{e} | {e} (ms)" for e in engines) +
+        " | abc-pdr | abc-pdr (ms) | " +
+        " | ".join(f"pdr / {e}" for e in engines) + " |",
+        "| --- | ---: |" + " --- | ---: |" * (len(engines) + 1) +
+        " ---: |" * len(engines),
+    ]
+    for name, p in proofs.items():
+        cells = [name, str(p["bound"])]
+        for tool in engines + ["abc-pdr"]:
+            cells += [proof_text(p["answers"][tool]), ms(p["times"][tool])]
+        cells += [ratio_text(p["times"]["abc-pdr"][0] / p["times"][e][0])
+                  for e in engines]
+        lines.append("| " + " | ".join(cells) + " |")
+    for e in engines:
+        proved = [n for n, p in proofs.items()
+                  if p["answers"][e].startswith("proved")]
+        r = [p["times"]["abc-pdr"][0] / p["times"][e][0]
+             for p in proofs.values()]
+        lines += ["", f"{e} proves {len(proved)} of {len(proofs)}; pdr / "
+                  f"{e}: median {statistics.median(r):.2f}, minimum "
+                  f"{min(r):.2f}."]
+    return lines
+
+
 def why_lines(out, models, engines, ratios, startup):
     """The measured reasons for the slowest models and for start-up."""
     lines = []
+    load = startup["btor2-bmc --version"][0] * 1e3
+    floor = startup["true"][0] * 1e3
+    btormc = startup["btormc"][0] * 1e3
     for e in engines:
         tag = e.split(":", 1)[1] if ":" in e else e
-        load = startup["btor2-bmc --version"][0] * 1e3
         run = startup[e][0] * 1e3
         lines.append(
             f"- {e}, start-up: {run:.1f} ms, of which {load:.1f} ms is the "
-            "process loading its libraries (`--version`) and "
-            f"{run - load:.1f} ms reading the model and setting up the "
-            f"engine; btormc's whole run takes "
-            f"{startup['btormc'][0] * 1e3:.1f} ms.")
+            "process with its shared libraries loaded and nothing done "
+            f"(`--version`) and {run - load:.1f} ms reading the model and "
+            "searching. `/bin/true`, a process that loads the C library "
+            f"only, takes {floor:.1f} ms; btormc, linked statically, "
+            f"{btormc:.1f} ms for its whole run. The process start-up of "
+            f"btor2-bmc beyond that of `true`, {load - floor:.1f} ms, is "
+            "loading and relocating its shared libraries (the C++ library, "
+            "LLVM Support) and their static constructors.")
         slow = sorted(ratios[e], key=ratios[e].get)[:5]
         parts = []
         for name in slow:
             phases = phase_times(out, name, tag)
             total = models[name]["times"][e][0] * 1e3
-            text = f"{name} ({ratios[e][name]:.2f}: {total:.0f} ms"
+            text = (f"{name} ({ratios[e][name]:.2f}: {total:.1f} ms against "
+                    f"btormc's {models[name]['times']['btormc'][0] * 1e3:.1f}")
             if phases:
                 parse, solve, check, _ = phases
-                text += (f"; parse {parse:.0f}, search {solve:.0f}, "
-                         f"self-check {check:.0f} ms")
+                text += (f"; parse {parse:.1f}, search {solve:.1f}, "
+                         f"self-check {check:.1f} ms")
             parts.append(text + ")")
         lines.append(
             f"- {e}, the five models furthest behind btormc, with the phases "
-            "btor2-bmc reports with `--time` on its answering run: "
+            "btor2-bmc reports with `--time` on its answering run (the rest "
+            f"of its time is the process start-up of {load:.1f} ms): "
             + "; ".join(parts) + ".")
     return lines
 

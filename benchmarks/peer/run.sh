@@ -5,23 +5,33 @@
 # into BTOR2, SMT-LIB 2 and AIGER. Every tool must give the expected verdict
 # and depth, every btor2-bmc witness must pass test/tools/check-witness.py
 # (and btorsim, if given); then hyperfine times them, start-up is timed on a
-# one-state model, and growth with the bound at N, 2N and 4N on two models.
-# Writes docs/peer.md; the raw data stays in the output folder.
+# one-state model, and growth with the bound at N, 2N and 4N on three models.
+# If btor2-bmc has --prove, its proofs on the designs whose assertion holds
+# are timed beside ABC's pdr. Models with memories (SHARED_MODELS/arrays/)
+# join when btor2-bmc reads arrays. Writes docs/peer.md; the raw data stays
+# in the output folder.
 #
-#   BTORMC=/path/to/btormc SHARED_MODELS=/path/to/btor2 benchmarks/peer/run.sh
+#   benchmarks/peer/run.sh --btormc=/path/to/btormc --models=/path/to/btor2
 #
-# Options, all in the environment:
-#   BTORMC=FILE         the btormc binary (required unless BUILD_PEERS is set)
-#   SHARED_MODELS=DIR   the folder of the shared BTOR2 models (required)
-#   BTORSIM=FILE        btorsim, to check every witness a second time
+# Options, as arguments or in the environment:
+#   --btormc=FILE, BTORMC=FILE
+#                       the btormc binary (required unless BUILD_PEERS is set)
+#   --models=DIR, SHARED_MODELS=DIR
+#                       the folder of the shared BTOR2 models (required)
+#   --btorsim=FILE, BTORSIM=FILE
+#                       btorsim, to check every witness a second time
+# and in the environment only:
+#   BMC=FILE            time this btor2-bmc binary instead of building one
 #   BUILD_PEERS=DIR     the peers' sources (build-btormc.sh and
 #                       btor2tools-src.tar.gz): builds btormc and btorsim
 #                       into PEER_CACHE (default ~/.cache/peers) if they are
 #                       not given
 #   ENGINES="sat z3"    time btor2-bmc once per --engine value; unset or
 #                       empty, the tool's default engine without the option
-#   ARRAYS=1            add SHARED_MODELS/arrays/ (files, bounds and
-#                       expected results from its README) to the models
+#   ARRAYS=1|0          add SHARED_MODELS/arrays/ (files, bounds and
+#                       expected results from its README) to the models, or
+#                       leave them out; by default they join when btor2-bmc
+#                       does not refuse arrays
 #   RUNS=N              timed runs per command (default 5), after a warm-up
 #   TIMEOUT=S           limit of each answer-checking run (default 300)
 #   BUILD=DIR           build folder of btor2-bmc (default build-peer);
@@ -32,6 +42,22 @@
 set -euo pipefail
 # A failure inside $(...) stops the script too.
 shopt -s inherit_errexit
+
+for arg in "$@"; do
+  case $arg in
+  --btormc=*) BTORMC=${arg#*=} ;;
+  --btorsim=*) BTORSIM=${arg#*=} ;;
+  --models=*) SHARED_MODELS=${arg#*=} ;;
+  *)
+    echo "peer: unknown argument $arg (see the head of $0)" >&2
+    exit 1
+    ;;
+  esac
+done
+# Paths given relative to where the script was started.
+for var in BTORMC BTORSIM SHARED_MODELS BMC BUILD_PEERS; do
+  [ -z "${!var:-}" ] || declare "$var=$(realpath -m "${!var}")"
+done
 cd "$(dirname "$0")/../.."
 root=$PWD
 . .ci/deps
@@ -83,10 +109,17 @@ BTORMC=$(realpath "$BTORMC")
 SHARED_MODELS=$(realpath "$SHARED_MODELS")
 [ -z "${BTORSIM:-}" ] || BTORSIM=$(realpath "$BTORSIM")
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
-  -DNORVEX_BMC_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j"${JOBS:-4}" --target btor2-bmc >/dev/null
-bmc=$root/$build/bin/btor2-bmc
+if [ -n "${BMC:-}" ]; then
+  [ -x "$BMC" ] || fail "BMC=$BMC is not an executable"
+  bmc=$BMC
+  built="given as $BMC"
+else
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
+    -DNORVEX_BMC_BUILD_BENCHMARKS=OFF >/dev/null
+  cmake --build "$build" -j"${JOBS:-4}" --target btor2-bmc >/dev/null
+  bmc=$root/$build/bin/btor2-bmc
+  built=tree
+fi
 rm -rf "$out"
 mkdir -p "$out/models" "$out/runs" "$out/times" "$(dirname "$report")"
 out=$(realpath "$out")
@@ -130,18 +163,57 @@ models=(
   "verilog fifo32 40 33"
   "verilog prescaler 50 47"
   "verilog gray 40 none"
+  "verilog pipe 20 none"
+  "verilog modcount 20 none"
+  "verilog fifo32ok 40 none"
 )
 # Growth with the bound: a model of the list above and its bound N, timed at
 # N, 2N and 4N; it must have no counterexample up to 4N.
-growth=("macsafe 12" "gray 20")
+growth=("macsafe 12" "gray 20" "ponylink-slaveTXlen-sat 10")
+# Proofs: designs of the list above whose assertion holds, and the bound up
+# to which btor2-bmc --prove may search for a proof.
+proofs=("gray 40" "pipe 40" "modcount 40" "fifo32ok 40")
 # The one-state model for start-up.
 startup=benchmarks/peer/one-state.btor2
 
 # Models with memories: their README has a table of file, source, bound and
-# expected result.
-if [ "${ARRAYS:-}" = 1 ]; then
-  readme=$SHARED_MODELS/arrays/README.md
+# expected result. Unless asked for or against, they join when btor2-bmc
+# does not refuse the first of them; arrays.txt says what became of them.
+readme=$SHARED_MODELS/arrays/README.md
+array_models() {
+  grep -E '^\| [^ ]+\.btor2? \|' "$readme" | cut -d'|' -f2 | tr -d ' '
+}
+arrays=${ARRAYS:-auto}
+case $arrays in
+1)
   [ -f "$readme" ] || fail "ARRAYS=1 but there is no $readme"
+  echo "included" >"$out/arrays.txt"
+  ;;
+0) echo "left out (ARRAYS=0)" >"$out/arrays.txt" ;;
+auto)
+  if [ ! -f "$readme" ]; then
+    arrays=0
+    echo "left out: there is no $readme" >"$out/arrays.txt"
+  else
+    probe=$SHARED_MODELS/arrays/$(array_models | head -n 1)
+    status=0
+    "$bmc" --bound=0 "$probe" >/dev/null 2>"$out/runs/arrays-probe.err" ||
+      status=$?
+    if [ "$status" -eq 2 ] &&
+      grep -q 'arrays are not supported' "$out/runs/arrays-probe.err"; then
+      arrays=0
+      echo "left out: btor2-bmc refuses them" \
+        "($(sed "s|$SHARED_MODELS/||" "$out/runs/arrays-probe.err"))" \
+        >"$out/arrays.txt"
+    else
+      arrays=1
+      echo "included" >"$out/arrays.txt"
+    fi
+  fi
+  ;;
+*) fail "ARRAYS must be 1, 0 or unset" ;;
+esac
+if [ "$arrays" = 1 ]; then
   while IFS='|' read -r _ file _ bound result _; do
     file=$(echo $file)
     bound=$(echo $bound)
@@ -150,7 +222,7 @@ if [ "${ARRAYS:-}" = 1 ]; then
     *"none up to"*) expected=none ;;
     *) fail "cannot read the expected result of $file in $readme" ;;
     esac
-    models+=("btor2 $SHARED_MODELS/arrays/$file $bound $(echo $expected)")
+    models+=("array $SHARED_MODELS/arrays/$file $bound $(echo $expected)")
   done < <(grep -E '^\| [^ ]+\.btor2? \|' "$readme")
 fi
 
@@ -227,15 +299,20 @@ check_smtbmc() { # NAME SMT2 BOUND
 }
 
 abc_script() { # AIG BOUND: bmc3 -F n checks frames 0..n-1.
-  # A prove mode would give ABC "pdr" in place of "bmc3 -F".
   echo "read_aiger $1; fold; logic; undc; strash; zero; bmc3 -F $(($2 + 1));" \
     "print_status"
+}
+
+abc_pdr_script() { # AIG
+  echo "read_aiger $1; fold; logic; undc; strash; zero; pdr; print_status"
 }
 
 check_abc() { # NAME AIG BOUND
   local name=$1 base=$out/runs/$1.abc status
   status=$(run_limited "$base.log" berkeley-abc -c "$(abc_script "$2" "$3")")
-  if grep -q '^No output asserted in' "$base.log"; then
+  # bmc3 stops early when it has seen every reachable state.
+  if grep -qE '^(No output asserted in|Explored all reachable states)' \
+    "$base.log"; then
     echo none
   elif grep -q 'was asserted in frame' "$base.log"; then
     sed -n 's/.*was asserted in frame \([0-9]*\)\..*/\1/p' "$base.log"
@@ -331,8 +408,10 @@ for i in "${!engine_names[@]}"; do
   args+=(-n "${engine_names[$i]}"
     "$bmc ${engine_args[$i]:+${engine_args[$i]} }--bound=1 $startup")
 done
-# The process alone: loading btor2-bmc and its libraries.
+# The process alone: loading btor2-bmc and its libraries; and a process
+# that loads only the C library.
 args+=(-n "btor2-bmc --version" "$bmc --version")
+args+=(-n true /bin/true)
 args+=(-n btormc "$BTORMC -kmax 1 $startup")
 timed start-up --warmup 3 --runs $((runs * 6)) \
   --export-json "$out/startup.json" "${args[@]}"
@@ -370,13 +449,73 @@ for entry in "${growth[@]}"; do
   echo "$name: growth timed"
 done
 
+# --- Proofs -------------------------------------------------------------
+#
+# btor2-bmc --prove answers "proved k=K", a step, or none; ABC's pdr
+# "proved", a frame, or nothing. A counterexample on these designs is wrong.
+
+check_prove() { # NAME MODEL BOUND ENGINE-INDEX
+  local name=$1 model=$2 bound=$3 i=$4 status k
+  local base=$out/runs/$name.prove.${engine_names[$i]#btor2-bmc:}
+  # shellcheck disable=SC2086
+  status=$(run_limited "$base.log" "$bmc" ${engine_args[$i]} --prove \
+    --bound="$bound" "$model")
+  case $status in
+  4)
+    k=$(sed -n 's/^proved: no bad property can hold (k-induction, k=\([0-9]*\))$/\1/p' \
+      "$base.log")
+    [ -n "$k" ] || fail "$name: --prove exited with 4 without a proof line"
+    echo "proved k=$k"
+    ;;
+  1) echo none ;;
+  *) fail "$name: ${engine_names[$i]} --prove exited with $status" \
+    "($base.log)" ;;
+  esac
+}
+
+check_pdr() { # NAME AIG
+  local name=$1 base=$out/runs/$1.pdr status
+  status=$(run_limited "$base.log" berkeley-abc -c "$(abc_pdr_script "$2")")
+  if grep -q '^Property proved' "$base.log"; then
+    echo proved
+  elif grep -q 'was asserted in frame' "$base.log"; then
+    fail "$name: pdr finds a counterexample ($base.log)"
+  else
+    echo undecided
+  fi
+}
+
+printf 'model\tbound\ttool\tanswer\n' >"$out/proofs.tsv"
+if "$bmc" --help | grep -q -- '--prove'; then
+  for entry in "${proofs[@]}"; do
+    read -r name bound <<<"$entry"
+    model=$out/models/$name.btor2
+    aig=$out/models/$name.aig
+    [ -f "$model" ] || fail "proofs: no design $name among the models"
+    args=()
+    for i in "${!engine_names[@]}"; do
+      printf '%s\t%s\t%s\t%s\n' "$name" "$bound" "${engine_names[$i]}" \
+        "$(check_prove "$name" "$model" "$bound" "$i")" >>"$out/proofs.tsv"
+      args+=(-n "${engine_names[$i]}"
+        "$bmc ${engine_args[$i]:+${engine_args[$i]} }--prove --bound=$bound $model")
+    done
+    printf '%s\t%s\t%s\t%s\n' "$name" "$bound" abc-pdr \
+      "$(check_pdr "$name" "$aig")" >>"$out/proofs.tsv"
+    args+=(-n abc-pdr "berkeley-abc -c \"$(abc_pdr_script "$aig")\"")
+    timed "prove.$name" --warmup 1 --runs "$runs" \
+      --export-json "$out/times/prove.$name.json" "${args[@]}"
+    echo "$name: proofs timed"
+  done
+else
+  echo "btor2-bmc has no --prove: no proofs timed"
+fi
+
 command="RUNS=$runs"
 [ -z "${ENGINES:-}" ] || command+=" ENGINES=\"$ENGINES\""
-[ "${ARRAYS:-}" != 1 ] || command+=" ARRAYS=1"
-command+=" BTORMC=... SHARED_MODELS=..."
-[ -z "${BTORSIM:-}" ] || command+=" BTORSIM=..."
-command+=" benchmarks/peer/run.sh"
+[ -z "${ARRAYS:-}" ] || command+=" ARRAYS=$ARRAYS"
+command+=" benchmarks/peer/run.sh --btormc=BTORMC --models=SHARED_MODELS"
+[ -z "${BTORSIM:-}" ] || command+=" --btorsim=BTORSIM"
 /usr/bin/python3 benchmarks/peer/report.py --out="$out" --report="$report" \
-  --command="$command" --bmc="$bmc" --btormc="$BTORMC" \
+  --command="$command" --bmc="$bmc" --built="$built" --btormc="$BTORMC" \
   --btorsim="${BTORSIM:-}" --engines="${engine_names[*]}"
 echo "Wrote $report; raw data in $out"

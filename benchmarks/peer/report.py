@@ -39,7 +39,11 @@ def first_line(argv):
 
 def source_state():
     """The commit measured, and whether the tree differed from it."""
-    commit = first_line(["git", "rev-parse", "--short", "HEAD"])
+    run = subprocess.run(["git", "rev-parse", "--short", "HEAD"],
+                         capture_output=True, text=True)
+    if run.returncode != 0:
+        return "an unknown commit (no git checkout)"
+    commit = run.stdout.strip()
     dirty = subprocess.run(
         ["git", "status", "--porcelain", "--", "include", "lib", "tools"],
         capture_output=True, text=True).stdout.strip()
@@ -62,13 +66,26 @@ def load_times(path):
             for r in results}
 
 
+def out_of_time(limit):
+    """The timing of a peer that ran out of its limit: the limit, no spread.
+
+    A ratio over it is a lower bound."""
+    return (limit, None, [])
+
+
+def capped(timing):
+    return timing[1] is None
+
+
 def ms(timing):
     mean, sd, _ = timing
+    if capped(timing):
+        return f"> {mean * 1e3:.0f} (out of time)"
     return f"{mean * 1e3:.1f} ± {sd * 1e3:.1f}"
 
 
-def ratio_text(x):
-    return f"{x:.2f}" if x < 10 else f"{x:.1f}"
+def ratio_text(x, lower_bound=False):
+    return (">" if lower_bound else "") + (f"{x:.2f}" if x < 10 else f"{x:.1f}")
 
 
 def phase_times(out, model, engine):
@@ -84,7 +101,7 @@ def phase_times(out, model, engine):
     return tuple(float(x) for x in m.groups()) if m else None
 
 
-def read_models(out):
+def read_models(out, limit):
     """Models in run order: name -> kind, bound, expected, tool answers."""
     models = {}
     with open(os.path.join(out, "answers.tsv")) as f:
@@ -95,6 +112,9 @@ def read_models(out):
             entry["answers"][row["tool"]] = row["answer"]
     for name, entry in models.items():
         entry["times"] = load_times(os.path.join(out, "times", name + ".json"))
+        for tool, answer in entry["answers"].items():
+            if answer == "timeout":
+                entry["times"][tool] = out_of_time(limit)
     return models
 
 
@@ -107,7 +127,7 @@ def read_growth(out):
     return growth
 
 
-def read_proofs(out):
+def read_proofs(out, limit):
     """Design -> bound, each tool's answer and the times of the proofs."""
     proofs = {}
     with open(os.path.join(out, "proofs.tsv")) as f:
@@ -118,6 +138,8 @@ def read_proofs(out):
     for name, entry in proofs.items():
         entry["times"] = load_times(
             os.path.join(out, "times", f"prove.{name}.json"))
+        if entry["answers"]["abc-pdr"] == "timeout":
+            entry["times"]["abc-pdr"] = out_of_time(limit)
     return proofs
 
 
@@ -145,7 +167,8 @@ def model_table(models, engines):
                  str(m["bound"]), answer_text(m["expected"])]
         cells += [ms(m["times"][t]) if t in m["times"] else "–"
                   for t in tools]
-        cells += [ratio_text(m["times"]["btormc"][0] / m["times"][e][0])
+        cells += [ratio_text(m["times"]["btormc"][0] / m["times"][e][0],
+                             capped(m["times"]["btormc"]))
                   for e in engines]
         lines.append("| " + " | ".join(cells) + " |")
     return lines
@@ -163,13 +186,14 @@ def main():
                    "engines"):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--btorsim", default="")
+    parser.add_argument("--peer-timeout", type=float, required=True)
     args = parser.parse_args()
     out, engines = args.out, args.engines.split()
     head = engines[0]
-    models = read_models(out)
+    models = read_models(out, args.peer_timeout)
     startup = load_times(os.path.join(out, "startup.json"))
     growth = read_growth(out)
-    proofs = read_proofs(out)
+    proofs = read_proofs(out, args.peer_timeout)
     arrays = read_text(os.path.join(out, "arrays.txt"))
     array_names = [n for n, m in models.items() if m["kind"] == "array"]
 
@@ -203,7 +227,9 @@ def main():
         f.write("\n")
 
     runs = sorted({len(t[2]) for m in models.values()
-                   for t in m["times"].values()})
+                   for t in m["times"].values() if not capped(t)})
+    timeouts = [f"{t} on {n}" for n, m in models.items()
+                for t, a in m["answers"].items() if a == "timeout"]
     n_designs = len(designs)
     lines = [
         "# btor2-bmc beside btormc, yosys-smtbmc and ABC",
@@ -231,7 +257,10 @@ def main():
         + ". Times are wall-clock, whole process, from hyperfine without a "
         f"shell, one warm-up run then {', '.join(map(str, runs))} runs: mean "
         "± standard deviation. A ratio btormc / btor2-bmc above 1 means "
-        "btor2-bmc is faster.",
+        "btor2-bmc is faster. A peer gets "
+        f"{args.peer_timeout:.0f} s to answer; one out of time is not timed "
+        "and its ratio, over that limit, is a lower bound ("
+        + ("; ".join(timeouts) if timeouts else "none here") + ").",
         "",
         f"Reproduce: `{args.command}`, with BTORMC the path of btormc "
         "(`../shared/peers/build-btormc.sh` builds it) and SHARED_MODELS the "
@@ -336,6 +365,7 @@ def main():
     lines += proof_lines(proofs, engines)
     lines += ["", "## Where btor2-bmc's time goes", ""]
     lines += why_lines(out, models, engines, ratios, startup)
+    lines += growth_why_lines(growth, factors, engines)
     with open(args.report, "w") as f:
         f.write("\n".join(lines) + "\n")
 
@@ -372,7 +402,8 @@ def proof_lines(proofs, engines):
         cells = [name, str(p["bound"])]
         for tool in engines + ["abc-pdr"]:
             cells += [proof_text(p["answers"][tool]), ms(p["times"][tool])]
-        cells += [ratio_text(p["times"]["abc-pdr"][0] / p["times"][e][0])
+        cells += [ratio_text(p["times"]["abc-pdr"][0] / p["times"][e][0],
+                             capped(p["times"]["abc-pdr"]))
                   for e in engines]
         lines.append("| " + " | ".join(cells) + " |")
     for e in engines:
@@ -422,6 +453,32 @@ def why_lines(out, models, engines, ratios, startup):
             "btor2-bmc reports with `--time` on its answering run (the rest "
             f"of its time is the process start-up of {load:.1f} ms): "
             + "; ".join(parts) + ".")
+    return lines
+
+
+def growth_why_lines(growth, factors, engines):
+    """Each step's cost between 2N and 4N, where growth is steeper."""
+    lines = []
+    for e in engines:
+        steeper = [n for n, f in factors.items() if f[e] > f["btormc"]]
+        if not steeper:
+            continue
+        parts = []
+        for name in steeper:
+            series = growth[name]
+            _, mid, top = sorted(series)
+            per_step = {t: (series[top][t][0] - series[mid][t][0]) * 1e3 /
+                        (top - mid) for t in (e, "btormc")}
+            parts.append(
+                f"{name} ({factors[name][e]:.1f}x against "
+                f"{factors[name]['btormc']:.1f}x; each step from bound {mid} "
+                f"to {top} adds {per_step[e]:.2f} ms against btormc's "
+                f"{per_step['btormc']:.2f} ms)")
+        lines.append(
+            f"- {e}, growth steeper than btormc's on "
+            + "; ".join(parts) + ". A step's cost is the solver's work on "
+            "one more frame of the unrolling; the spread of the times above "
+            "says how much of the difference is noise.")
     return lines
 
 

@@ -33,7 +33,10 @@
 #                       leave them out; by default they join when btor2-bmc
 #                       does not refuse arrays
 #   RUNS=N              timed runs per command (default 5), after a warm-up
-#   TIMEOUT=S           limit of each answer-checking run (default 300)
+#   TIMEOUT=S           limit of each answer-checking run of btor2-bmc
+#                       (default 300); running out of it stops the script
+#   PEER_TIMEOUT=S      the same for the peers (default 60); a peer out of
+#                       time is reported so and not timed
 #   BUILD=DIR           build folder of btor2-bmc (default build-peer);
 #                       JOBS=N build jobs (default 4)
 #   REPORT=FILE         where the report goes (default docs/peer.md)
@@ -70,6 +73,7 @@ fail() {
 
 runs=${RUNS:-5}
 timeout=${TIMEOUT:-300}
+peer_timeout=${PEER_TIMEOUT:-60}
 build=${BUILD:-build-peer}
 report=${REPORT:-docs/peer.md}
 out=$build/peer
@@ -229,13 +233,21 @@ fi
 # --- Answers ------------------------------------------------------------
 #
 # Each check_* function runs one tool with a time limit and prints its
-# answer: the failing step, or "none". Anything else stops the script.
+# answer: the failing step, or "none"; a peer may also be out of time
+# ("timeout"). Anything else stops the script.
 
 run_limited() { # LOG COMMAND...: runs COMMAND, stdout to LOG, prints status
   local log=$1 status=0
   shift
   timeout "$timeout" "$@" >"$log" 2>"$log.err" || status=$?
   [ "$status" -ne 124 ] || fail "$* ran out of its $timeout s"
+  echo "$status"
+}
+
+peer_limited() { # LOG COMMAND...: the same for a peer; 124 when out of time
+  local log=$1 status=0
+  shift
+  timeout "$peer_timeout" "$@" >"$log" 2>"$log.err" || status=$?
   echo "$status"
 }
 
@@ -267,7 +279,11 @@ check_bmc() { # NAME MODEL BOUND ENGINE-INDEX
 check_btormc() { # NAME MODEL BOUND
   local name=$1 model=$2 bound=$3 status frames
   local base=$out/runs/$name.btormc
-  status=$(run_limited "$base.wit" "$BTORMC" -kmax "$bound" "$model")
+  status=$(peer_limited "$base.wit" "$BTORMC" -kmax "$bound" "$model")
+  if [ "$status" -eq 124 ]; then
+    echo timeout
+    return
+  fi
   [ "$status" -eq 0 ] ||
     fail "$name: btormc exited with $status: $(cat "$base.wit.err")"
   if [ ! -s "$base.wit" ]; then
@@ -287,8 +303,10 @@ check_btormc() { # NAME MODEL BOUND
 check_smtbmc() { # NAME SMT2 BOUND
   local name=$1 base=$out/runs/$1.smtbmc status
   # yosys-smtbmc -t counts steps, so bound N takes N+1.
-  status=$(run_limited "$base.log" yosys-smtbmc -s z3 -t $(($3 + 1)) "$2")
-  if grep -q 'Status: PASSED' "$base.log"; then
+  status=$(peer_limited "$base.log" yosys-smtbmc -s z3 -t $(($3 + 1)) "$2")
+  if [ "$status" -eq 124 ]; then
+    echo timeout
+  elif grep -q 'Status: PASSED' "$base.log"; then
     echo none
   elif grep -q 'BMC failed!' "$base.log"; then
     sed -n 's/.*Checking assertions in step \([0-9]*\)\..*/\1/p' \
@@ -309,9 +327,11 @@ abc_pdr_script() { # AIG
 
 check_abc() { # NAME AIG BOUND
   local name=$1 base=$out/runs/$1.abc status
-  status=$(run_limited "$base.log" berkeley-abc -c "$(abc_script "$2" "$3")")
+  status=$(peer_limited "$base.log" berkeley-abc -c "$(abc_script "$2" "$3")")
   # bmc3 stops early when it has seen every reachable state.
-  if grep -qE '^(No output asserted in|Explored all reachable states)' \
+  if [ "$status" -eq 124 ]; then
+    echo timeout
+  elif grep -qE '^(No output asserted in|Explored all reachable states)' \
     "$base.log"; then
     echo none
   elif grep -q 'was asserted in frame' "$base.log"; then
@@ -384,19 +404,18 @@ for entry in "${models[@]}"; do
     answers+=("$(check_abc "$name" "$aig" "$bound")")
   fi
 
+  args=()
   for i in "${!names[@]}"; do
     printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$kind" "$bound" "$expected" \
       "${names[$i]}" "${answers[$i]}" >>"$out/answers.tsv"
-    [ "${answers[$i]}" = "$expected" ] ||
+    # A peer out of time is not timed; btor2-bmc never runs out of time.
+    [ "${answers[$i]}" = timeout ] || args+=(-n "${names[$i]}" "${commands[$i]}")
+    [ "${answers[$i]}" = "$expected" ] || [ "${answers[$i]}" = timeout ] ||
       fail "$name: ${names[$i]} answers '${answers[$i]}', expected" \
         "'$expected' (logs in $out/runs)"
   done
-  echo "$name: every tool answers $expected"
+  echo "$name: answers ${answers[*]}, expected $expected"
 
-  args=()
-  for i in "${!names[@]}"; do
-    args+=(-n "${names[$i]}" "${commands[$i]}")
-  done
   timed "$name" --warmup 1 --runs "$runs" \
     --export-json "$out/times/$name.json" "${args[@]}"
 done
@@ -433,7 +452,7 @@ for entry in "${growth[@]}"; do
   done
   answer=$(check_btormc "$name.x4" "$model" $((4 * n)))
   [ "$answer" = none ] ||
-    fail "growth: btormc finds a counterexample in $name at step $answer"
+    fail "growth: btormc answers $answer on $name at bound $((4 * n))"
   for k in $n $((2 * n)) $((4 * n)); do
     args=()
     for i in "${!engine_names[@]}"; do
@@ -475,8 +494,10 @@ check_prove() { # NAME MODEL BOUND ENGINE-INDEX
 
 check_pdr() { # NAME AIG
   local name=$1 base=$out/runs/$1.pdr status
-  status=$(run_limited "$base.log" berkeley-abc -c "$(abc_pdr_script "$2")")
-  if grep -q '^Property proved' "$base.log"; then
+  status=$(peer_limited "$base.log" berkeley-abc -c "$(abc_pdr_script "$2")")
+  if [ "$status" -eq 124 ]; then
+    echo timeout
+  elif grep -q '^Property proved' "$base.log"; then
     echo proved
   elif grep -q 'was asserted in frame' "$base.log"; then
     fail "$name: pdr finds a counterexample ($base.log)"
@@ -499,9 +520,11 @@ if "$bmc" --help | grep -q -- '--prove'; then
       args+=(-n "${engine_names[$i]}"
         "$bmc ${engine_args[$i]:+${engine_args[$i]} }--prove --bound=$bound $model")
     done
-    printf '%s\t%s\t%s\t%s\n' "$name" "$bound" abc-pdr \
-      "$(check_pdr "$name" "$aig")" >>"$out/proofs.tsv"
-    args+=(-n abc-pdr "berkeley-abc -c \"$(abc_pdr_script "$aig")\"")
+    answer=$(check_pdr "$name" "$aig")
+    printf '%s\t%s\t%s\t%s\n' "$name" "$bound" abc-pdr "$answer" \
+      >>"$out/proofs.tsv"
+    [ "$answer" = timeout ] ||
+      args+=(-n abc-pdr "berkeley-abc -c \"$(abc_pdr_script "$aig")\"")
     timed "prove.$name" --warmup 1 --runs "$runs" \
       --export-json "$out/times/prove.$name.json" "${args[@]}"
     echo "$name: proofs timed"
@@ -517,5 +540,5 @@ command+=" benchmarks/peer/run.sh --btormc=BTORMC --models=SHARED_MODELS"
 [ -z "${BTORSIM:-}" ] || command+=" --btorsim=BTORSIM"
 /usr/bin/python3 benchmarks/peer/report.py --out="$out" --report="$report" \
   --command="$command" --bmc="$bmc" --built="$built" --btormc="$BTORMC" \
-  --btorsim="${BTORSIM:-}" --engines="${engine_names[*]}"
+  --btorsim="${BTORSIM:-}" --peer-timeout="$peer_timeout" --engines="${engine_names[*]}"
 echo "Wrote $report; raw data in $out"

@@ -81,7 +81,8 @@ out=$build/peer
 
 # The peers: given, or built outside the project when asked.
 build_btorsim() {
-  local dest=$1/btorsim-$(sha256sum "$BUILD_PEERS/btor2tools-src.tar.gz" |
+  local dest
+  dest=$1/btorsim-$(sha256sum "$BUILD_PEERS/btor2tools-src.tar.gz" |
     cut -c1-12)
   if [ ! -x "$dest/bin/btorsim" ]; then
     local tmp
@@ -219,14 +220,14 @@ auto)
 esac
 if [ "$arrays" = 1 ]; then
   while IFS='|' read -r _ file _ bound result _; do
-    file=$(echo $file)
-    bound=$(echo $bound)
+    file=${file// /}
+    bound=${bound// /}
     case $result in
     *"ends at step"*) expected=${result##*step } ;;
     *"none up to"*) expected=none ;;
     *) fail "cannot read the expected result of $file in $readme" ;;
     esac
-    models+=("array $SHARED_MODELS/arrays/$file $bound $(echo $expected)")
+    models+=("array $SHARED_MODELS/arrays/$file $bound ${expected// /}")
   done < <(grep -E '^\| [^ ]+\.btor2? \|' "$readme")
 fi
 

@@ -338,7 +338,9 @@ def main():
         "",
         "On `benchmarks/peer/one-state.btor2` (one state bit, bound 1, no "
         "counterexample); `btor2-bmc --version` is the process with its "
-        "libraries loaded and nothing done.",
+        "libraries loaded and nothing done; `true` (`/bin/true`) and the "
+        "empty C++ programs, built by the script, are what a process, the "
+        "C++ library and LLVM Support cost on their own.",
         "",
         "| command | time (ms) |",
         "| --- | ---: |",
@@ -423,19 +425,38 @@ def why_lines(out, models, engines, ratios, startup):
     load = startup["btor2-bmc --version"][0] * 1e3
     floor = startup["true"][0] * 1e3
     btormc = startup["btormc"][0] * 1e3
+    cxx = startup.get("empty C++ program")
+    support = startup.get("empty C++ program with LLVM Support")
     for e in engines:
         tag = e.split(":", 1)[1] if ":" in e else e
         run = startup[e][0] * 1e3
+        steps = [f"a process with the C library only (`/bin/true`) "
+                 f"{floor:.1f} ms"]
+        last = floor
+        for label, timing in (("the C++ library", cxx),
+                              ("LLVM Support", support)):
+            if timing:
+                steps.append(f"{label} {timing[0] * 1e3 - last:+.1f} ms")
+                last = timing[0] * 1e3
+        steps.append(f"btor2-bmc's own code and libraries up to `--version` "
+                     f"{load - last:+.1f} ms")
+        steps.append(f"reading the model and searching {run - load:+.1f} ms")
         lines.append(
-            f"- {e}, start-up: {run:.1f} ms, of which {load:.1f} ms is the "
-            "process with its shared libraries loaded and nothing done "
-            f"(`--version`) and {run - load:.1f} ms reading the model and "
-            "searching. `/bin/true`, a process that loads the C library "
-            f"only, takes {floor:.1f} ms; btormc, linked statically, "
-            f"{btormc:.1f} ms for its whole run. The process start-up of "
-            f"btor2-bmc beyond that of `true`, {load - floor:.1f} ms, is "
-            "loading and relocating its shared libraries (the C++ library, "
-            "LLVM Support) and their static constructors.")
+            f"- {e}, start-up: {run:.1f} ms against btormc's "
+            f"{btormc:.1f} ms (btormc is linked statically). Measured "
+            "step by step with empty programs: " + ", ".join(steps) + ".")
+        excess = max(load - floor, 0.0)
+        adjusted = [m["times"]["btormc"][0] /
+                    max(m["times"][e][0] - excess / 1e3, 1e-6)
+                    for m in models.values()]
+        lines.append(
+            f"- {e}, on the median: {excess:.1f} ms of each run is process "
+            "start-up beyond a C-only process. With it taken off every "
+            "btor2-bmc time, btormc / btor2-bmc would be "
+            f"{statistics.median(adjusted):.2f} in the median (measured "
+            f"{statistics.median(ratios[e].values()):.2f}); on "
+            f"{sum(m['times']['btormc'][0] < 0.005 for m in models.values())}"
+            f" of the {len(models)} models btormc takes under 5 ms.")
         slow = sorted(ratios[e], key=ratios[e].get)[:5]
         parts = []
         for name in slow:

@@ -428,10 +428,22 @@ for i in "${!engine_names[@]}"; do
   args+=(-n "${engine_names[$i]}"
     "$bmc ${engine_args[$i]:+${engine_args[$i]} }--bound=1 $startup")
 done
-# The process alone: loading btor2-bmc and its libraries; and a process
-# that loads only the C library.
+# The process alone: loading btor2-bmc and its libraries; and what its
+# libraries cost on their own: a process that loads only the C library, an
+# empty C++ program, and the same linked to the LLVM Support btor2-bmc loads.
 args+=(-n "btor2-bmc --version" "$bmc --version")
 args+=(-n true /bin/true)
+mkdir -p "$out/probes"
+echo 'int main() { return 0; }' >"$out/probes/empty.cpp"
+g++ -O2 -o "$out/probes/cxx" "$out/probes/empty.cpp" -Wl,--no-as-needed \
+  -lstdc++
+args+=(-n "empty C++ program" "$out/probes/cxx")
+support=$(ldd "$bmc" | awk '$1 ~ /^libLLVMSupport/ { print $3 }')
+if [ -n "$support" ]; then
+  g++ -O2 -o "$out/probes/cxx-support" "$out/probes/empty.cpp" \
+    -Wl,--no-as-needed "$support" -Wl,-rpath,"$(dirname "$support")"
+  args+=(-n "empty C++ program with LLVM Support" "$out/probes/cxx-support")
+fi
 args+=(-n btormc "$BTORMC -kmax 1 $startup")
 timed start-up --warmup 3 --runs $((runs * 6)) \
   --export-json "$out/startup.json" "${args[@]}"

@@ -177,7 +177,15 @@ def model_table(models, engines):
 def doubling(series):
     """The time factor per doubling of the bound, from N to 4N."""
     bounds = sorted(series)
-    return math.sqrt(series[bounds[-1]] / series[bounds[0]])
+    return math.sqrt(series[bounds[-1]][0] / series[bounds[0]][0])
+
+
+def doubling_spread(series):
+    """The standard deviation of doubling(series), from the times' spreads."""
+    bounds = sorted(series)
+    low, high = series[bounds[0]], series[bounds[-1]]
+    return doubling(series) * 0.5 * math.hypot(low[1] / low[0],
+                                               high[1] / high[0])
 
 
 def main():
@@ -204,7 +212,11 @@ def main():
                          if models[n]["times"][e][0] >=
                          models[n]["times"]["yosys-smtbmc"][0]]
                      for e in engines}
-    factors = {name: {tool: doubling({k: t[tool][0] for k, t in s.items()})
+    factors = {name: {tool: doubling({k: t[tool] for k, t in s.items()})
+                      for tool in next(iter(s.values()))}
+               for name, s in growth.items()}
+    spreads = {name: {tool: doubling_spread({k: t[tool]
+                                             for k, t in s.items()})
                       for tool in next(iter(s.values()))}
                for name, s in growth.items()}
     summary = {
@@ -317,11 +329,22 @@ def main():
         [f"behind on {len(behind_smtbmc[e])} of {n_designs}"
          + (f" ({', '.join(behind_smtbmc[e])})" if behind_smtbmc[e] else "")
          + f": {verdict(not behind_smtbmc[e])}" for e in engines])
+    def growth_cell(e):
+        steeper = [n for n, f in factors.items() if f[e] > f["btormc"]]
+        # Steeper by less than the two factors' spreads together.
+        close = [n for n in steeper
+                 if factors[n][e] - factors[n]["btormc"] <=
+                 math.hypot(spreads[n][e], spreads[n]["btormc"])]
+        text = "; ".join(f"{name} {f[e]:.1f}x per doubling against "
+                         f"{f['btormc']:.1f}x" for name, f in factors.items())
+        text += ": " + verdict(not steeper)
+        if close:
+            text += (f" ({', '.join(close)} steeper by less than the spread "
+                     "of the factors)")
+        return text
+
     row("growth with the bound no steeper than btormc's",
-        ["; ".join(f"{name} {f[e]:.1f}x per doubling against "
-                   f"{f['btormc']:.1f}x" for name, f in factors.items())
-         + ": " + verdict(all(f[e] <= f["btormc"] for f in factors.values()))
-         for e in engines])
+        [growth_cell(e) for e in engines])
 
     lines += ["", "## Models", "", f"Models with memories: {arrays}.",
               ""] + model_table(models, engines)
@@ -440,7 +463,8 @@ def why_lines(out, models, engines, ratios, startup):
                 last = timing[0] * 1e3
         steps.append(f"btor2-bmc's own code and libraries up to `--version` "
                      f"{load - last:+.1f} ms")
-        steps.append(f"reading the model and searching {run - load:+.1f} ms")
+        steps.append(f"reading the model, setting up the engine and searching "
+                     f"{run - load:+.1f} ms")
         lines.append(
             f"- {e}, start-up: {run:.1f} ms against btormc's "
             f"{btormc:.1f} ms (btormc is linked statically). Measured "

@@ -39,6 +39,9 @@ def main():
     closed = [int(fd) for fd in args.close.split(",") if fd]
 
     def prepare():
+        # The signals take their default action, as in an interactive
+        # shell, even where the test runner ignores them.
+        signal.signal(signal.SIGINT, signal.SIG_DFL)
         for fd in closed:
             os.close(fd)
         if args.memory_mb:

@@ -244,12 +244,13 @@ void writeRaw(const char *Text) {
   }
 }
 
-/// Ends the run with ExitUnknown after "btor2-bmc: error: MESSAGE", removing
-/// the temporary output files; allocates no memory.
-[[noreturn]] void die(const char *Message) {
+/// Ends the run with ExitUnknown after "btor2-bmc: error: MESSAGE" and
+/// \p Detail, removing the temporary output files; allocates no memory.
+[[noreturn]] void die(const char *Message, const char *Detail = "") {
   writeRaw(ToolName);
   writeRaw(": error: ");
   writeRaw(Message);
+  writeRaw(Detail);
   writeRaw("\n");
   sys::RunInterruptHandlers();
   ::_exit(ExitUnknown);
@@ -257,8 +258,15 @@ void writeRaw(const char *Text) {
 
 [[noreturn]] void outOfMemory() { die("out of memory"); }
 
+/// LLVM's fatal errors. The one LLVM reports at exit for a stream whose
+/// error nobody cleared can only be standard output's, since standard error
+/// cannot report its own, and every other stream is checked where it closes.
 [[noreturn]] void onFatalError(void *, const char *Reason, bool) {
-  die(Reason);
+  constexpr const char StreamFailure[] = "IO failure on output stream: ";
+  size_t Prefix = sizeof(StreamFailure) - 1;
+  if (std::strncmp(Reason, StreamFailure, Prefix))
+    die(Reason);
+  die("cannot write standard output: ", Reason + Prefix);
 }
 
 [[noreturn]] void onBadAlloc(void *, const char *, bool) { outOfMemory(); }

@@ -463,6 +463,10 @@ int run(Timings &Times) {
   ErrorOr<std::unique_ptr<MemoryBuffer>> Buffer =
       MemoryBuffer::getFile(ModelPath, /*IsText=*/true);
   if (!Buffer) {
+    // A model that does not fit in memory is memory running out, not a
+    // model that cannot be read.
+    if (Buffer.getError() == std::errc::not_enough_memory)
+      outOfMemory();
     error("cannot open '" + ModelPath + "': " + Buffer.getError().message());
     return ExitBadInput;
   }

@@ -508,6 +508,9 @@ int main(int Argc, char **Argv) {
 
   Timings Times;
   int Status = run(Times);
+  // The total includes writing the trace's last bytes; finish() reports a
+  // failure to write them.
+  outs().flush();
   Times.TotalMs = Total.elapsedMs();
   Times.print();
   return finish(Status);

@@ -102,7 +102,9 @@ def main():
             "MODEL` (default bound 20), on "
             f"{platform.machine()} with {os.cpu_count()} cores; `--time` is "
             "the total that the tool "
-            "prints, wall the whole process as its parent sees it.",
+            "prints, wall the whole process as its parent sees it: the "
+            "difference is the loading of the program before its main "
+            "function and the kernel's freeing of its memory after exit.",
             "",
             "| model | answer | engine | wall s | `--time` total s "
             "| peak MB |",

@@ -35,6 +35,7 @@
 #include "llvm/Support/raw_ostream.h"
 #include <chrono>
 #include <cstring>
+#include <csignal>
 #include <cxxabi.h>
 #include <exception>
 #include <fcntl.h>
@@ -494,6 +495,10 @@ int run(Timings &Times) {
 int main(int Argc, char **Argv) {
   Stopwatch Total;
   occupyStandardDescriptors();
+  // A reader that closes the pipe of standard output makes the next write
+  // fail with EPIPE instead of killing the run, which would leave the
+  // witness's temporary file behind: the failure is reported like any other.
+  ::signal(SIGPIPE, SIG_IGN);
   installFailureHandlers();
   cl::HideUnrelatedOptions(Category);
   cl::SetVersionPrinter([](raw_ostream &OS) {

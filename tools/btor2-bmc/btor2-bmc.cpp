@@ -34,8 +34,8 @@
 #include "llvm/Support/WithColor.h"
 #include "llvm/Support/raw_ostream.h"
 #include <chrono>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <cxxabi.h>
 #include <exception>
 #include <fcntl.h>

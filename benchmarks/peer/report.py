@@ -42,8 +42,8 @@ def source_state():
     run = subprocess.run(["git", "rev-parse", "--short", "HEAD"],
                          capture_output=True, text=True)
     if run.returncode != 0:
-        return "an unknown commit (no git checkout)"
-    commit = run.stdout.strip()
+        return "a tree outside git"
+    commit = "commit " + run.stdout.strip()
     dirty = subprocess.run(
         ["git", "status", "--porcelain", "--", "include", "lib", "tools"],
         capture_output=True, text=True).stdout.strip()
@@ -281,12 +281,12 @@ def main():
         "`build-peer/peer/` (summary.json, hyperfine exports, every log).",
         "",
         f"- Machine: {cpu_model()}, {os.cpu_count()} logical CPUs, Linux "
-        f"{platform.release()}; load average "
-        f"{' '.join(f'{x:.1f}' for x in os.getloadavg())} when the report "
-        "was written (the machine is shared, so other work adds noise)",
+        f"{platform.release()}; load average (1, 5, 15 minutes) "
+        f"{read_text(os.path.join(out, 'load.txt'))} at the start and "
+        f"{' '.join(f'{x:.1f}' for x in os.getloadavg())} at the end (the "
+        "machine is shared, so other work adds noise)",
         f"- {first_line([args.bmc, '--version'])}, "
-        + ("built from commit " if args.built == "tree" else "")
-        + (f"{source_state()} (Release)" if args.built == "tree"
+        + (f"built from {source_state()} (Release)" if args.built == "tree"
            else args.built),
         f"- btormc {first_line([args.btormc, '--version'])} (Boolector, "
         "CaDiCaL from Debian)",

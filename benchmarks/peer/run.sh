@@ -128,6 +128,7 @@ fi
 rm -rf "$out"
 mkdir -p "$out/models" "$out/runs" "$out/times" "$(dirname "$report")"
 out=$(realpath "$out")
+cut -d' ' -f1-3 /proc/loadavg >"$out/load.txt"
 
 # Each engine as a name for the tables and the arguments that select it.
 engine_names=()

@@ -31,6 +31,12 @@ config.substitutions.append(
     ("%random-models",
      f'{python} "{os.path.join(tools, "random-models.py")}"'))
 config.substitutions.append(
+    ("%random-proofs",
+     f'{python} "{os.path.join(tools, "random-proofs.py")}"'))
+config.substitutions.append(
+    ("%explicit-states",
+     f'{python} "{os.path.join(tools, "explicit-states.py")}"'))
+config.substitutions.append(
     ("%inputs", os.path.join(config.test_source_root, "Inputs")))
 
 config.environment["PATH"] = os.pathsep.join(

@@ -10,6 +10,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "norvex/btor2/Model.h"
+#include "norvex/mc/Backend.h"
 #include "norvex/mc/Engine.h"
 #include "norvex/mc/Printers.h"
 #include "norvex/mc/Replay.h"
@@ -44,6 +45,7 @@ enum ExitStatus {
   ExitNoCounterexample = 1,
   ExitBadInput = 2,
   ExitUnknown = 3,
+  ExitProved = 4,
 };
 
 cl::OptionCategory Category("btor2-bmc options");
@@ -55,6 +57,11 @@ cl::opt<unsigned> Bound("bound",
                         cl::desc("Check runs of steps 0 up to step N "
                                  "(default 20)"),
                         cl::value_desc("N"), cl::init(20), cl::cat(Category));
+
+cl::opt<bool> Prove("prove",
+                    cl::desc("Also try to prove by k-induction that no bad "
+                             "property can hold at any step"),
+                    cl::cat(Category));
 
 cl::opt<std::string>
     WitnessPath("witness",
@@ -86,11 +93,20 @@ const char *const Overview =
     "  before it is printed. Unnamed inputs and states are called input<ID>\n"
     "  and state<ID> after their node id.\n"
     "\n"
+    "  With --prove, each step K is also the last of an inductive step: K+1\n"
+    "  steps from any states, pairwise different, with every constraint\n"
+    "  holding, no bad property before the last and one at the last. When\n"
+    "  there is no such run and no counterexample up to step K, no bad\n"
+    "  property can hold at any step: it prints \"proved: no bad property\n"
+    "  can hold (k-induction, k=K)\".\n"
+    "\n"
     "  Exit status:\n"
     "    0  a counterexample was found and printed\n"
-    "    1  no counterexample up to the bound (or no bad property)\n"
+    "    1  no counterexample up to the bound (or, without --prove, no bad\n"
+    "       property)\n"
     "    2  bad usage or a model that cannot be read\n"
-    "    3  the solver gave up (time limit) or the self-check failed\n";
+    "    3  the solver gave up (time limit) or the self-check failed\n"
+    "    4  with --prove: proved that no bad property can hold\n";
 
 /// Wall-clock time of one phase.
 class Stopwatch {
@@ -140,6 +156,21 @@ int reportError(Error Err) {
   return ExitUnknown;
 }
 
+/// Prints the proof at \p K; returns ExitProved.
+int reportProof(unsigned K) {
+  outs() << "proved: no bad property can hold (k-induction, k=" << K << ")\n";
+  return ExitProved;
+}
+
+/// Creates the engine the options ask for.
+Expected<std::unique_ptr<Engine>> createEngine(const Model &M) {
+  EngineOptions Opts{TimeoutSeconds};
+  if (!Prove)
+    return createZ3Engine(M, Opts);
+  return createKInduction(
+      M, [&M, Opts](Start From) { return createZ3Backend(M, From, Opts); });
+}
+
 int check(const Model &M, Timings &Times) {
   // The witness file is created before the search, so that a path that
   // cannot be written fails at once; it is removed unless a counterexample
@@ -157,13 +188,14 @@ int check(const Model &M, Timings &Times) {
         << " liveness properties (fair, justice)\n";
   if (M.Bads.empty()) {
     WithColor::warning(errs(), ToolName) << "the model has no bad property\n";
+    if (Prove)
+      return reportProof(0);
     outs() << "no counterexample up to bound " << Bound << "\n";
     return ExitNoCounterexample;
   }
 
   Stopwatch Solve;
-  Expected<std::unique_ptr<Engine>> E =
-      createZ3Engine(M, EngineOptions{TimeoutSeconds});
+  Expected<std::unique_ptr<Engine>> E = createEngine(M);
   if (!E)
     return reportError(E.takeError());
   Expected<CheckResult> Result = (*E)->check(Bound);
@@ -175,6 +207,7 @@ int check(const Model &M, Timings &Times) {
     outs() << "no counterexample up to bound " << Bound << "\n";
     return ExitNoCounterexample;
   case CheckResult::Proved:
+    return reportProof(Result->Depth);
   case CheckResult::Unknown:
     WithColor::error(errs(), ToolName) << Result->Reason << "\n";
     return ExitUnknown;

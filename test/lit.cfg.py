@@ -4,7 +4,8 @@
 # test/check-witness is a test: its "; RUN:" or "# RUN:" lines run with the
 # substitutions below. The site configuration written by CMake names the tool
 # and the LLVM tool directory (FileCheck, not); `lit --param btor2_bmc=PATH`
-# tests another build of the tool.
+# tests another build of the tool. A sanitizer build has the feature "asan":
+# tests that limit the address space are UNSUPPORTED there.
 #
 # ===----------------------------------------------------------------------===#
 
@@ -22,7 +23,13 @@ config.test_exec_root = config.norvex_test_exec_root
 tools = os.path.join(config.test_source_root, "tools")
 python = f'"{config.python_executable}"'
 tool = lit_config.params.get("btor2_bmc", config.btor2_bmc)
-config.substitutions.append(("%btor2-bmc", f'"{tool}"'))
+# Every test has Z3 check each counterexample on the unfolded model too;
+# %bare-btor2-bmc is the tool as a user runs it, and %tool-libs the folder of
+# the libraries it runs with.
+config.substitutions.append(("%bare-btor2-bmc", f'"{tool}"'))
+config.substitutions.append(("%btor2-bmc", f'"{tool}" --check'))
+config.substitutions.append(
+    ("%tool-libs", os.path.join(os.path.dirname(os.path.dirname(tool)), "lib")))
 config.substitutions.append(
     ("%check-witness", f'{python} "{os.path.join(tools, "check-witness.py")}"'))
 config.substitutions.append(
@@ -31,6 +38,8 @@ config.substitutions.append(
     ("%random-models",
      f'{python} "{os.path.join(tools, "random-models.py")}"'))
 config.substitutions.append(
+    ("%run-with", f'{python} "{os.path.join(tools, "run-with.py")}"'))
+config.substitutions.append(
     ("%random-proofs",
      f'{python} "{os.path.join(tools, "random-proofs.py")}"'))
 config.substitutions.append(
@@ -38,6 +47,10 @@ config.substitutions.append(
      f'{python} "{os.path.join(tools, "explicit-states.py")}"'))
 config.substitutions.append(
     ("%inputs", os.path.join(config.test_source_root, "Inputs")))
+
+# AddressSanitizer reserves more address space than a memory limit allows.
+if config.norvex_sanitize:
+    config.available_features.add("asan")
 
 config.environment["PATH"] = os.pathsep.join(
     [config.llvm_tools_dir, config.environment.get("PATH", "")])

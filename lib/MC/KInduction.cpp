@@ -24,6 +24,7 @@
 #include "norvex/mc/Engine.h"
 #include "llvm/ADT/Hashing.h"
 #include "llvm/ADT/SmallVector.h"
+#include "llvm/Support/CommandLine.h"
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -42,6 +43,16 @@ enum class SimplePaths {
   /// is repeated until the run has no two equal frames.
   Lazy,
 };
+
+// For measuring what adding "differ" only on demand buys.
+cl::opt<SimplePaths> StepPaths(
+    "kind-simple-paths", cl::Hidden,
+    cl::desc("How the inductive step keeps its frames apart (default lazy)"),
+    cl::values(clEnumValN(SimplePaths::Eager, "eager",
+                          "every two frames, as frames are added"),
+               clEnumValN(SimplePaths::Lazy, "lazy",
+                          "only frames found equal in a run")),
+    cl::init(SimplePaths::Lazy));
 
 /// The inductive step on one backend from free states.
 class InductiveStep {
@@ -109,6 +120,8 @@ Expected<unsigned> InductiveStep::separateEqualFrames() {
   std::vector<std::pair<hash_code, unsigned>> Hashes;
   for (unsigned Frame = 0; Frame != NumFrames; ++Frame) {
     for (const StateInfo &S : M.States) {
+      if (!S.Next)
+        continue;
       Expected<APInt> Value = B->getValue(Frame, S.Node);
       if (!Value)
         return Value.takeError();
@@ -177,8 +190,7 @@ Expected<CheckResult> KInduction::check(unsigned Bound) {
     Expected<std::unique_ptr<Backend>> Made = MakeBackend(Start::Free);
     if (!Made)
       return Made.takeError();
-    Step =
-        std::make_unique<InductiveStep>(M, std::move(*Made), SimplePaths::Lazy);
+    Step = std::make_unique<InductiveStep>(M, std::move(*Made), StepPaths);
   }
   for (; NextDepth <= Bound; ++NextDepth) {
     unsigned K = NextDepth;

@@ -297,6 +297,8 @@ Error SatBackend::addFrame() {
 Expected<Lit> SatBackend::getStatesDiffer(unsigned A, unsigned B) {
   Bits Differ;
   for (const StateInfo &S : M.States) {
+    if (!S.Next)
+      continue;
     unsigned Start = SignalOffset[S.Node];
     for (unsigned I = 0; I != M.Nodes[S.Node].Width; ++I)
       Differ.push_back(G.makeXor(Frames[A].Signals[Start + I],

@@ -6,15 +6,19 @@
 /// initial states. The inductive step at K starts from free states and asks
 /// for K+1 frames on which every constraint holds at every frame, no bad
 /// property holds at frames 0 to K-1, some bad property holds at frame K,
-/// and every two frames' states differ. Its frames only ever grow at the
-/// end, so everything but "bad at frame K" is added for good.
+/// and every two frames differ in the states that have a next value. Its
+/// frames only ever grow at the end, so everything but "bad at frame K" is
+/// added for good. Two frames are kept apart only once a run of the solver
+/// has them equal, which leaves most pairs out on long unrollings.
 ///
 /// Each depth K is first checked by the base case and only then by the
 /// step, so a proof at K is claimed only once no run of steps 0 to K reaches
 /// a bad property. Then a shortest counterexample, at some step D > K,
 /// would end in K+1 frames that the step allows: its constraints hold at
-/// every step, no bad property holds before D, and two equal states at steps
-/// I < J (I > 0 as D > K) could be cut out of it to give a shorter one.
+/// every step, no bad property holds before D, and two steps I < J (I > 0
+/// as D > K) equal in the states with a next value could be cut out of it
+/// to give a shorter one: the other states are free at step I, so they may
+/// take their values of step J.
 /// Constraints that leave some states without a successor only remove runs
 /// from the step, never a counterexample from the base case.
 ///

@@ -101,10 +101,11 @@ std::unique_ptr<Engine> createBmc(const btor2::Model &M,
 /// Creates k-induction: at each depth K from 0, bounded model checking on
 /// one backend from the initial states first asks whether a bad property can
 /// hold at step K; if not, the inductive step on a second backend from free
-/// states asks for K+1 frames whose states differ pairwise, on which every
-/// constraint holds, no bad property holds at frames 0 to K-1 and some bad
-/// property holds at frame K. When there is none, it answers Proved with
-/// Depth K. A counterexample is still a shortest one.
+/// states asks for K+1 frames that differ pairwise in the states that have
+/// a next value, on which every constraint holds, no bad property holds at
+/// frames 0 to K-1 and some bad property holds at frame K. When there is
+/// none, it answers Proved with Depth K. A counterexample is still a
+/// shortest one.
 std::unique_ptr<Engine> createKInduction(const btor2::Model &M,
                                          BackendFactory MakeBackend);
 

@@ -136,7 +136,7 @@ Expected<unsigned> InductiveStep::separateEqualFrames() {
          Frame});
   }
   // Frames with equal states have equal hashes, so they are neighbours once
-  // sorted; each is kept apart from the first of them in frame order.
+  // sorted; every two of them are kept apart.
   llvm::sort(Hashes);
   unsigned Added = 0;
   for (unsigned I = 0; I != NumFrames; ++I) {

@@ -387,7 +387,7 @@ def main():
             lines.append(f"| {name} | {tool} | " + " | ".join(cells) +
                          f" | {factors[name][tool]:.1f}x |")
 
-    lines += proof_lines(proofs, engines)
+    lines += proof_lines(proofs, engines, startup)
     lines += ["", "## Where btor2-bmc's time goes", ""]
     lines += why_lines(out, models, engines, ratios, startup)
     lines += growth_why_lines(growth, factors, engines)
@@ -403,7 +403,7 @@ def proof_text(answer):
     return answer
 
 
-def proof_lines(proofs, engines):
+def proof_lines(proofs, engines, startup):
     """The proofs of btor2-bmc --prove beside ABC's pdr."""
     lines = ["", "## Proofs", ""]
     if not proofs:
@@ -429,16 +429,23 @@ def proof_lines(proofs, engines):
             cells += [proof_text(p["answers"][tool]), ms(p["times"][tool])]
         cells += [ratio_text(p["times"]["abc-pdr"][0] / p["times"][e][0],
                              capped(p["times"]["abc-pdr"]))
+                  if p["answers"][e].startswith("proved") else "–"
                   for e in engines]
         lines.append("| " + " | ".join(cells) + " |")
     for e in engines:
         proved = [n for n, p in proofs.items()
                   if p["answers"][e].startswith("proved")]
-        r = [p["times"]["abc-pdr"][0] / p["times"][e][0]
-             for p in proofs.values()]
-        lines += ["", f"{e} proves {len(proved)} of {len(proofs)}; pdr / "
-                  f"{e}: median {statistics.median(r):.2f}, minimum "
-                  f"{min(r):.2f}."]
+        r = [proofs[n]["times"]["abc-pdr"][0] / proofs[n]["times"][e][0]
+             for n in proved]
+        text = f"{e} proves {len(proved)} of {len(proofs)}"
+        if r:
+            text += (f"; pdr / {e} on those: median {statistics.median(r):.2f}"
+                     f", minimum {min(r):.2f}")
+        lines += ["", text + "; K on each: " + ", ".join(
+            f"{n} {proofs[n]['answers'][e].split('=', 1)[1]}"
+            for n in proved) + ". ABC's start-up alone (`berkeley-abc -c "
+            f"time`) takes {startup['berkeley-abc -c time'][0] * 1e3:.1f} "
+            "ms of each pdr time."]
     return lines
 
 

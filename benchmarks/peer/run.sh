@@ -172,13 +172,14 @@ models=(
   "verilog pipe 20 none"
   "verilog modcount 20 none"
   "verilog fifo32ok 40 none"
+  "verilog twin 20 none"
 )
 # Growth with the bound: a model of the list above and its bound N, timed at
 # N, 2N and 4N; it must have no counterexample up to 4N.
 growth=("macsafe 12" "gray 20" "ponylink-slaveTXlen-sat 10")
 # Proofs: designs of the list above whose assertion holds, and the bound up
 # to which btor2-bmc --prove may search for a proof.
-proofs=("gray 40" "pipe 40" "modcount 40" "fifo32ok 40")
+proofs=("gray 40" "pipe 40" "modcount 40" "fifo32ok 40" "twin 260")
 # The one-state model for start-up.
 startup=benchmarks/peer/one-state.btor2
 
@@ -446,6 +447,8 @@ if [ -n "$support" ]; then
   args+=(-n "empty C++ program with LLVM Support" "$out/probes/cxx-support")
 fi
 args+=(-n btormc "$BTORMC -kmax 1 $startup")
+# ABC doing nothing, for the proofs on small designs.
+args+=(-n "berkeley-abc -c time" "berkeley-abc -c time")
 timed start-up --warmup 3 --runs $((runs * 6)) \
   --export-json "$out/startup.json" "${args[@]}"
 echo "start-up timed"

@@ -8,6 +8,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "Aig.h"
+#include <algorithm>
 #include <utility>
 
 using namespace llvm;
@@ -20,12 +21,41 @@ AigLit Aig::makeInput() {
   return AigLit(Nodes.size() - 1) << 1;
 }
 
-AigLit Aig::makeNode(AigLit A, AigLit B) {
+unsigned Aig::hash(AigLit A, AigLit B) {
+  // Both halves of the pair mixed in.
   uint64_t Key = uint64_t(A) << 32 | B;
+  Key ^= Key >> 33;
+  Key *= 0xff51afd7ed558ccdULL;
+  Key ^= Key >> 33;
+  return unsigned(Key);
+}
+
+void Aig::grow() {
+  std::vector<unsigned> Old(std::max<size_t>(1024, 2 * Table.size()), 0);
+  Old.swap(Table);
+  unsigned Mask = Table.size() - 1;
+  for (unsigned Var : Old) {
+    if (!Var)
+      continue;
+    unsigned I = hash(Nodes[Var].Left, Nodes[Var].Right) & Mask;
+    while (Table[I])
+      I = (I + 1) & Mask;
+    Table[I] = Var;
+  }
+}
+
+AigLit Aig::makeNode(AigLit A, AigLit B) {
   if (Opts.Hash) {
-    auto [It, Inserted] = Table.try_emplace(Key, Nodes.size());
-    if (!Inserted)
-      return AigLit(It->second) << 1;
+    // At most half full, so that probes stay short.
+    if (2 * (NumHashed + 1) > Table.size())
+      grow();
+    unsigned Mask = Table.size() - 1;
+    unsigned I = hash(A, B) & Mask;
+    for (; Table[I]; I = (I + 1) & Mask)
+      if (Nodes[Table[I]].Left == A && Nodes[Table[I]].Right == B)
+        return AigLit(Table[I]) << 1;
+    Table[I] = Nodes.size();
+    ++NumHashed;
   }
   Nodes.push_back({A, B});
   return AigLit(Nodes.size() - 1) << 1;

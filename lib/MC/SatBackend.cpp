@@ -27,6 +27,7 @@
 #include "norvex/mc/Backend.h"
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/Support/CommandLine.h"
+#include "llvm/Support/raw_ostream.h"
 #include <cadical.hpp>
 #include <chrono>
 #include <cstdlib>
@@ -61,6 +62,9 @@ cl::opt<bool>
 cl::opt<bool> UsePolarity("sat-polarity", cl::Hidden, cl::init(true),
                           cl::desc("Encode each AND only in the directions "
                                    "its uses need (default on)"));
+cl::opt<bool> PrintStats("sat-stats", cl::Hidden,
+                         cl::desc("Print the sizes of the words, the graph "
+                                  "and the clauses before each solve"));
 cl::list<std::string>
     SolverOptions("sat-solver-option", cl::Hidden,
                   cl::desc("Set a CaDiCaL option, as NAME=VALUE"));
@@ -437,6 +441,11 @@ Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
   if (Opts.TimeoutSeconds)
     Timer.When = std::chrono::steady_clock::now() +
                  std::chrono::seconds(Opts.TimeoutSeconds);
+  if (PrintStats)
+    errs() << "sat: frames " << Frames.size() << ", words "
+           << Words.getNumWords() << ", AIG nodes " << G.getNumNodes()
+           << ", CNF variables " << NumCnfVars << ", clauses "
+           << Solver.irredundant() << "\n";
   switch (Solver.solve()) {
   case 10:
     return SolveResult::Sat;

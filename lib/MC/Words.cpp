@@ -12,47 +12,78 @@
 #include "norvex/btor2/Eval.h"
 #include "llvm/ADT/Hashing.h"
 #include "llvm/ADT/STLExtras.h"
+#include <algorithm>
 #include <utility>
 
 using namespace llvm;
 using namespace norvex::btor2;
 using namespace norvex::mc;
 
-size_t WordGraph::KeyHash::operator()(const Key &K) const {
-  return hash_combine(unsigned(K.Kind), K.Width, K.Upper, K.Lower,
-                      hash_combine_range(K.Args.begin(), K.Args.end()));
+unsigned WordGraph::hash(const Word &W) {
+  const Node &N = *W.Operator;
+  return hash_combine(unsigned(N.Kind), W.Width, N.Upper, N.Lower, W.Args[0],
+                      W.Args[1], W.Args[2]);
 }
 
-WordRef WordGraph::add(Word W, Key K) {
-  WordRef Ref = WordRef(Words.size()) << 1;
-  if (Opts.Hash) {
-    auto [It, Inserted] = Table.try_emplace(std::move(K), Ref);
-    if (!Inserted)
-      return It->second;
+bool WordGraph::isSame(const Word &A, const Word &B) {
+  const Node &M = *A.Operator, &N = *B.Operator;
+  return M.Kind == N.Kind && A.Width == B.Width && M.Upper == N.Upper &&
+         M.Lower == N.Lower && A.Args[0] == B.Args[0] &&
+         A.Args[1] == B.Args[1] && A.Args[2] == B.Args[2];
+}
+
+void WordGraph::grow() {
+  std::vector<uint64_t> Old(std::max<size_t>(1024, 2 * Table.size()), 0);
+  Old.swap(Table);
+  unsigned Mask = Table.size() - 1;
+  for (uint64_t Slot : Old) {
+    if (!Slot)
+      continue;
+    unsigned I = unsigned(Slot >> 32) & Mask;
+    while (Table[I])
+      I = (I + 1) & Mask;
+    Table[I] = Slot;
   }
-  Words.push_back(std::move(W));
-  return Ref;
+}
+
+WordRef WordGraph::add(const Word &W) {
+  if (Opts.Hash) {
+    // At most half full, so that probes stay short.
+    if (2 * (NumHashed + 1) > Table.size())
+      grow();
+    unsigned Mask = Table.size() - 1;
+    unsigned Hash = hash(W);
+    unsigned I = Hash & Mask;
+    for (; Table[I]; I = (I + 1) & Mask) {
+      unsigned Index = unsigned(Table[I]) - 1;
+      if (unsigned(Table[I] >> 32) == Hash && isSame(Words[Index], W))
+        return WordRef(Index) << 1;
+    }
+    Table[I] = uint64_t(Hash) << 32 | (Words.size() + 1);
+    ++NumHashed;
+  }
+  Words.push_back(W);
+  return WordRef(Words.size() - 1) << 1;
 }
 
 WordRef WordGraph::makeFresh(unsigned Width) {
   Word W;
   W.Width = Width;
-  Words.push_back(std::move(W));
+  Words.push_back(W);
   return WordRef(Words.size() - 1) << 1;
 }
 
 WordRef WordGraph::makeConstant(const APInt &Value) {
-  Key K{Op::Const, Value.getBitWidth(), 0, 0, {}};
-  K.Args.append(Value.getRawData(), Value.getRawData() + Value.getNumWords());
-  Word W;
-  W.Width = Value.getBitWidth();
-  W.IsConstant = true;
-  W.Value = Value;
   // Constants are always shared, so that an identity can compare them.
   auto [It, Inserted] =
-      Table.try_emplace(std::move(K), WordRef(Words.size()) << 1);
-  if (Inserted)
-    Words.push_back(std::move(W));
+      Constants.try_emplace(Value, WordRef(Words.size()) << 1);
+  if (Inserted) {
+    Word W;
+    W.Width = Value.getBitWidth();
+    W.Constant = Values.size();
+    Values.push_back(Value);
+    Words.push_back(W);
+  }
   return It->second;
 }
 
@@ -218,11 +249,10 @@ WordRef WordGraph::make(const Node &N, ArrayRef<WordRef> Args) {
   }
   Word W;
   W.Operator = &N;
-  W.Args.assign(Args.begin(), Args.end());
+  W.NumArgs = Args.size();
+  std::copy(Args.begin(), Args.end(), W.Args);
   W.Width = N.Width;
-  if (W.Args.size() == 2 && isCommutative(N.Kind) && W.Args[1] < W.Args[0])
+  if (W.NumArgs == 2 && isCommutative(N.Kind) && W.Args[1] < W.Args[0])
     std::swap(W.Args[0], W.Args[1]);
-  Key K{N.Kind, N.Width, N.Upper, N.Lower, {}};
-  K.Args.assign(W.Args.begin(), W.Args.end());
-  return add(std::move(W), std::move(K));
+  return add(W);
 }

@@ -19,9 +19,9 @@
 #include "norvex/btor2/Model.h"
 #include "llvm/ADT/APInt.h"
 #include "llvm/ADT/ArrayRef.h"
+#include "llvm/ADT/DenseMap.h"
 #include "llvm/ADT/SmallVector.h"
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace norvex {
@@ -61,45 +61,44 @@ public:
   static bool isNegated(WordRef W) { return W & 1; }
   unsigned getNumWords() const { return Words.size(); }
   unsigned getWidth(WordRef W) const { return Words[getIndex(W)].Width; }
-  bool isConstant(WordRef W) const { return Words[getIndex(W)].IsConstant; }
+  bool isConstant(WordRef W) const {
+    return Words[getIndex(W)].Constant != NoConstant;
+  }
   /// The value of constant \p W.
   const llvm::APInt &getValue(WordRef W) const {
-    return Words[getIndex(W)].Value;
+    return Values[Words[getIndex(W)].Constant];
   }
   /// The operator of word \p Index, or null for a fresh word or a constant.
   const btor2::Node *getOperator(unsigned Index) const {
     return Words[Index].Operator;
   }
   llvm::ArrayRef<WordRef> getArgs(unsigned Index) const {
-    return Words[Index].Args;
+    const Word &W = Words[Index];
+    return llvm::ArrayRef<WordRef>(W.Args, W.NumArgs);
   }
 
 private:
+  static constexpr unsigned NoConstant = ~0u;
+
   struct Word {
     const btor2::Node *Operator = nullptr;
-    llvm::SmallVector<WordRef, 3> Args;
+    /// No operator has more than three operands.
+    WordRef Args[3] = {0, 0, 0};
+    unsigned NumArgs = 0;
     unsigned Width = 0;
-    bool IsConstant = false;
-    llvm::APInt Value;
-  };
-
-  /// An operator and its operands, or a constant, as a hash key.
-  struct Key {
-    btor2::Op Kind;
-    unsigned Width, Upper, Lower;
-    llvm::SmallVector<uint64_t, 3> Args;
-    bool operator==(const Key &Other) const {
-      return Kind == Other.Kind && Width == Other.Width &&
-             Upper == Other.Upper && Lower == Other.Lower && Args == Other.Args;
-    }
-  };
-  struct KeyHash {
-    size_t operator()(const Key &K) const;
+    /// The value's position in Values, for a constant.
+    unsigned Constant = NoConstant;
   };
 
   Options Opts;
   std::vector<Word> Words;
-  std::unordered_map<Key, WordRef, KeyHash> Table;
+  std::vector<llvm::APInt> Values;
+  /// The operator words by their operator and operands, open addressing:
+  /// the hash in the high half, the word's index plus one in the low half,
+  /// 0 for an empty slot. Constants by value.
+  std::vector<uint64_t> Table;
+  unsigned NumHashed = 0;
+  llvm::DenseMap<llvm::APInt, WordRef> Constants;
 
   /// The identities of \p N on \p Args, or none.
   bool simplify(const btor2::Node &N, llvm::ArrayRef<WordRef> Args,
@@ -113,7 +112,11 @@ private:
   WordRef ones(unsigned Width) {
     return makeConstant(llvm::APInt::getAllOnes(Width));
   }
-  WordRef add(Word W, Key K);
+  static unsigned hash(const Word &W);
+  static bool isSame(const Word &A, const Word &B);
+  /// Returns the word equal to \p W, adding it if there is none.
+  WordRef add(const Word &W);
+  void grow();
 };
 
 } // namespace mc

@@ -87,8 +87,14 @@ Expected<std::string> norvex::mc::checkWithZ3InModule(const Model &M,
   }
 }
 
+static void installHandlers(std::new_handler NewHandler,
+                            std::terminate_handler Terminate) {
+  std::set_new_handler(NewHandler);
+  std::set_terminate(Terminate);
+}
+
 const Z3Module *norvex_mc_z3_module() {
   static const Z3Module Table = {Z3Module::Version, createZ3BackendInModule,
-                                 checkWithZ3InModule};
+                                 checkWithZ3InModule, installHandlers};
   return &Table;
 }

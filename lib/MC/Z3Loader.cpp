@@ -12,6 +12,8 @@
 #include "norvex/mc/Backend.h"
 #include "norvex/mc/Z3.h"
 #include <dlfcn.h>
+#include <exception>
+#include <new>
 #include <string>
 
 using namespace llvm;
@@ -41,6 +43,9 @@ Loaded open() {
   if (Table->ModuleVersion != Z3Module::Version)
     return {nullptr, std::string(NORVEX_MC_Z3_MODULE_FILE) +
                          " is of another version of the checker"};
+  // Memory running out in the module or in libz3 ends the run as it would
+  // in the tool.
+  Table->InstallHandlers(std::get_new_handler(), std::get_terminate());
   return {Table, ""};
 }
 

@@ -188,6 +188,23 @@ AigLit Aig::makeOrAll(ArrayRef<AigLit> Lits) {
   return makeOr(Left, makeOrAll(Lits.drop_front(Half)));
 }
 
+bool Aig::matchIte(unsigned Var, AigLit &C, AigLit &T, AigLit &E) const {
+  AigLit L = Nodes[Var].Left, R = Nodes[Var].Right;
+  if (!isNegated(L) || !isNegated(R) || !isAnd(L) || !isAnd(R))
+    return false;
+  const AndNode &X = Nodes[getVar(L)], &Y = Nodes[getVar(R)];
+  for (auto [XC, XT] : {std::pair(X.Left, X.Right), std::pair(X.Right, X.Left)})
+    for (auto [YC, YE] :
+         {std::pair(Y.Left, Y.Right), std::pair(Y.Right, Y.Left)})
+      if (XC == negate(YC)) {
+        C = XC;
+        T = XT;
+        E = YE;
+        return true;
+      }
+  return false;
+}
+
 void Aig::simulate(std::vector<uint64_t> &Values, unsigned From) const {
   Values.resize(Nodes.size());
   if (From == 0)

@@ -72,6 +72,10 @@ public:
   AigLit getLeft(unsigned Var) const { return Nodes[Var].Left; }
   AigLit getRight(unsigned Var) const { return Nodes[Var].Right; }
 
+  /// Whether AND node \p Var is ~(C & T) & ~(~C & E), the negation of
+  /// "if C then T else E" (an exclusive or when T is ~E); sets C, T and E.
+  bool matchIte(unsigned Var, AigLit &C, AigLit &T, AigLit &E) const;
+
   /// Computes 64 assignments at once: \p Values holds one word per node,
   /// bit I of each word for assignment I; the inputs' words are given, the
   /// constant's and ANDs' words from node \p From on are set.

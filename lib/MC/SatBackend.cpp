@@ -62,6 +62,10 @@ cl::opt<bool>
 cl::opt<bool> UsePolarity("sat-polarity", cl::Hidden, cl::init(true),
                           cl::desc("Encode each AND only in the directions "
                                    "its uses need (default on)"));
+cl::opt<bool>
+    UseIteClauses("sat-ite", cl::Hidden, cl::init(true),
+                  cl::desc("Encode a multiplexer or an exclusive or of AND "
+                           "nodes as one variable (default on)"));
 cl::opt<bool> PrintStats("sat-stats", cl::Hidden,
                          cl::desc("Print the sizes of the words, the graph "
                                   "and the clauses before each solve"));
@@ -397,6 +401,29 @@ int SatBackend::encode(AigLit L) {
     int Out = VarOf(Var);
     if (G.isInput(Var))
       continue;
+    AigLit C, T, E;
+    if (UseIteClauses && G.matchIte(Var, C, T, E)) {
+      // The node is ~ite(C, T, E): one variable and two clauses a half,
+      // where the AND nodes under it would take two more variables.
+      int CL = VarOf(Aig::getVar(C)), TL = VarOf(Aig::getVar(T)),
+          EL = VarOf(Aig::getVar(E));
+      CL = Aig::isNegated(C) ? -CL : CL;
+      TL = Aig::isNegated(T) ? -TL : TL;
+      EL = Aig::isNegated(E) ? -EL : EL;
+      Pending.push_back({Aig::getVar(C), Needed(C, true)});
+      Pending.push_back({Aig::getVar(C), Needed(C, false)});
+      if (Missing & Implies) {
+        Clauses.insert(Clauses.end(), {-Out, -CL, -TL, 0, -Out, CL, -EL, 0});
+        Pending.push_back({Aig::getVar(T), Needed(T, false)});
+        Pending.push_back({Aig::getVar(E), Needed(E, false)});
+      }
+      if (Missing & Implied) {
+        Clauses.insert(Clauses.end(), {Out, -CL, TL, 0, Out, CL, EL, 0});
+        Pending.push_back({Aig::getVar(T), Needed(T, true)});
+        Pending.push_back({Aig::getVar(E), Needed(E, true)});
+      }
+      continue;
+    }
     AigLit Left = G.getLeft(Var), Right = G.getRight(Var);
     int A = VarOf(Aig::getVar(Left)), B = VarOf(Aig::getVar(Right));
     A = Aig::isNegated(Left) ? -A : A;

@@ -9,9 +9,10 @@
 ///
 /// The tool links LLVM Support, the checker's libraries and the C++ library
 /// statically and exports its LLVM and checker symbols, to which the
-/// module's references bind, so that one copy of each serves the process.
-/// The C++ library is the exception: the module and libz3 use the shared
-/// one, whose handlers the loader sets to the tool's through the table.
+/// module's references bind: the module holds neither, so one copy of each
+/// serves the process. The C++ library is the exception: the module and
+/// libz3 use the shared one, whose handlers the loader sets to the tool's
+/// through the table.
 ///
 //===----------------------------------------------------------------------===//
 

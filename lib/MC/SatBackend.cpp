@@ -195,6 +195,9 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts)
                         return ReadsState[O.Node];
                       });
   }
+  // CaDiCaL prints some findings, such as a clause false at the root, on
+  // standard output, which is the tool's.
+  Solver.set("quiet", 1);
   for (const std::string &Option : SolverOptions)
     Solver.set_long_option(("--" + Option).c_str());
   // The constant node is CNF variable 1, and false.
@@ -366,6 +369,8 @@ Expected<Lit> SatBackend::getAnyBad(unsigned Frame) {
 Expected<Lit> SatBackend::getStatesDiffer(unsigned A, unsigned B) {
   Bits Differ;
   for (const StateInfo &S : M.States) {
+    if (!S.Next)
+      continue;
     unsigned Position = SignalIndex[S.Node];
     Bits InA = bitsOf(Frames[A].Signals[Position]);
     Bits InB = bitsOf(Frames[B].Signals[Position]);

@@ -87,14 +87,8 @@ Expected<std::string> norvex::mc::checkWithZ3InModule(const Model &M,
   }
 }
 
-static void installHandlers(std::new_handler NewHandler,
-                            std::terminate_handler Terminate) {
-  std::set_new_handler(NewHandler);
-  std::set_terminate(Terminate);
-}
-
 const Z3Module *norvex_mc_z3_module() {
   static const Z3Module Table = {Z3Module::Version, createZ3BackendInModule,
-                                 checkWithZ3InModule, installHandlers};
+                                 checkWithZ3InModule};
   return &Table;
 }

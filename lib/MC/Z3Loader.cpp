@@ -15,8 +15,6 @@
 #include "llvm/Support/FileSystem.h"
 #include "llvm/Support/Path.h"
 #include <dlfcn.h>
-#include <exception>
-#include <new>
 #include <string>
 
 using namespace llvm;
@@ -61,9 +59,6 @@ Loaded open() {
   if (Table->ModuleVersion != Z3Module::Version)
     return {nullptr, std::string(NORVEX_MC_Z3_MODULE_FILE) +
                          " is of another version of the checker"};
-  // Memory running out in the module or in libz3 ends the run as it would
-  // in the tool.
-  Table->InstallHandlers(std::get_new_handler(), std::get_terminate());
   return {Table, ""};
 }
 

@@ -7,12 +7,10 @@
 /// which returns this table; the loader (Z3Loader.cpp) and the module are
 /// built from the same sources and check the version before anything else.
 ///
-/// The tool links LLVM Support, the checker's libraries and the C++ library
-/// statically and exports its LLVM and checker symbols, to which the
-/// module's references bind: the module holds neither, so one copy of each
-/// serves the process. The C++ library is the exception: the module and
-/// libz3 use the shared one, whose handlers the loader sets to the tool's
-/// through the table.
+/// The tool links LLVM Support and the checker's libraries statically and
+/// exports its LLVM and checker symbols, to which the module's references
+/// bind: the module holds neither, so one copy of each serves the process.
+/// The C++ library is shared by the tool, the module and libz3.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -24,9 +22,7 @@
 #include "norvex/mc/Engine.h"
 #include "llvm/Support/Compiler.h"
 #include "llvm/Support/Error.h"
-#include <exception>
 #include <memory>
-#include <new>
 #include <string>
 
 namespace norvex {
@@ -35,17 +31,13 @@ namespace mc {
 /// The functions the module provides. A change to this table or to a type
 /// it uses changes Version.
 struct Z3Module {
-  static constexpr unsigned Version = 2;
+  static constexpr unsigned Version = 3;
 
   unsigned ModuleVersion;
   llvm::Expected<std::unique_ptr<Backend>> (*CreateBackend)(
       const btor2::Model &M, Start From, const EngineOptions &Opts);
   llvm::Expected<std::string> (*Check)(const btor2::Model &M,
                                        const Run &Replayed, unsigned Bad);
-  /// Installs \p NewHandler and \p Terminate in the C++ library the module
-  /// uses.
-  void (*InstallHandlers)(std::new_handler NewHandler,
-                          std::terminate_handler Terminate);
 };
 
 } // namespace mc

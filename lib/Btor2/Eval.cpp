@@ -212,17 +212,23 @@ APInt norvex::btor2::evaluateOperator(const Node &N, ArrayRef<APInt> Args) {
     return Arg(0).extractBits(N.Upper - N.Lower + 1, N.Lower);
   case Op::Ite:
     return Arg(0).isOne() ? Arg(1) : Arg(2);
+  case Op::Read:
+  case Op::Write:
+    llvm_unreachable("arrays are evaluated by evaluateArrayNode");
   default:
     return evaluateBinary(N.Kind, Arg(0), Arg(1));
   }
 }
 
-void norvex::btor2::evaluateStep(const Model &M,
-                                 MutableArrayRef<APInt> Values) {
+void norvex::btor2::evaluateStep(const Model &M, MutableArrayRef<APInt> Values,
+                                 MutableArrayRef<ArrayValue> Arrays) {
   for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
     const Node &N = M.Nodes[I];
     if (!N.isValue() || N.Kind == Op::Input || N.Kind == Op::State)
       continue;
-    Values[I] = evaluateNode(N, Values);
+    if (!Arrays.empty() && isArrayOperator(M, N))
+      evaluateArrayNode(M, I, Values, Arrays);
+    else
+      Values[I] = evaluateNode(N, Values);
   }
 }

@@ -9,6 +9,7 @@
 ///
 //===----------------------------------------------------------------------===//
 
+#include "Z3ArrayValue.h"
 #include "Z3Encoder.h"
 #include "norvex/mc/Replay.h"
 #include "norvex/mc/Z3.h"
@@ -44,10 +45,18 @@ Error solverError(const z3::exception &E) {
   return createStringError(std::errc::io_error, "solver: %s", E.msg());
 }
 
+/// Z3's incremental SMT core as QF_AUFBV sets it up, which gives up on
+/// constant arrays; models with arrays get Z3's default set-up.
+z3::solver makeSolver(z3::context &Ctx, const Model &M) {
+  if (M.hasArrays())
+    return z3::solver(Ctx);
+  return z3::solver(Ctx, "QF_AUFBV");
+}
+
 class Z3Engine final : public Engine {
 public:
   Z3Engine(const Model &M, const EngineOptions &Opts)
-      : M(M), Solver(Ctx, "QF_AUFBV"), E(Ctx, M) {
+      : M(M), Solver(makeSolver(Ctx, M)), E(Ctx, M) {
     // Z3's incremental SMT core as QF_AUFBV sets it up. Measured against
     // the finite-domain (bit-blasting SAT) solver and Z3's default set-up,
     // it takes a third of the time or less on deep unrollings and on sums
@@ -126,8 +135,12 @@ Run Z3Engine::readRun(z3::model &Z3Model, unsigned K) const {
   for (unsigned Step = 0; Step <= K; ++Step)
     for (unsigned Index : M.Signals) {
       const Node &N = M.Nodes[Index];
-      APInt Value = evalInModel(Z3Model, E.getTerm(Step, Index), N.Width);
-      (N.Kind == Op::Input ? R.Inputs : R.States)[Step].push_back(Value);
+      const z3::expr &Term = E.getTerm(Step, Index);
+      if (N.isArray())
+        R.append(N, Step, APInt(1, 0),
+                 arrayInModel(Z3Model, Term, N.IndexWidth, N.Width));
+      else
+        R.append(N, Step, evalInModel(Z3Model, Term, N.Width));
     }
   return R;
 }
@@ -151,15 +164,22 @@ std::string checkUnfolded(const Model &M, const Run &Replayed, unsigned Bad) {
       if (Values.has_interp(Decl))
         continue;
       const Node &N = M.Nodes[Index];
-      SmallString<32> Digits;
-      Replayed.of(N, Step).toString(Digits, 10, /*Signed=*/false);
-      z3::expr Value = Ctx.bv_val(Digits.c_str(), N.Width);
+      z3::expr Value = N.isArray() ? arrayTerm(Ctx, Replayed.arrayOf(N, Step))
+                                   : bitsTerm(Ctx, Replayed.of(N, Step));
       Values.add_const_interp(Decl, Value);
     }
   }
   for (unsigned Step = 0; Step <= K; ++Step) {
     for (unsigned Index : M.Signals) {
       const Node &N = M.Nodes[Index];
+      if (N.isArray()) {
+        z3::expr Same = Unfolded.getTerm(Step, Index) ==
+                        arrayTerm(Ctx, Replayed.arrayOf(N, Step));
+        if (!Values.eval(Same, /*model_completion=*/true).is_true())
+          return signalName(N) + " at step " + std::to_string(Step) +
+                 " differs between simulation and Z3 on the unfolded model";
+        continue;
+      }
       APInt Value = evalInModel(Values, Unfolded.getTerm(Step, Index), N.Width);
       if (Value != Replayed.of(N, Step))
         return signalName(N) + " at step " + std::to_string(Step) + " is " +

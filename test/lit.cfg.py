@@ -4,7 +4,11 @@
 # test/check-witness is a test: its "; RUN:" or "# RUN:" lines run with the
 # substitutions below. The site configuration written by CMake names the tool
 # and the LLVM tool directory (FileCheck, not); `lit --param btor2_bmc=PATH`
-# tests another build of the tool.
+# tests another build of the tool. `--param btorsim=PATH` names btorsim, the
+# witness simulator of btor2tools: it enables the feature `btorsim`, and every
+# witness a test writes is checked with it as well (%btorsim-check MODEL WIT;
+# without it the command does nothing). `--param shared_arrays=DIR` names the
+# folder of shared array models and enables the tests that run them.
 #
 # ===----------------------------------------------------------------------===#
 
@@ -32,6 +36,19 @@ config.substitutions.append(
      f'{python} "{os.path.join(tools, "random-models.py")}"'))
 config.substitutions.append(
     ("%inputs", os.path.join(config.test_source_root, "Inputs")))
+
+btorsim = lit_config.params.get("btorsim")
+if btorsim:
+    config.available_features.add("btorsim")
+    config.substitutions.append(("%btorsim-check", f'"{btorsim}" -c'))
+    config.substitutions.append(("%btorsim-option", f'--btorsim="{btorsim}"'))
+else:
+    config.substitutions.append(("%btorsim-check", ":"))
+    config.substitutions.append(("%btorsim-option", ""))
+shared_arrays = lit_config.params.get("shared_arrays")
+if shared_arrays:
+    config.available_features.add("shared-arrays")
+    config.substitutions.append(("%shared-arrays", shared_arrays))
 
 config.environment["PATH"] = os.pathsep.join(
     [config.llvm_tools_dir, config.environment.get("PATH", "")])

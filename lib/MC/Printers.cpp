@@ -62,7 +62,8 @@ void writeSignal(raw_ostream &OS, const Node &N, const Run &Run,
 
 std::string cellName(const Node &N, const APInt &Index) {
   SmallString<32> Digits;
-  Index.toString(Digits, 16, /*Signed=*/false, /*formatAsCLiteral=*/true);
+  Index.toString(Digits, 16, /*Signed=*/false, /*formatAsCLiteral=*/true,
+                 /*UpperCase=*/false);
   return signalName(N) + "[" + std::string(Digits) + "]";
 }
 

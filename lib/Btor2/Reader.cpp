@@ -290,9 +290,11 @@ bool Parser::parseInitNext(ArrayRef<StringRef> Args, Node &N) {
     Node Sort;
     Sort.Width = Width;
     Sort.IndexWidth = IndexWidth;
-    return sortMismatch(N, "of a " + sortText(S) + " state to a " +
-                               sortText(V) + " value in a " + sortText(Sort) +
-                               " sort");
+    auto A = [](const Node &X) {
+      return (X.isArray() ? "an " : "a ") + sortText(X);
+    };
+    return sortMismatch(N, "of " + A(S) + " state to " + A(V) + " value in " +
+                               A(Sort) + " sort");
   }
   StateInfo &Info = M.States[S.Position];
   std::optional<Operand> &Slot = N.Kind == Op::Init ? Info.Init : Info.Next;

@@ -10,6 +10,7 @@
 
 #include "Z3ArrayValue.h"
 #include "llvm/ADT/SmallString.h"
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,55 @@ ArrayValue norvex::mc::arrayInModel(z3::model &Z3Model, const z3::expr &Term,
   for (auto It = Stores.rbegin(), E = Stores.rend(); It != E; ++It)
     Result.write(It->first, It->second);
   return Result;
+}
+
+/// Appends the uninterpreted constants of \p Term to \p Constants, once each.
+static void collectConstants(const z3::expr &Term, z3::expr_vector &Constants) {
+  std::vector<z3::expr> Work = {Term};
+  std::set<unsigned> Seen;
+  while (!Work.empty()) {
+    z3::expr E = Work.back();
+    Work.pop_back();
+    if (!E.is_app() || !Seen.insert(E.id()).second)
+      continue;
+    if (E.is_const() && E.decl().decl_kind() == Z3_OP_UNINTERPRETED) {
+      Constants.push_back(E);
+      continue;
+    }
+    for (unsigned I = 0, N = E.num_args(); I != N; ++I)
+      Work.push_back(E.arg(I));
+  }
+}
+
+bool norvex::mc::holdsInModel(z3::model &Z3Model, const z3::expr &Term,
+                              bool HasArrays) {
+  if (!HasArrays)
+    return Z3Model.eval(Term, /*model_completion=*/true).is_true();
+  // Z3's evaluator can get an equality of arrays wrong both ways (two
+  // arrays with different defaults whose stores cover every index), so
+  // every constant is replaced by its value and a solver decides: the term
+  // holds when its negation has no model.
+  z3::context &Ctx = Term.ctx();
+  z3::expr_vector Constants(Ctx), Values(Ctx);
+  collectConstants(Term, Constants);
+  for (const z3::expr &C : Constants) {
+    z3::sort S = C.get_sort();
+    if (S.is_array())
+      Values.push_back(
+          arrayTerm(Ctx, arrayInModel(Z3Model, C, S.array_domain().bv_size(),
+                                      S.array_range().bv_size())));
+    else
+      Values.push_back(Z3Model.eval(C, /*model_completion=*/true));
+  }
+  z3::expr Closed = Term;
+  if (!Constants.empty())
+    Closed = Closed.substitute(Constants, Values);
+  z3::solver Solver(Ctx);
+  Solver.add(!Closed);
+  z3::check_result R = Solver.check();
+  if (R == z3::unknown)
+    throw z3::exception("cannot decide a term of the model");
+  return R == z3::unsat;
 }
 
 z3::expr norvex::mc::arrayTerm(z3::context &Ctx, const ArrayValue &Value) {

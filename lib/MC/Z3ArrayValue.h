@@ -3,7 +3,8 @@
 /// \file
 /// Converts between the evaluator's sparse arrays and Z3's: the value Z3's
 /// model gives an array term, read back as a default and cells, and the Z3
-/// term of a concrete array, a chain of stores over a constant array.
+/// term of a concrete array, a chain of stores over a constant array, and
+/// the truth of a Boolean in a model that holds arrays.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -30,6 +31,12 @@ z3::expr arrayTerm(z3::context &Ctx, const btor2::ArrayValue &Value);
 
 /// Returns the Z3 numeral of \p Value.
 z3::expr bitsTerm(z3::context &Ctx, const llvm::APInt &Value);
+
+/// Whether the Boolean \p Term is true under \p Z3Model, completed for
+/// constants it left free. With \p HasArrays (the model holds arrays) a
+/// solver decides the term with every constant replaced by its value, as
+/// Z3's evaluator can get equalities of arrays wrong.
+bool holdsInModel(z3::model &Z3Model, const z3::expr &Term, bool HasArrays);
 
 /// Returns the value of the bit-vector numeral \p Numeral.
 llvm::APInt bitsOf(const z3::expr &Numeral, unsigned Width);

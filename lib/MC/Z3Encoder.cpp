@@ -273,6 +273,9 @@ z3::expr Encoder::encode(const Node &N, const StepSlots &Slots) const {
   case Op::Write:
     return z3::store(Arg(0), Arg(1), Arg(2));
   default:
+    if (M.Nodes[N.Args[0].Node].isArray())
+      return N.Kind == Op::Eq ? fromBool(Arg(0) == Arg(1))
+                              : fromBool(Arg(0) != Arg(1));
     return encodeBinary(N.Kind, Arg(0), Arg(1));
   }
 }

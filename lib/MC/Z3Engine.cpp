@@ -114,7 +114,7 @@ CheckResult Z3Engine::search(unsigned Bound) {
       z3::model Z3Model = Solver.get_model();
       unsigned Bad = 0;
       while (Bad + 1 < M.Bads.size() &&
-             !Z3Model.eval(E.getBad(K, Bad), true).is_true())
+             !holdsInModel(Z3Model, E.getBad(K, Bad), M.hasArrays()))
         ++Bad;
       Result.Answer = CheckResult::Found;
       Result.Depth = K;
@@ -175,7 +175,7 @@ std::string checkUnfolded(const Model &M, const Run &Replayed, unsigned Bad) {
       if (N.isArray()) {
         z3::expr Same = Unfolded.getTerm(Step, Index) ==
                         arrayTerm(Ctx, Replayed.arrayOf(N, Step));
-        if (!Values.eval(Same, /*model_completion=*/true).is_true())
+        if (!holdsInModel(Values, Same, true))
           return signalName(N) + " at step " + std::to_string(Step) +
                  " differs between simulation and Z3 on the unfolded model";
         continue;
@@ -186,11 +186,11 @@ std::string checkUnfolded(const Model &M, const Run &Replayed, unsigned Bad) {
                hex(Replayed.of(N, Step)) + " by simulation but " + hex(Value) +
                " by Z3 on the unfolded model";
     }
-    if (!Values.eval(Facts[Step], /*model_completion=*/true).is_true())
+    if (!holdsInModel(Values, Facts[Step], M.hasArrays()))
       return "an init or constraint is false at step " + std::to_string(Step) +
              " by Z3 on the unfolded model";
   }
-  if (!Values.eval(Unfolded.getBad(K, Bad), true).is_true())
+  if (!holdsInModel(Values, Unfolded.getBad(K, Bad), M.hasArrays()))
     return "bad property b" + std::to_string(Bad) + " is 0 at step " +
            std::to_string(K) + " by Z3 on the unfolded model";
   return "";

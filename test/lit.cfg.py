@@ -9,6 +9,8 @@
 # witness a test writes is checked with it as well (%btorsim-check MODEL WIT;
 # without it the command does nothing). `--param shared_arrays=DIR` names the
 # folder of shared array models and enables the tests that run them.
+# A sanitizer build has the feature "asan": tests that limit the address
+# space are UNSUPPORTED there.
 #
 # ===----------------------------------------------------------------------===#
 
@@ -26,7 +28,13 @@ config.test_exec_root = config.norvex_test_exec_root
 tools = os.path.join(config.test_source_root, "tools")
 python = f'"{config.python_executable}"'
 tool = lit_config.params.get("btor2_bmc", config.btor2_bmc)
-config.substitutions.append(("%btor2-bmc", f'"{tool}"'))
+# Every test has Z3 check each counterexample on the unfolded model too;
+# %bare-btor2-bmc is the tool as a user runs it, and %tool-libs the folder of
+# the libraries it runs with.
+config.substitutions.append(("%bare-btor2-bmc", f'"{tool}"'))
+config.substitutions.append(("%btor2-bmc", f'"{tool}" --check'))
+config.substitutions.append(
+    ("%tool-libs", os.path.join(os.path.dirname(os.path.dirname(tool)), "lib")))
 config.substitutions.append(
     ("%check-witness", f'{python} "{os.path.join(tools, "check-witness.py")}"'))
 config.substitutions.append(
@@ -34,6 +42,8 @@ config.substitutions.append(
 config.substitutions.append(
     ("%random-models",
      f'{python} "{os.path.join(tools, "random-models.py")}"'))
+config.substitutions.append(
+    ("%run-with", f'{python} "{os.path.join(tools, "run-with.py")}"'))
 config.substitutions.append(
     ("%inputs", os.path.join(config.test_source_root, "Inputs")))
 
@@ -49,6 +59,10 @@ shared_arrays = lit_config.params.get("shared_arrays")
 if shared_arrays:
     config.available_features.add("shared-arrays")
     config.substitutions.append(("%shared-arrays", shared_arrays))
+
+# AddressSanitizer reserves more address space than a memory limit allows.
+if config.norvex_sanitize:
+    config.available_features.add("asan")
 
 config.environment["PATH"] = os.pathsep.join(
     [config.llvm_tools_dir, config.environment.get("PATH", "")])

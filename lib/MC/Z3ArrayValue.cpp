@@ -21,7 +21,8 @@ using namespace norvex::mc;
 APInt norvex::mc::bitsOf(const z3::expr &Numeral, unsigned Width) {
   if (!Numeral.is_numeral())
     throw z3::exception("the model gives no value to a term");
-  return APInt(Width, Z3_get_numeral_string(Numeral.ctx(), Numeral), 10);
+  // Binary digits: decimal ones take time quadratic in the width.
+  return APInt(Width, Z3_get_numeral_binary_string(Numeral.ctx(), Numeral), 2);
 }
 
 z3::expr norvex::mc::bitsTerm(z3::context &Ctx, const APInt &Value) {

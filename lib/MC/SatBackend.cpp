@@ -15,6 +15,15 @@
 /// that never reached it taken as 0, so every value read agrees with the
 /// circuit.
 ///
+/// Arrays are eliminated. An array at a frame is a term: a free base (an
+/// array input, or an array state with no value to start from), a constant
+/// array, a write over another term, or an ite of two terms. A read walks
+/// the writes that reach it, a chain of ites that compare indices, down to
+/// a constant array, whose element it is, or a base, where it is fresh
+/// bits; reads of one base at equal indices are equal, by an implication
+/// added for each pair of its reads. An equality of arrays compares every
+/// cell, so it is taken for narrow indices only.
+///
 //===----------------------------------------------------------------------===//
 
 #include "Aig.h"
@@ -26,6 +35,8 @@
 #include <cadical.hpp>
 #include <chrono>
 #include <cstdlib>
+#include <map>
+#include <utility>
 #include <vector>
 
 using namespace llvm;
@@ -65,10 +76,40 @@ public:
   bool terminate() override { return std::chrono::steady_clock::now() > When; }
 };
 
+cl::opt<bool> LazyReads("sat-array-lazy", cl::Hidden,
+                        cl::desc("Make reads of an array at equal indices "
+                                 "equal only once a model breaks it"));
+cl::opt<unsigned> MaxCompareIndexWidth(
+    "sat-array-compare-width", cl::Hidden, cl::init(8),
+    cl::desc("Widest index of an equality of arrays, which compares each "
+             "cell (default 8)"));
+
+/// An array at one frame, as the writes and choices over the arrays it
+/// starts from.
+struct ArrayTerm {
+  enum KindType { Base, Constant, Write, Ite } Kind;
+  unsigned ElementWidth;
+
+  ArrayTerm(KindType Kind, unsigned ElementWidth, unsigned Left = 0,
+            unsigned Right = 0)
+      : Kind(Kind), ElementWidth(ElementWidth), Left(Left), Right(Right) {}
+
+  /// Write: the array written; Ite: the arrays chosen between.
+  unsigned Left = 0, Right = 0;
+  /// Ite: the condition.
+  AigLit Condition = Aig::False;
+  /// Write: the index and the element; Constant: the element.
+  Bits Index, Element;
+  /// Base: the reads made of it, the index and the element of each.
+  std::vector<std::pair<Bits, Bits>> Reads;
+};
+
 /// What is kept of one frame: the bits of its inputs and states, its
 /// constraints and its bad properties.
 struct Frame {
   std::vector<AigLit> Signals;
+  /// The term of each array input and state, by ArraySignal.
+  std::vector<unsigned> Arrays;
   AigLit Constraints = Aig::True;
   std::vector<AigLit> Bads;
 };
@@ -96,6 +137,7 @@ public:
   std::string getReasonUnknown() const override { return ReasonUnknown; }
   Expected<bool> getValue(Lit L) override;
   Expected<APInt> getValue(unsigned Frame, unsigned Node) override;
+  Expected<ArrayValue> getArrayValue(unsigned Frame, unsigned Node) override;
 
 private:
   const Model &M;
@@ -116,6 +158,15 @@ private:
   /// The bits of every value node of the frame being built.
   std::vector<AigLit> Current;
   std::vector<Frame> Frames;
+  /// The array terms; per array node the term it has in the frame being
+  /// built; per array input and state its place in Frame::Arrays.
+  std::vector<ArrayTerm> Terms;
+  std::vector<unsigned> CurrentArray, ArraySignal;
+  unsigned NumArraySignals = 0;
+  /// The reads made so far, by term and index bits.
+  std::map<std::pair<unsigned, Bits>, Bits> ReadCache;
+  /// Facts that hold on every run, not yet given to the solver.
+  std::vector<AigLit> Lemmas;
 
   /// Per AIG node: its CNF variable once it reached the solver, else 0; and
   /// which of its clauses are there: Implies says that the node implies its
@@ -145,8 +196,29 @@ private:
   Bits operandBits(Operand O) const;
   void setBits(unsigned Node, ArrayRef<AigLit> Bits);
   void freshBits(unsigned Node);
-  void blastNode(unsigned Node);
-  void blastNodes(bool OfStates);
+  unsigned addTerm(ArrayTerm T);
+  unsigned freshBase(unsigned Node);
+  /// Returns the bits of the element at \p Index of term \p Term.
+  Bits read(unsigned Term, const Bits &Index);
+  Bits readBase(unsigned Term, const Bits &Index);
+  AigLit equalBits(ArrayRef<AigLit> A, ArrayRef<AigLit> B);
+  /// Returns whether terms \p A and \p B, arrays with \p IndexWidth-bit
+  /// indices, agree at every index.
+  Expected<AigLit> equalArrays(unsigned IndexWidth, unsigned A, unsigned B);
+  /// Evaluates term \p Term on the last model.
+  ArrayValue arrayValue(unsigned Term, unsigned IndexWidth);
+  /// With lazy reads: adds the lemmas that the last model breaks, two reads
+  /// of a base at equal indices with different elements; returns whether
+  /// there was one.
+  bool refineReads();
+  APInt valueOf(ArrayRef<AigLit> B);
+  Error blastArrayNode(unsigned Node);
+  /// The term of the init value of array state \p S at the first frame.
+  unsigned initTerm(const StateInfo &S);
+  /// Gives the lemmas to the solver for good.
+  void addLemmas();
+  Error blastNode(unsigned Node);
+  Error blastNodes(bool OfStates);
   /// Adds the clauses of the cone of \p L; returns its CNF literal.
   int encode(AigLit L);
   int cnfLit(AigLit L) const {
@@ -161,20 +233,26 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts)
       Blaster(G,
               BitBlaster::Options{UseColumnMultiplier, UseConstantMultiplier}),
       Offset(M.Nodes.size(), 0), SignalOffset(M.Nodes.size(), 0),
-      ReadsState(M.Nodes.size()) {
+      ReadsState(M.Nodes.size()), CurrentArray(M.Nodes.size(), 0),
+      ArraySignal(M.Nodes.size(), 0) {
   for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
     const Node &N = M.Nodes[I];
     if (!N.isValue())
       continue;
+    ReadsState[I] = N.Kind == Op::State || any_of(N.Args, [&](Operand O) {
+                      return ReadsState[O.Node];
+                    });
+    if (N.isArray()) {
+      if (N.Kind == Op::Input || N.Kind == Op::State)
+        ArraySignal[I] = NumArraySignals++;
+      continue;
+    }
     Offset[I] = NumBits;
     NumBits += N.Width;
     if (N.Kind == Op::Input || N.Kind == Op::State) {
       SignalOffset[I] = NumSignalBits;
       NumSignalBits += N.Width;
     }
-    ReadsState[I] = N.Kind == Op::State || any_of(N.Args, [&](Operand O) {
-                      return ReadsState[O.Node];
-                    });
   }
   Current.resize(NumBits);
   for (const std::string &Option : SolverOptions)
@@ -206,8 +284,90 @@ void SatBackend::freshBits(unsigned Node) {
     Current[Offset[Node] + I] = G.makeInput();
 }
 
-void SatBackend::blastNode(unsigned Index) {
+unsigned SatBackend::addTerm(ArrayTerm T) {
+  Terms.push_back(std::move(T));
+  return Terms.size() - 1;
+}
+
+unsigned SatBackend::freshBase(unsigned Node) {
+  return addTerm(ArrayTerm(ArrayTerm::Base, M.Nodes[Node].Width));
+}
+
+AigLit SatBackend::equalBits(ArrayRef<AigLit> A, ArrayRef<AigLit> B) {
+  Bits Same;
+  for (unsigned I = 0, E = A.size(); I != E; ++I)
+    Same.push_back(G.makeXnor(A[I], B[I]));
+  return G.makeAndAll(Same);
+}
+
+Bits SatBackend::readBase(unsigned Term, const Bits &Index) {
+  for (const auto &[Other, Element] : Terms[Term].Reads)
+    if (Other == Index)
+      return Element;
+  Bits Element;
+  for (unsigned I = 0; I != Terms[Term].ElementWidth; ++I)
+    Element.push_back(G.makeInput());
+  if (!LazyReads)
+    for (const auto &[Other, OtherElement] : Terms[Term].Reads)
+      Lemmas.push_back(G.makeOr(Aig::negate(equalBits(Index, Other)),
+                                equalBits(Element, OtherElement)));
+  Terms[Term].Reads.emplace_back(Index, Element);
+  return Element;
+}
+
+Bits SatBackend::read(unsigned Term, const Bits &Index) {
+  auto Key = std::make_pair(Term, Index);
+  auto Cached = ReadCache.find(Key);
+  if (Cached != ReadCache.end())
+    return Cached->second;
+  // The writes from the outermost in, down to a term that is no write.
+  SmallVector<unsigned, 8> Writes;
+  unsigned Inner = Term;
+  while (Terms[Inner].Kind == ArrayTerm::Write &&
+         !ReadCache.count({Inner, Index})) {
+    Writes.push_back(Inner);
+    Inner = Terms[Inner].Left;
+  }
+  Bits Value;
+  auto InnerCached = ReadCache.find({Inner, Index});
+  if (InnerCached != ReadCache.end()) {
+    Value = InnerCached->second;
+  } else {
+    const ArrayTerm &T = Terms[Inner];
+    switch (T.Kind) {
+    case ArrayTerm::Constant:
+      Value = T.Element;
+      break;
+    case ArrayTerm::Ite: {
+      AigLit C = T.Condition;
+      unsigned Left = T.Left, Right = T.Right;
+      Bits Then = read(Left, Index), Else = read(Right, Index);
+      for (unsigned I = 0, E = Then.size(); I != E; ++I)
+        Value.push_back(G.makeIte(C, Then[I], Else[I]));
+      break;
+    }
+    case ArrayTerm::Base:
+      Value = readBase(Inner, Index);
+      break;
+    case ArrayTerm::Write:
+      llvm_unreachable("writes were walked");
+    }
+    ReadCache[{Inner, Index}] = Value;
+  }
+  for (unsigned W : reverse(Writes)) {
+    const ArrayTerm &T = Terms[W];
+    AigLit Hit = equalBits(T.Index, Index);
+    for (unsigned I = 0, E = Value.size(); I != E; ++I)
+      Value[I] = G.makeIte(Hit, T.Element[I], Value[I]);
+    ReadCache[{W, Index}] = Value;
+  }
+  return Value;
+}
+
+Error SatBackend::blastNode(unsigned Index) {
   const Node &N = M.Nodes[Index];
+  if (isArrayOperator(M, N))
+    return blastArrayNode(Index);
   SmallVector<Bits, 3> Args;
   for (Operand O : N.Args)
     Args.push_back(operandBits(O));
@@ -224,22 +384,92 @@ void SatBackend::blastNode(unsigned Index) {
       Values.push_back(std::move(V));
     }
     setBits(Index, BitBlaster::constant(evaluateOperator(N, Values)));
-    return;
+    return Error::success();
   }
   SmallVector<ArrayRef<AigLit>, 3> Refs(Args.begin(), Args.end());
   setBits(Index, Blaster.blast(N, Refs));
+  return Error::success();
 }
 
-void SatBackend::blastNodes(bool OfStates) {
+Error SatBackend::blastArrayNode(unsigned Index) {
+  const Node &N = M.Nodes[Index];
+  auto Term = [&](unsigned I) { return CurrentArray[N.Args[I].Node]; };
+  switch (N.Kind) {
+  case Op::Read:
+    setBits(Index, read(Term(0), operandBits(N.Args[1])));
+    return Error::success();
+  case Op::Write: {
+    ArrayTerm T(ArrayTerm::Write, N.Width, Term(0));
+    T.Index = operandBits(N.Args[1]);
+    T.Element = operandBits(N.Args[2]);
+    CurrentArray[Index] = addTerm(std::move(T));
+    return Error::success();
+  }
+  case Op::Ite: {
+    AigLit C = operandBits(N.Args[0])[0];
+    if (C == Aig::True || C == Aig::False) {
+      CurrentArray[Index] = Term(C == Aig::True ? 1 : 2);
+      return Error::success();
+    }
+    ArrayTerm T(ArrayTerm::Ite, N.Width, Term(1), Term(2));
+    T.Condition = C;
+    CurrentArray[Index] = addTerm(std::move(T));
+    return Error::success();
+  }
+  case Op::Eq:
+  case Op::Neq: {
+    Expected<AigLit> Same =
+        equalArrays(M.Nodes[N.Args[0].Node].IndexWidth, Term(0), Term(1));
+    if (!Same)
+      return Same.takeError();
+    AigLit Bit = N.Kind == Op::Eq ? *Same : Aig::negate(*Same);
+    setBits(Index, Bits{Bit});
+    return Error::success();
+  }
+  default:
+    llvm_unreachable("not an array operator");
+  }
+}
+
+Expected<AigLit> SatBackend::equalArrays(unsigned IndexWidth, unsigned A,
+                                         unsigned B) {
+  if (A == B)
+    return Aig::True;
+  if (IndexWidth > MaxCompareIndexWidth)
+    return createStringError(
+        std::errc::not_supported,
+        "the sat engine compares arrays with indices of up to %u bits, not "
+        "%u; use --engine=z3",
+        unsigned(MaxCompareIndexWidth), IndexWidth);
+  Bits Same;
+  for (uint64_t I = 0, E = uint64_t(1) << IndexWidth; I != E; ++I) {
+    Bits Index = BitBlaster::constant(APInt(IndexWidth, I));
+    Same.push_back(equalBits(read(A, Index), read(B, Index)));
+  }
+  return G.makeAndAll(Same);
+}
+
+Error SatBackend::blastNodes(bool OfStates) {
   for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
     const Node &N = M.Nodes[I];
     if (!N.isValue() || N.Kind == Op::State || ReadsState[I] != OfStates)
       continue;
-    if (N.Kind == Op::Input)
+    if (N.Kind == Op::Input && N.isArray())
+      CurrentArray[I] = freshBase(I);
+    else if (N.Kind == Op::Input)
       freshBits(I);
-    else
-      blastNode(I);
+    else if (Error E = blastNode(I))
+      return E;
   }
+  return Error::success();
+}
+
+unsigned SatBackend::initTerm(const StateInfo &S) {
+  if (M.Nodes[S.Init->Node].isArray())
+    return CurrentArray[S.Init->Node];
+  ArrayTerm T(ArrayTerm::Constant, M.Nodes[S.Node].Width);
+  T.Element = operandBits(*S.Init);
+  return addTerm(std::move(T));
 }
 
 Error SatBackend::addFrame() {
@@ -247,31 +477,57 @@ Error SatBackend::addFrame() {
   Frame F;
   // The next values of the frame before, while Current still holds it.
   std::vector<Bits> NextBits;
+  std::vector<unsigned> NextTerms;
   if (K)
-    for (const StateInfo &S : M.States)
-      NextBits.push_back(S.Next ? operandBits(*S.Next) : Bits());
+    for (const StateInfo &S : M.States) {
+      NextBits.push_back(
+          S.Next && !M.Nodes[S.Node].isArray() ? operandBits(*S.Next) : Bits());
+      NextTerms.push_back(S.Next ? CurrentArray[S.Next->Node] : 0);
+    }
   // What reads no state comes first, so that an init value that reads no
   // state can be the state's bits themselves.
-  blastNodes(/*OfStates=*/false);
+  if (Error E = blastNodes(/*OfStates=*/false))
+    return E;
   SmallVector<const StateInfo *, 8> InitEquations;
   for (auto [Position, S] : enumerate(M.States)) {
+    bool IsArray = M.Nodes[S.Node].isArray();
     if (K && S.Next) {
-      setBits(S.Node, NextBits[Position]);
+      if (IsArray)
+        CurrentArray[S.Node] = NextTerms[Position];
+      else
+        setBits(S.Node, NextBits[Position]);
     } else if (!K && From == Start::Init && S.Init) {
       if (ReadsState[S.Init->Node]) {
-        freshBits(S.Node);
+        if (IsArray)
+          CurrentArray[S.Node] = freshBase(S.Node);
+        else
+          freshBits(S.Node);
         InitEquations.push_back(&S);
+      } else if (IsArray) {
+        CurrentArray[S.Node] = initTerm(S);
       } else {
         setBits(S.Node, operandBits(*S.Init));
       }
+    } else if (IsArray) {
+      CurrentArray[S.Node] = freshBase(S.Node);
     } else {
       freshBits(S.Node);
     }
   }
-  blastNodes(/*OfStates=*/true);
+  if (Error E = blastNodes(/*OfStates=*/true))
+    return E;
 
   Bits Holds;
   for (const StateInfo *S : InitEquations) {
+    const Node &N = M.Nodes[S->Node];
+    if (N.isArray()) {
+      Expected<AigLit> Same =
+          equalArrays(N.IndexWidth, CurrentArray[S->Node], initTerm(*S));
+      if (!Same)
+        return Same.takeError();
+      Holds.push_back(*Same);
+      continue;
+    }
     Bits Init = operandBits(*S->Init);
     ArrayRef<AigLit> State = bitsOf(S->Node);
     for (unsigned I = 0, E = Init.size(); I != E; ++I)
@@ -283,19 +539,43 @@ Error SatBackend::addFrame() {
   for (Operand B : M.Bads)
     F.Bads.push_back(operandBits(B)[0]);
   F.Signals.resize(NumSignalBits);
+  F.Arrays.resize(NumArraySignals);
   for (unsigned Index : M.Signals) {
+    if (M.Nodes[Index].isArray()) {
+      F.Arrays[ArraySignal[Index]] = CurrentArray[Index];
+      continue;
+    }
     ArrayRef<AigLit> B = bitsOf(Index);
     std::copy(B.begin(), B.end(), F.Signals.begin() + SignalOffset[Index]);
   }
   Frames.push_back(std::move(F));
+  addLemmas();
   return Error::success();
+}
+
+void SatBackend::addLemmas() {
+  for (AigLit L : Lemmas) {
+    Solver.add(encode(L));
+    Solver.add(0);
+  }
+  Lemmas.clear();
 }
 
 Expected<Lit> SatBackend::getStatesDiffer(unsigned A, unsigned B) {
   Bits Differ;
   for (const StateInfo &S : M.States) {
+    const Node &N = M.Nodes[S.Node];
+    if (N.isArray()) {
+      Expected<AigLit> Same =
+          equalArrays(N.IndexWidth, Frames[A].Arrays[ArraySignal[S.Node]],
+                      Frames[B].Arrays[ArraySignal[S.Node]]);
+      if (!Same)
+        return Same.takeError();
+      Differ.push_back(Aig::negate(*Same));
+      continue;
+    }
     unsigned Start = SignalOffset[S.Node];
-    for (unsigned I = 0; I != M.Nodes[S.Node].Width; ++I)
+    for (unsigned I = 0; I != N.Width; ++I)
       Differ.push_back(G.makeXor(Frames[A].Signals[Start + I],
                                  Frames[B].Signals[Start + I]));
   }
@@ -364,23 +644,30 @@ Error SatBackend::addClause(ArrayRef<Lit> Lits) {
 }
 
 Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
-  HaveSimulation = false;
-  SmallVector<int, 4> Assumed;
-  for (Lit L : Assumptions)
-    Assumed.push_back(encode(toAig(L)));
-  for (int L : Assumed)
-    Solver.assume(L);
+  addLemmas();
   if (Opts.TimeoutSeconds)
     Timer.When = std::chrono::steady_clock::now() +
                  std::chrono::seconds(Opts.TimeoutSeconds);
-  switch (Solver.solve()) {
-  case 10:
-    return SolveResult::Sat;
-  case 20:
-    return SolveResult::Unsat;
-  default:
-    ReasonUnknown = "time limit";
-    return SolveResult::Unknown;
+  while (true) {
+    HaveSimulation = false;
+    SmallVector<int, 4> Assumed;
+    for (Lit L : Assumptions)
+      Assumed.push_back(encode(toAig(L)));
+    for (int L : Assumed)
+      Solver.assume(L);
+    switch (Solver.solve()) {
+    case 10:
+      if (LazyReads && refineReads()) {
+        addLemmas();
+        continue;
+      }
+      return SolveResult::Sat;
+    case 20:
+      return SolveResult::Unsat;
+    default:
+      ReasonUnknown = "time limit";
+      return SolveResult::Unknown;
+    }
   }
 }
 
@@ -411,13 +698,73 @@ Expected<APInt> SatBackend::getValue(unsigned FrameIndex, unsigned Node) {
   return Value;
 }
 
+APInt SatBackend::valueOf(ArrayRef<AigLit> B) {
+  APInt Value(B.size(), 0);
+  for (unsigned I = 0, E = B.size(); I != E; ++I)
+    if (Aig::valueOf(B[I], Simulated) & 1)
+      Value.setBit(I);
+  return Value;
+}
+
+ArrayValue SatBackend::arrayValue(unsigned Term, unsigned IndexWidth) {
+  const ArrayTerm &T = Terms[Term];
+  switch (T.Kind) {
+  case ArrayTerm::Base: {
+    // The cells read; the others may hold anything, and hold 0.
+    ArrayValue Value(IndexWidth, APInt::getZero(T.ElementWidth));
+    for (const auto &[Index, Element] : T.Reads)
+      Value.write(valueOf(Index), valueOf(Element));
+    return Value;
+  }
+  case ArrayTerm::Constant:
+    return ArrayValue(IndexWidth, valueOf(T.Element));
+  case ArrayTerm::Write: {
+    ArrayValue Value = arrayValue(T.Left, IndexWidth);
+    Value.write(valueOf(T.Index), valueOf(T.Element));
+    return Value;
+  }
+  case ArrayTerm::Ite:
+    return arrayValue(Aig::valueOf(T.Condition, Simulated) & 1 ? T.Left
+                                                               : T.Right,
+                      IndexWidth);
+  }
+  llvm_unreachable("not an array term");
+}
+
+Expected<ArrayValue> SatBackend::getArrayValue(unsigned FrameIndex,
+                                               unsigned Node) {
+  simulate();
+  return arrayValue(Frames[FrameIndex].Arrays[ArraySignal[Node]],
+                    M.Nodes[Node].IndexWidth);
+}
+
+bool SatBackend::refineReads() {
+  simulate();
+  bool Refined = false;
+  for (const ArrayTerm &T : Terms) {
+    if (T.Kind != ArrayTerm::Base)
+      continue;
+    std::map<APInt, unsigned, ArrayValue::IndexLess> First;
+    for (unsigned I = 0, E = T.Reads.size(); I != E; ++I) {
+      auto [It, New] = First.try_emplace(valueOf(T.Reads[I].first), I);
+      if (New)
+        continue;
+      const auto &[Index, Element] = T.Reads[I];
+      const auto &[OtherIndex, OtherElement] = T.Reads[It->second];
+      if (valueOf(Element) == valueOf(OtherElement))
+        continue;
+      Lemmas.push_back(G.makeOr(Aig::negate(equalBits(Index, OtherIndex)),
+                                equalBits(Element, OtherElement)));
+      Refined = true;
+    }
+  }
+  return Refined;
+}
+
 } // namespace
 
 Expected<std::unique_ptr<Backend>>
 norvex::mc::createSatBackend(const Model &M, Start From,
                              const EngineOptions &Opts) {
-  if (M.hasArrays())
-    return createStringError(std::errc::not_supported,
-                             "the sat engine takes no arrays; use --engine=z3");
   return std::make_unique<SatBackend>(M, From, Opts);
 }

@@ -59,6 +59,9 @@ PREDICATE = ["eq", "neq", "ugt", "ugte", "ult", "ulte", "sgt", "sgte", "slt",
 WIDTHS = [1, 2, 3, 5, 8, 13, 32, 64, 65, 100]
 # Index widths of arrays: narrow ones, whose cells are all hit, and wide ones.
 INDEX_WIDTHS = [1, 2, 3, 4, 32, 64]
+# The widest index of arrays compared, or initialised by another array: the
+# bit-level engine compares them cell by cell.
+COMPARED_INDEX_WIDTH = 4
 # Tiny models: few enough free bits that every shorter run can be tried.
 TINY_WIDTHS = [1, 2, 3]
 TINY_FREE_BITS = 12
@@ -123,7 +126,7 @@ class Builder:
             return self.array(shape, f"write {{sid}} {a} {self.index(index)} "
                               f"{self.arg(element)}")
         b = rng.choice(self.arrays[shape][-6:])
-        if kind < 0.9:
+        if kind < 0.9 or index > COMPARED_INDEX_WIDTH:
             return self.array(shape, f"ite {{sid}} {self.arg(1)} {a} {b}")
         op = rng.choice(["eq", "neq"])
         return self.value(1, f"{op} {{sid}} {a} {b}")
@@ -218,7 +221,8 @@ def make_array_model(rng, b, widths):
             kind = rng.random()
             if kind < 0.5:
                 init = b.const(shape[1])
-            elif kind < 0.7 and b.arrays.get(shape):
+            elif kind < 0.7 and b.arrays.get(shape) and \
+                    shape[0] <= COMPARED_INDEX_WIDTH:
                 init = rng.choice(b.arrays[shape])
             else:
                 init = None
@@ -286,8 +290,10 @@ def random_run(rng, model, steps):
     return history
 
 
-def finish(rng, b, model, history, tiny):
-    """Adds the bad property and the constraints that hold on the run."""
+def finish(rng, b, model, history, tiny, arrays=False):
+    """Adds the bad property and the constraints that hold on the run. Array
+    models, for btorsim, get neither liveness properties nor negated
+    constraints."""
     last = len(history) - 1
     values = [n for n in model.nodes if model.nodes[n].width is not None and
               model.nodes[n].index_width is None]
@@ -305,9 +311,9 @@ def finish(rng, b, model, history, tiny):
     # liveness properties and outputs, which change nothing.
     if one_bit and rng.random() < 0.3:
         b.emit(f"bad {rng.choice(one_bit)}")
-    if one_bit and rng.random() < 0.2:
+    if one_bit and not arrays and rng.random() < 0.2:
         b.emit(f"justice 1 {rng.choice(one_bit)}")
-    if one_bit and rng.random() < 0.2:
+    if one_bit and not arrays and rng.random() < 0.2:
         b.emit(f"fair {rng.choice(one_bit)}")
     if rng.random() < 0.2:
         b.emit(f"output {rng.choice(values)}")
@@ -317,6 +323,8 @@ def finish(rng, b, model, history, tiny):
         run = [h[nid] for h in history]
         if all(run):
             b.emit(f"constraint {nid}")
+        elif not any(run) and arrays:
+            b.emit(f"constraint {b.value(1, f'not {{sid}} {nid}')}")
         elif not any(run):
             b.emit(f"constraint -{nid}")
     return last
@@ -373,11 +381,26 @@ def liveness_note(path):
             "(fair, justice)\n")
 
 
-def btorsim_takes(model):
+# Operators btorsim does not read, or (rotations by the width or more) gets
+# wrong.
+BTORSIM_LACKS = {"fair", "justice", "saddo", "uaddo", "smulo", "umulo",
+                 "ssubo", "usubo", "sdivo", "rol", "ror"}
+
+
+def btorsim_takes(path, model):
     """Whether btorsim can check a witness of the model: it wants each init
-    value before its state, and crashes on array inputs."""
+    value before its state, reads no overflow predicates nor liveness
+    properties nor rotations, and crashes on array inputs and on a constraint or bad
+    property that negates an operator."""
+    with open(path) as f:
+        if any(line.split()[1:2] and line.split()[1] in BTORSIM_LACKS
+               for line in f if not line.startswith(";")):
+            return False
+    properties = model.constraints + model.bads
     return all(abs(v) < s for s, v in model.init.items()) and \
-        all(model.nodes[n].index_width is None for n in model.inputs)
+        all(model.nodes[n].index_width is None for n in model.inputs) and \
+        not any(r < 0 and model.nodes[-r].op not in ("input", "state")
+                for r in properties)
 
 
 def run_engine(tool, engine, path, depth, btorsim):
@@ -471,12 +494,12 @@ def main():
             f.write("\n".join(b.lines) + "\n")
         model = cw.parse_model(path)
         history = random_run(rng, model, rng.randint(1, 4))
-        depth = finish(rng, b, model, history, args.tiny)
+        depth = finish(rng, b, model, history, args.tiny, args.arrays)
         with open(path, "w") as f:
             f.write(f"; seed {args.seed}, model {index}: reachable at step "
                     f"{depth}\n" + "\n".join(b.lines) + "\n")
         btorsim = args.btorsim if args.btorsim and \
-            btorsim_takes(cw.parse_model(path)) else None
+            btorsim_takes(path, cw.parse_model(path)) else None
         simulated += btorsim is not None
         error = check_one(args.tool, args.engine or [None], path, depth,
                           args.tiny, btorsim)

@@ -20,9 +20,11 @@
 /// array, a write over another term, or an ite of two terms. A read walks
 /// the writes that reach it, a chain of ites that compare indices, down to
 /// a constant array, whose element it is, or a base, where it is fresh
-/// bits; reads of one base at equal indices are equal, by an implication
-/// added for each pair of its reads. An equality of arrays compares every
-/// cell, so it is taken for narrow indices only.
+/// bits. Reads of one base at equal indices are equal: each solve that
+/// finds a run where two are not adds the implication for that pair and
+/// solves again, which beats adding one per pair of reads as they are made
+/// on the designs with memories measured. An equality of arrays compares
+/// every cell, so it is taken for narrow indices only.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -76,9 +78,10 @@ public:
   bool terminate() override { return std::chrono::steady_clock::now() > When; }
 };
 
-cl::opt<bool> LazyReads("sat-array-lazy", cl::Hidden,
+cl::opt<bool> LazyReads("sat-array-lazy", cl::Hidden, cl::init(true),
                         cl::desc("Make reads of an array at equal indices "
-                                 "equal only once a model breaks it"));
+                                 "equal once a model breaks it, rather than "
+                                 "as the reads are made (default on)"));
 cl::opt<unsigned> MaxCompareIndexWidth(
     "sat-array-compare-width", cl::Hidden, cl::init(8),
     cl::desc("Widest index of an equality of arrays, which compares each "

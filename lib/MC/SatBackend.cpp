@@ -23,8 +23,13 @@
 /// bits. Reads of one base at equal indices are equal: each solve that
 /// finds a run where two are not adds the implication for that pair and
 /// solves again, which beats adding one per pair of reads as they are made
-/// on the designs with memories measured. An equality of arrays compares
-/// every cell, so it is taken for narrow indices only.
+/// on the designs with memories measured. An equality of arrays with
+/// narrow indices compares every cell. With wide ones it is a literal of
+/// its own: where false, the arrays differ at a free index; where a model
+/// has it true but the arrays it gives apart, the arrays are made equal at
+/// an index of a read or write where they differ, or, when they differ
+/// only at the cells no read or write names, in the element those cells
+/// hold (a base gets bits for it), and the solve is repeated.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -38,6 +43,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -82,10 +88,10 @@ cl::opt<bool> LazyReads("sat-array-lazy", cl::Hidden, cl::init(true),
                         cl::desc("Make reads of an array at equal indices "
                                  "equal once a model breaks it, rather than "
                                  "as the reads are made (default on)"));
-cl::opt<unsigned> MaxCompareIndexWidth(
-    "sat-array-compare-width", cl::Hidden, cl::init(8),
-    cl::desc("Widest index of an equality of arrays, which compares each "
-             "cell (default 8)"));
+cl::opt<unsigned> MaxExpandedIndexWidth(
+    "sat-array-expand-width", cl::Hidden, cl::init(8),
+    cl::desc("Widest index of an equality of arrays that compares every "
+             "cell rather than the cells a model finds apart (default 8)"));
 
 /// An array at one frame, as the writes and choices over the arrays it
 /// starts from.
@@ -105,6 +111,9 @@ struct ArrayTerm {
   Bits Index, Element;
   /// Base: the reads made of it, the index and the element of each.
   std::vector<std::pair<Bits, Bits>> Reads;
+  /// Base: once an equality of arrays needed it, the element of every cell
+  /// that no read names.
+  Bits Rest;
 };
 
 /// What is kept of one frame: the bits of its inputs and states, its
@@ -170,6 +179,13 @@ private:
   std::map<std::pair<unsigned, Bits>, Bits> ReadCache;
   /// Facts that hold on every run, not yet given to the solver.
   std::vector<AigLit> Lemmas;
+  /// The equalities of arrays with wide indices: the literal that stands
+  /// for each and the two terms compared.
+  struct Comparison {
+    AigLit Equal;
+    unsigned A, B, IndexWidth;
+  };
+  std::vector<Comparison> Comparisons;
 
   /// Per AIG node: its CNF variable once it reached the solver, else 0; and
   /// which of its clauses are there: Implies says that the node implies its
@@ -207,7 +223,12 @@ private:
   AigLit equalBits(ArrayRef<AigLit> A, ArrayRef<AigLit> B);
   /// Returns whether terms \p A and \p B, arrays with \p IndexWidth-bit
   /// indices, agree at every index.
-  Expected<AigLit> equalArrays(unsigned IndexWidth, unsigned A, unsigned B);
+  AigLit equalArrays(unsigned IndexWidth, unsigned A, unsigned B);
+  /// The element of term \p Term at an index that no read or write names.
+  Bits restOf(unsigned Term);
+  /// Adds the lemmas that the last model breaks for the equalities of
+  /// arrays with wide indices; returns whether there was one.
+  bool refineComparisons();
   /// Evaluates term \p Term on the last model.
   ArrayValue arrayValue(unsigned Term, unsigned IndexWidth);
   /// With lazy reads: adds the lemmas that the last model breaks, two reads
@@ -421,11 +442,9 @@ Error SatBackend::blastArrayNode(unsigned Index) {
   }
   case Op::Eq:
   case Op::Neq: {
-    Expected<AigLit> Same =
+    AigLit Same =
         equalArrays(M.Nodes[N.Args[0].Node].IndexWidth, Term(0), Term(1));
-    if (!Same)
-      return Same.takeError();
-    AigLit Bit = N.Kind == Op::Eq ? *Same : Aig::negate(*Same);
+    AigLit Bit = N.Kind == Op::Eq ? Same : Aig::negate(Same);
     setBits(Index, Bits{Bit});
     return Error::success();
   }
@@ -434,16 +453,22 @@ Error SatBackend::blastArrayNode(unsigned Index) {
   }
 }
 
-Expected<AigLit> SatBackend::equalArrays(unsigned IndexWidth, unsigned A,
-                                         unsigned B) {
+AigLit SatBackend::equalArrays(unsigned IndexWidth, unsigned A, unsigned B) {
   if (A == B)
     return Aig::True;
-  if (IndexWidth > MaxCompareIndexWidth)
-    return createStringError(
-        std::errc::not_supported,
-        "the sat engine compares arrays with indices of up to %u bits, not "
-        "%u; use --engine=z3",
-        unsigned(MaxCompareIndexWidth), IndexWidth);
+  if (IndexWidth > MaxExpandedIndexWidth) {
+    // A literal of its own: where it is false, the arrays differ at a free
+    // index; where it is true, refineComparisons makes them agree wherever
+    // a model finds them apart.
+    AigLit Equal = G.makeInput();
+    Bits Witness;
+    for (unsigned I = 0; I != IndexWidth; ++I)
+      Witness.push_back(G.makeInput());
+    Lemmas.push_back(G.makeOr(
+        Equal, Aig::negate(equalBits(read(A, Witness), read(B, Witness)))));
+    Comparisons.push_back({Equal, A, B, IndexWidth});
+    return Equal;
+  }
   Bits Same;
   for (uint64_t I = 0, E = uint64_t(1) << IndexWidth; I != E; ++I) {
     Bits Index = BitBlaster::constant(APInt(IndexWidth, I));
@@ -524,11 +549,8 @@ Error SatBackend::addFrame() {
   for (const StateInfo *S : InitEquations) {
     const Node &N = M.Nodes[S->Node];
     if (N.isArray()) {
-      Expected<AigLit> Same =
-          equalArrays(N.IndexWidth, CurrentArray[S->Node], initTerm(*S));
-      if (!Same)
-        return Same.takeError();
-      Holds.push_back(*Same);
+      Holds.push_back(
+          equalArrays(N.IndexWidth, CurrentArray[S->Node], initTerm(*S)));
       continue;
     }
     Bits Init = operandBits(*S->Init);
@@ -569,12 +591,9 @@ Expected<Lit> SatBackend::getStatesDiffer(unsigned A, unsigned B) {
   for (const StateInfo &S : M.States) {
     const Node &N = M.Nodes[S.Node];
     if (N.isArray()) {
-      Expected<AigLit> Same =
+      Differ.push_back(Aig::negate(
           equalArrays(N.IndexWidth, Frames[A].Arrays[ArraySignal[S.Node]],
-                      Frames[B].Arrays[ArraySignal[S.Node]]);
-      if (!Same)
-        return Same.takeError();
-      Differ.push_back(Aig::negate(*Same));
+                      Frames[B].Arrays[ArraySignal[S.Node]])));
       continue;
     }
     unsigned Start = SignalOffset[S.Node];
@@ -659,12 +678,15 @@ Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
     for (int L : Assumed)
       Solver.assume(L);
     switch (Solver.solve()) {
-    case 10:
-      if (LazyReads && refineReads()) {
+    case 10: {
+      bool Refined = LazyReads && refineReads();
+      Refined |= refineComparisons();
+      if (Refined) {
         addLemmas();
         continue;
       }
       return SolveResult::Sat;
+    }
     case 20:
       return SolveResult::Unsat;
     default:
@@ -704,17 +726,94 @@ Expected<APInt> SatBackend::getValue(unsigned FrameIndex, unsigned Node) {
 APInt SatBackend::valueOf(ArrayRef<AigLit> B) {
   APInt Value(B.size(), 0);
   for (unsigned I = 0, E = B.size(); I != E; ++I)
-    if (Aig::valueOf(B[I], Simulated) & 1)
+    // An input made since the simulation is 0, like those the solver
+    // never saw.
+    if (Aig::getVar(B[I]) < Simulated.size() &&
+        (Aig::valueOf(B[I], Simulated) & 1))
       Value.setBit(I);
   return Value;
+}
+
+Bits SatBackend::restOf(unsigned Term) {
+  ArrayTerm &T = Terms[Term];
+  switch (T.Kind) {
+  case ArrayTerm::Base:
+    if (T.Rest.empty())
+      for (unsigned I = 0; I != T.ElementWidth; ++I)
+        T.Rest.push_back(G.makeInput());
+    return T.Rest;
+  case ArrayTerm::Constant:
+    return T.Element;
+  case ArrayTerm::Write:
+    return restOf(T.Left);
+  case ArrayTerm::Ite: {
+    AigLit C = T.Condition;
+    unsigned Left = T.Left, Right = T.Right;
+    Bits Then = restOf(Left), Else = restOf(Right), Out;
+    for (unsigned I = 0, E = Then.size(); I != E; ++I)
+      Out.push_back(G.makeIte(C, Then[I], Else[I]));
+    return Out;
+  }
+  }
+  llvm_unreachable("not an array term");
+}
+
+bool SatBackend::refineComparisons() {
+  if (Comparisons.empty())
+    return false;
+  simulate();
+  // The index bits of every read and write, by their value in the model.
+  std::map<std::pair<unsigned, APInt>, Bits,
+           bool (*)(const std::pair<unsigned, APInt> &,
+                    const std::pair<unsigned, APInt> &)>
+      Named([](const std::pair<unsigned, APInt> &X,
+               const std::pair<unsigned, APInt> &Y) {
+        return X.first != Y.first ? X.first < Y.first : X.second.ult(Y.second);
+      });
+  auto Name = [&](const Bits &Index) {
+    Named.try_emplace({Index.size(), valueOf(Index)}, Index);
+  };
+  for (const ArrayTerm &T : Terms) {
+    if (T.Kind == ArrayTerm::Write)
+      Name(T.Index);
+    for (const auto &Read : T.Reads)
+      Name(Read.first);
+  }
+  bool Refined = false;
+  for (unsigned I = 0; I != Comparisons.size(); ++I) {
+    Comparison C = Comparisons[I];
+    if (!(Aig::valueOf(C.Equal, Simulated) & 1))
+      continue;
+    ArrayValue A = arrayValue(C.A, C.IndexWidth);
+    ArrayValue B = arrayValue(C.B, C.IndexWidth);
+    if (A == B)
+      continue;
+    Refined = true;
+    std::optional<APInt> Apart;
+    for (const ArrayValue *V : {&A, &B})
+      for (const auto &Cell : V->getCells())
+        if (!Apart && A.read(Cell.first) != B.read(Cell.first))
+          Apart = Cell.first;
+    if (!Apart) {
+      Lemmas.push_back(
+          G.makeOr(Aig::negate(C.Equal), equalBits(restOf(C.A), restOf(C.B))));
+      continue;
+    }
+    const Bits &Index = Named.at({C.IndexWidth, *Apart});
+    Lemmas.push_back(G.makeOr(Aig::negate(C.Equal),
+                              equalBits(read(C.A, Index), read(C.B, Index))));
+  }
+  return Refined;
 }
 
 ArrayValue SatBackend::arrayValue(unsigned Term, unsigned IndexWidth) {
   const ArrayTerm &T = Terms[Term];
   switch (T.Kind) {
   case ArrayTerm::Base: {
-    // The cells read; the others may hold anything, and hold 0.
-    ArrayValue Value(IndexWidth, APInt::getZero(T.ElementWidth));
+    // The cells read; the others hold the rest's element, or 0 when no
+    // equality asked for it.
+    ArrayValue Value(IndexWidth, T.Rest.empty() ? APInt::getZero(T.ElementWidth)
+                                                : valueOf(T.Rest));
     for (const auto &[Index, Element] : T.Reads)
       Value.write(valueOf(Index), valueOf(Element));
     return Value;

@@ -65,21 +65,30 @@ ArrayValue norvex::mc::arrayInModel(z3::model &Z3Model, const z3::expr &Term,
   return Result;
 }
 
-/// Appends the uninterpreted constants of \p Term to \p Constants, once each.
-static void collectConstants(const z3::expr &Term, z3::expr_vector &Constants) {
-  std::vector<z3::expr> Work = {Term};
+/// Appends the equalities and disequalities of arrays in \p Term to
+/// \p Found, each after those inside it, once each.
+static void collectArrayEqualities(const z3::expr &Term,
+                                   std::vector<z3::expr> &Found) {
   std::set<unsigned> Seen;
+  // Post-order: an entry is expanded once, then emitted.
+  std::vector<std::pair<z3::expr, bool>> Work = {{Term, false}};
   while (!Work.empty()) {
-    z3::expr E = Work.back();
+    auto [E, Expanded] = Work.back();
     Work.pop_back();
-    if (!E.is_app() || !Seen.insert(E.id()).second)
+    if (!E.is_app())
       continue;
-    if (E.is_const() && E.decl().decl_kind() == Z3_OP_UNINTERPRETED) {
-      Constants.push_back(E);
+    if (Expanded) {
+      Z3_decl_kind K = E.decl().decl_kind();
+      if ((K == Z3_OP_EQ || K == Z3_OP_DISTINCT) && E.num_args() == 2 &&
+          E.arg(0).get_sort().is_array())
+        Found.push_back(E);
       continue;
     }
+    if (!Seen.insert(E.id()).second)
+      continue;
+    Work.push_back({E, true});
     for (unsigned I = 0, N = E.num_args(); I != N; ++I)
-      Work.push_back(E.arg(I));
+      Work.push_back({E.arg(I), false});
   }
 }
 
@@ -87,31 +96,31 @@ bool norvex::mc::holdsInModel(z3::model &Z3Model, const z3::expr &Term,
                               bool HasArrays) {
   if (!HasArrays)
     return Z3Model.eval(Term, /*model_completion=*/true).is_true();
-  // Z3's evaluator can get an equality of arrays wrong both ways (two
-  // arrays with different defaults whose stores cover every index), so
-  // every constant is replaced by its value and a solver decides: the term
-  // holds when its negation has no model.
+  // Z3's evaluator, and its solver too, can get an equality of two concrete
+  // arrays wrong (arrays with different defaults whose stores cover every
+  // index; constant arrays over narrow indices). So each equality of arrays
+  // is decided on the arrays' values in the model, read back as a default
+  // and cells, innermost first, and replaced by its truth value; Z3
+  // evaluates what is left.
   z3::context &Ctx = Term.ctx();
-  z3::expr_vector Constants(Ctx), Values(Ctx);
-  collectConstants(Term, Constants);
-  for (const z3::expr &C : Constants) {
-    z3::sort S = C.get_sort();
-    if (S.is_array())
-      Values.push_back(
-          arrayTerm(Ctx, arrayInModel(Z3Model, C, S.array_domain().bv_size(),
-                                      S.array_range().bv_size())));
-    else
-      Values.push_back(Z3Model.eval(C, /*model_completion=*/true));
+  std::vector<z3::expr> Equalities;
+  collectArrayEqualities(Term, Equalities);
+  z3::expr_vector From(Ctx), To(Ctx);
+  for (z3::expr &E : Equalities) {
+    z3::expr Closed = From.empty() ? E : E.substitute(From, To);
+    z3::sort S = E.arg(0).get_sort();
+    unsigned IndexWidth = S.array_domain().bv_size();
+    unsigned Width = S.array_range().bv_size();
+    bool Same = arrayInModel(Z3Model, Closed.arg(0), IndexWidth, Width) ==
+                arrayInModel(Z3Model, Closed.arg(1), IndexWidth, Width);
+    bool IsEq = E.decl().decl_kind() == Z3_OP_EQ;
+    From.push_back(E);
+    To.push_back(Ctx.bool_val(Same == IsEq));
   }
   z3::expr Closed = Term;
-  if (!Constants.empty())
-    Closed = Closed.substitute(Constants, Values);
-  z3::solver Solver(Ctx);
-  Solver.add(!Closed);
-  z3::check_result R = Solver.check();
-  if (R == z3::unknown)
-    throw z3::exception("cannot decide a term of the model");
-  return R == z3::unsat;
+  if (!From.empty())
+    Closed = Closed.substitute(From, To);
+  return Z3Model.eval(Closed, /*model_completion=*/true).is_true();
 }
 
 z3::expr norvex::mc::arrayTerm(z3::context &Ctx, const ArrayValue &Value) {

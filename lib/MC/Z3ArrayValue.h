@@ -33,9 +33,10 @@ z3::expr arrayTerm(z3::context &Ctx, const btor2::ArrayValue &Value);
 z3::expr bitsTerm(z3::context &Ctx, const llvm::APInt &Value);
 
 /// Whether the Boolean \p Term is true under \p Z3Model, completed for
-/// constants it left free. With \p HasArrays (the model holds arrays) a
-/// solver decides the term with every constant replaced by its value, as
-/// Z3's evaluator can get equalities of arrays wrong.
+/// constants it left free. With \p HasArrays (the model holds arrays) each
+/// equality of arrays in it is decided on the arrays' values read back as
+/// defaults and cells, as Z3's evaluator and solver can get equalities of
+/// concrete arrays wrong.
 bool holdsInModel(z3::model &Z3Model, const z3::expr &Term, bool HasArrays);
 
 /// Returns the value of the bit-vector numeral \p Numeral.

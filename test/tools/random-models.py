@@ -59,9 +59,6 @@ PREDICATE = ["eq", "neq", "ugt", "ugte", "ult", "ulte", "sgt", "sgte", "slt",
 WIDTHS = [1, 2, 3, 5, 8, 13, 32, 64, 65, 100]
 # Index widths of arrays: narrow ones, whose cells are all hit, and wide ones.
 INDEX_WIDTHS = [1, 2, 3, 4, 32, 64]
-# The widest index of arrays compared, or initialised by another array: the
-# bit-level engine compares them cell by cell.
-COMPARED_INDEX_WIDTH = 4
 # Tiny models: few enough free bits that every shorter run can be tried.
 TINY_WIDTHS = [1, 2, 3]
 TINY_FREE_BITS = 12
@@ -126,7 +123,7 @@ class Builder:
             return self.array(shape, f"write {{sid}} {a} {self.index(index)} "
                               f"{self.arg(element)}")
         b = rng.choice(self.arrays[shape][-6:])
-        if kind < 0.9 or index > COMPARED_INDEX_WIDTH:
+        if kind < 0.9:
             return self.array(shape, f"ite {{sid}} {self.arg(1)} {a} {b}")
         op = rng.choice(["eq", "neq"])
         return self.value(1, f"{op} {{sid}} {a} {b}")
@@ -221,8 +218,7 @@ def make_array_model(rng, b, widths):
             kind = rng.random()
             if kind < 0.5:
                 init = b.const(shape[1])
-            elif kind < 0.7 and b.arrays.get(shape) and \
-                    shape[0] <= COMPARED_INDEX_WIDTH:
+            elif kind < 0.7 and b.arrays.get(shape):
                 init = rng.choice(b.arrays[shape])
             else:
                 init = None

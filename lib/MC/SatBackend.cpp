@@ -44,6 +44,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -186,6 +187,10 @@ private:
     unsigned A, B, IndexWidth;
   };
   std::vector<Comparison> Comparisons;
+  /// The index widths whose cells that no read or write names were made
+  /// equal by a lemma; and the free indices of the equalities.
+  std::set<unsigned> RestWidths;
+  std::vector<Bits> Witnesses;
 
   /// Per AIG node: its CNF variable once it reached the solver, else 0; and
   /// which of its clauses are there: Implies says that the node implies its
@@ -226,6 +231,11 @@ private:
   AigLit equalArrays(unsigned IndexWidth, unsigned A, unsigned B);
   /// The element of term \p Term at an index that no read or write names.
   Bits restOf(unsigned Term);
+  /// Whether the lemmas on the cells that no read or write names may be
+  /// wrong: they hold when some index of their width is named by none of
+  /// the reads, writes and free indices of the equalities, which is sure
+  /// only when there are fewer of those than indices.
+  bool restIsNamed() const;
   /// Adds the lemmas that the last model breaks for the equalities of
   /// arrays with wide indices; returns whether there was one.
   bool refineComparisons();
@@ -467,6 +477,7 @@ AigLit SatBackend::equalArrays(unsigned IndexWidth, unsigned A, unsigned B) {
     Lemmas.push_back(G.makeOr(
         Equal, Aig::negate(equalBits(read(A, Witness), read(B, Witness)))));
     Comparisons.push_back({Equal, A, B, IndexWidth});
+    Witnesses.push_back(std::move(Witness));
     return Equal;
   }
   Bits Same;
@@ -688,7 +699,10 @@ Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
       return SolveResult::Sat;
     }
     case 20:
-      return SolveResult::Unsat;
+      if (!restIsNamed())
+        return SolveResult::Unsat;
+      ReasonUnknown = "an equality of arrays whose indices may name every cell";
+      return SolveResult::Unknown;
     default:
       ReasonUnknown = "time limit";
       return SolveResult::Unknown;
@@ -758,6 +772,25 @@ Bits SatBackend::restOf(unsigned Term) {
   llvm_unreachable("not an array term");
 }
 
+bool SatBackend::restIsNamed() const {
+  for (unsigned Width : RestWidths) {
+    if (Width >= 32)
+      continue;
+    std::set<Bits> Indices(Witnesses.begin(), Witnesses.end());
+    for (const ArrayTerm &T : Terms) {
+      if (T.Kind == ArrayTerm::Write)
+        Indices.insert(T.Index);
+      for (const auto &Read : T.Reads)
+        Indices.insert(Read.first);
+    }
+    uint64_t Named =
+        count_if(Indices, [&](const Bits &B) { return B.size() == Width; });
+    if (Named >= (uint64_t(1) << Width))
+      return true;
+  }
+  return false;
+}
+
 bool SatBackend::refineComparisons() {
   if (Comparisons.empty())
     return false;
@@ -795,6 +828,7 @@ bool SatBackend::refineComparisons() {
         if (!Apart && A.read(Cell.first) != B.read(Cell.first))
           Apart = Cell.first;
     if (!Apart) {
+      RestWidths.insert(C.IndexWidth);
       Lemmas.push_back(
           G.makeOr(Aig::negate(C.Equal), equalBits(restOf(C.A), restOf(C.B))));
       continue;

@@ -246,13 +246,13 @@ private:
   /// there was one.
   bool refineReads();
   APInt valueOf(ArrayRef<AigLit> B);
-  Error blastArrayNode(unsigned Node);
+  void blastArrayNode(unsigned Node);
   /// The term of the init value of array state \p S at the first frame.
   unsigned initTerm(const StateInfo &S);
   /// Gives the lemmas to the solver for good.
   void addLemmas();
-  Error blastNode(unsigned Node);
-  Error blastNodes(bool OfStates);
+  void blastNode(unsigned Node);
+  void blastNodes(bool OfStates);
   /// Adds the clauses of the cone of \p L; returns its CNF literal.
   int encode(AigLit L);
   int cnfLit(AigLit L) const {
@@ -398,10 +398,12 @@ Bits SatBackend::read(unsigned Term, const Bits &Index) {
   return Value;
 }
 
-Error SatBackend::blastNode(unsigned Index) {
+void SatBackend::blastNode(unsigned Index) {
   const Node &N = M.Nodes[Index];
-  if (isArrayOperator(M, N))
-    return blastArrayNode(Index);
+  if (isArrayOperator(M, N)) {
+    blastArrayNode(Index);
+    return;
+  }
   SmallVector<Bits, 3> Args;
   for (Operand O : N.Args)
     Args.push_back(operandBits(O));
@@ -418,37 +420,36 @@ Error SatBackend::blastNode(unsigned Index) {
       Values.push_back(std::move(V));
     }
     setBits(Index, BitBlaster::constant(evaluateOperator(N, Values)));
-    return Error::success();
+    return;
   }
   SmallVector<ArrayRef<AigLit>, 3> Refs(Args.begin(), Args.end());
   setBits(Index, Blaster.blast(N, Refs));
-  return Error::success();
 }
 
-Error SatBackend::blastArrayNode(unsigned Index) {
+void SatBackend::blastArrayNode(unsigned Index) {
   const Node &N = M.Nodes[Index];
   auto Term = [&](unsigned I) { return CurrentArray[N.Args[I].Node]; };
   switch (N.Kind) {
   case Op::Read:
     setBits(Index, read(Term(0), operandBits(N.Args[1])));
-    return Error::success();
+    return;
   case Op::Write: {
     ArrayTerm T(ArrayTerm::Write, N.Width, Term(0));
     T.Index = operandBits(N.Args[1]);
     T.Element = operandBits(N.Args[2]);
     CurrentArray[Index] = addTerm(std::move(T));
-    return Error::success();
+    return;
   }
   case Op::Ite: {
     AigLit C = operandBits(N.Args[0])[0];
     if (C == Aig::True || C == Aig::False) {
       CurrentArray[Index] = Term(C == Aig::True ? 1 : 2);
-      return Error::success();
+      return;
     }
     ArrayTerm T(ArrayTerm::Ite, N.Width, Term(1), Term(2));
     T.Condition = C;
     CurrentArray[Index] = addTerm(std::move(T));
-    return Error::success();
+    return;
   }
   case Op::Eq:
   case Op::Neq: {
@@ -456,7 +457,7 @@ Error SatBackend::blastArrayNode(unsigned Index) {
         equalArrays(M.Nodes[N.Args[0].Node].IndexWidth, Term(0), Term(1));
     AigLit Bit = N.Kind == Op::Eq ? Same : Aig::negate(Same);
     setBits(Index, Bits{Bit});
-    return Error::success();
+    return;
   }
   default:
     llvm_unreachable("not an array operator");
@@ -488,7 +489,7 @@ AigLit SatBackend::equalArrays(unsigned IndexWidth, unsigned A, unsigned B) {
   return G.makeAndAll(Same);
 }
 
-Error SatBackend::blastNodes(bool OfStates) {
+void SatBackend::blastNodes(bool OfStates) {
   for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
     const Node &N = M.Nodes[I];
     if (!N.isValue() || N.Kind == Op::State || ReadsState[I] != OfStates)
@@ -497,10 +498,9 @@ Error SatBackend::blastNodes(bool OfStates) {
       CurrentArray[I] = freshBase(I);
     else if (N.Kind == Op::Input)
       freshBits(I);
-    else if (Error E = blastNode(I))
-      return E;
+    else
+      blastNode(I);
   }
-  return Error::success();
 }
 
 unsigned SatBackend::initTerm(const StateInfo &S) {
@@ -525,8 +525,7 @@ Error SatBackend::addFrame() {
     }
   // What reads no state comes first, so that an init value that reads no
   // state can be the state's bits themselves.
-  if (Error E = blastNodes(/*OfStates=*/false))
-    return E;
+  blastNodes(/*OfStates=*/false);
   SmallVector<const StateInfo *, 8> InitEquations;
   for (auto [Position, S] : enumerate(M.States)) {
     bool IsArray = M.Nodes[S.Node].isArray();
@@ -553,8 +552,7 @@ Error SatBackend::addFrame() {
       freshBits(S.Node);
     }
   }
-  if (Error E = blastNodes(/*OfStates=*/true))
-    return E;
+  blastNodes(/*OfStates=*/true);
 
   Bits Holds;
   for (const StateInfo *S : InitEquations) {

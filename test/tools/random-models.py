@@ -18,11 +18,10 @@
 # element init, an array init or none) and array inputs, read, written,
 # chosen by ite and compared; their indices are 1 to 64 bits wide. With
 # --btorsim=PATH every witness is also checked by btorsim, but for models
-# btorsim cannot take (an init value defined after its state, an array
-# input), which are counted.
+# btorsim cannot take (see btorsim_takes), which are counted.
 #
 #   random-models.py [--tiny | --arrays] [--btorsim=PATH] [--engine=E]...
-#                    --seed=S --count=N --dir=DIR BTOR2-BMC
+#                    --seed=S --count=N --dir=DIR BTOR2-BMC [OPTION...]
 #
 # With --engine given more than once, the tool runs once per engine and
 # every engine must find a counterexample at the same step, each witness

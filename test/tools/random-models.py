@@ -385,8 +385,8 @@ BTORSIM_LACKS = {"fair", "justice", "saddo", "uaddo", "smulo", "umulo",
 def btorsim_takes(path, model):
     """Whether btorsim can check a witness of the model: it wants each init
     value before its state, reads no overflow predicates nor liveness
-    properties nor rotations, and crashes on array inputs and on a constraint or bad
-    property that negates an operator."""
+    properties nor rotations, and crashes on array inputs and on a
+    constraint or bad property that negates an operator."""
     with open(path) as f:
         if any(line.split()[1:2] and line.split()[1] in BTORSIM_LACKS
                for line in f if not line.startswith(";")):

@@ -45,6 +45,12 @@ config.substitutions.append(
 config.substitutions.append(
     ("%run-with", f'{python} "{os.path.join(tools, "run-with.py")}"'))
 config.substitutions.append(
+    ("%random-proofs",
+     f'{python} "{os.path.join(tools, "random-proofs.py")}"'))
+config.substitutions.append(
+    ("%explicit-states",
+     f'{python} "{os.path.join(tools, "explicit-states.py")}"'))
+config.substitutions.append(
     ("%inputs", os.path.join(config.test_source_root, "Inputs")))
 
 btorsim = lit_config.params.get("btorsim")

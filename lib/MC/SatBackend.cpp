@@ -289,6 +289,9 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts)
     }
   }
   Current.resize(NumBits);
+  // CaDiCaL prints some findings, such as a clause false at the root, on
+  // standard output, which is the tool's.
+  Solver.set("quiet", 1);
   for (const std::string &Option : SolverOptions)
     Solver.set_long_option(("--" + Option).c_str());
   // The constant node is CNF variable 1, and false.
@@ -598,6 +601,8 @@ void SatBackend::addLemmas() {
 Expected<Lit> SatBackend::getStatesDiffer(unsigned A, unsigned B) {
   Bits Differ;
   for (const StateInfo &S : M.States) {
+    if (!S.Next)
+      continue;
     const Node &N = M.Nodes[S.Node];
     if (N.isArray()) {
       Differ.push_back(Aig::negate(

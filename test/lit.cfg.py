@@ -67,15 +67,12 @@ if shared_arrays:
     config.substitutions.append(("%shared-arrays", shared_arrays))
 
 # AddressSanitizer reserves more address space than a memory limit allows.
+# Its leak checker leaves thread-local storage out of its roots: GCC 12's
+# reads a bogus block of dynamic thread-local storage once libz3 is opened,
+# and its tracer crashes at exit (exit status 1) on some models.
 if config.norvex_sanitize:
     config.available_features.add("asan")
-    # LeakSanitizer's record of the dynamic TLS blocks that libz3 allocates
-    # can hold a garbage range (GCC 12's run-time library on glibc 2.36),
-    # and scanning it at exit crashes the leak check; without the record the
-    # leak check still scans the heap, the stacks and static TLS.
-    options = [o for o in os.environ.get("ASAN_OPTIONS", "").split(":") if o]
-    config.environment["ASAN_OPTIONS"] = ":".join(
-        options + ["intercept_tls_get_addr=0"])
+    config.environment["LSAN_OPTIONS"] = "use_tls=0:print_suppressions=0"
 
 config.environment["PATH"] = os.pathsep.join(
     [config.llvm_tools_dir, config.environment.get("PATH", "")])

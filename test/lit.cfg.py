@@ -4,8 +4,13 @@
 # test/check-witness is a test: its "; RUN:" or "# RUN:" lines run with the
 # substitutions below. The site configuration written by CMake names the tool
 # and the LLVM tool directory (FileCheck, not); `lit --param btor2_bmc=PATH`
-# tests another build of the tool. A sanitizer build has the feature "asan":
-# tests that limit the address space are UNSUPPORTED there.
+# tests another build of the tool. `--param btorsim=PATH` names btorsim, the
+# witness simulator of btor2tools: it enables the feature `btorsim`, and every
+# witness a test writes is checked with it as well (%btorsim-check MODEL WIT;
+# without it the command does nothing). `--param shared_arrays=DIR` names the
+# folder of shared array models and enables the tests that run them.
+# A sanitizer build has the feature "asan": tests that limit the address
+# space are UNSUPPORTED there.
 #
 # ===----------------------------------------------------------------------===#
 
@@ -47,6 +52,19 @@ config.substitutions.append(
      f'{python} "{os.path.join(tools, "explicit-states.py")}"'))
 config.substitutions.append(
     ("%inputs", os.path.join(config.test_source_root, "Inputs")))
+
+btorsim = lit_config.params.get("btorsim")
+if btorsim:
+    config.available_features.add("btorsim")
+    config.substitutions.append(("%btorsim-check", f'"{btorsim}" -c'))
+    config.substitutions.append(("%btorsim-option", f'--btorsim="{btorsim}"'))
+else:
+    config.substitutions.append(("%btorsim-check", ":"))
+    config.substitutions.append(("%btorsim-option", ""))
+shared_arrays = lit_config.params.get("shared_arrays")
+if shared_arrays:
+    config.available_features.add("shared-arrays")
+    config.substitutions.append(("%shared-arrays", shared_arrays))
 
 # AddressSanitizer reserves more address space than a memory limit allows.
 # Its leak checker leaves thread-local storage out of its roots: GCC 12's

@@ -81,10 +81,7 @@ def main():
         build = os.path.join(scratch, "build")
         run(["git", "worktree", "add", "--detach", tree, "HEAD"], repo)
         try:
-            run(["cmake", "-S", tree, "-B", build,
-                 "-DNORVEX_BMC_BUILD_EXAMPLES=OFF",
-                 "-DNORVEX_BMC_BUILD_BENCHMARKS=OFF",
-                 "-DNORVEX_BMC_BUILD_TOOLS=OFF"], tree)
+            run(["cmake", "--preset", "runtime", "-B", build], tree)
             path = os.path.join(tree, SOURCE)
             with open(path) as f:
                 original = f.read()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs the benchmark suite and writes docs/benchmarks.json (raw results),
-# docs/benchmarks.md (figures, ratios and their spread), docs/benchmarks.png
-# (plot) and docs/callgrind.md (instructions per value line and per store
-# operation).
+# Runs the benchmark suite and writes the raw results to
+# $BUILD_DIR/benchmarks.json, then from them docs/benchmarks.md (figures,
+# ratios and their spread), docs/benchmarks.png (plot) and docs/callgrind.md
+# (instructions per value line and per store operation).
 #
 # BUILD_DIR (default build) is the build folder to use; REPETITIONS (default
 # 10) how often each benchmark runs, interleaved at random with the others;
@@ -16,13 +16,14 @@ need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" python3-matplotlib \
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" >/dev/null
 cmake --build "$build" -j"${JOBS:-$(nproc)}" --target BMCTraceBenchmark >/dev/null
+raw=$build/benchmarks.json
 mkdir -p docs
 "$build/bin/BMCTraceBenchmark" --benchmark_repetitions="${REPETITIONS:-10}" \
   --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \
-  --benchmark_out=docs/benchmarks.json --benchmark_out_format=json "$@"
+  --benchmark_out="$raw" --benchmark_out_format=json "$@"
 counts=$(mktemp)
 trap 'rm -f "$counts"' EXIT
 /usr/bin/python3 benchmarks/callgrind.py "$build/bin/BMCTraceBenchmark" \
   docs/callgrind.md "$counts"
-/usr/bin/python3 benchmarks/report.py docs/benchmarks.json docs "$counts"
-echo "Wrote docs/benchmarks.md, docs/benchmarks.png and docs/callgrind.md"
+/usr/bin/python3 benchmarks/report.py "$raw" docs "$counts"
+echo "Wrote $raw, docs/benchmarks.md, docs/benchmarks.png and docs/callgrind.md"

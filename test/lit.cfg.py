@@ -41,6 +41,7 @@ if tool:
 config.substitutions.append(("%btor2-bmc", f'"{tool}"'))
 for name in ["check-witness", "expect-exit", "random-models", "vcd-trace"]:
     add_python_tool(name)
+config.substitutions.append(("%python", python))
 config.substitutions.append(
     ("%inputs", os.path.join(config.test_source_root, "Inputs")))
 config.substitutions.append(

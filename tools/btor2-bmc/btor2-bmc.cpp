@@ -9,10 +9,12 @@
 ///
 //===----------------------------------------------------------------------===//
 
+#include "AtomicOutput.h"
 #include "norvex/btor2/Model.h"
 #include "norvex/mc/Engine.h"
 #include "norvex/mc/Printers.h"
 #include "norvex/mc/Replay.h"
+#include "norvex/mc/Vcd.h"
 #include "norvex/mc/Z3.h"
 #include "llvm/Support/CommandLine.h"
 #include "llvm/Support/Error.h"
@@ -60,6 +62,11 @@ cl::opt<std::string>
     WitnessPath("witness",
                 cl::desc("Write the counterexample as a BTOR2 witness to FILE"),
                 cl::value_desc("FILE"), cl::cat(Category));
+
+cl::opt<std::string>
+    VcdPath("vcd",
+            cl::desc("Write the counterexample as a VCD waveform to FILE"),
+            cl::value_desc("FILE"), cl::cat(Category));
 
 cl::opt<std::string> TopName("top",
                              cl::desc("Name of the trace (default: the "
@@ -134,6 +141,27 @@ int reportWitnessError(std::error_code EC) {
   return ExitBadInput;
 }
 
+/// Reports that the VCD file cannot be written; returns ExitBadInput.
+int reportVcdError(Error Err) {
+  WithColor::error(errs(), ToolName)
+      << "cannot write '" << VcdPath << "': " << toString(std::move(Err))
+      << "\n";
+  return ExitBadInput;
+}
+
+/// Creates the VCD file's temporary file, if one is asked for, before the
+/// search. A VCD path that is the model's is refused.
+Expected<std::optional<norvex::AtomicOutput>> createVcd() {
+  if (VcdPath.empty())
+    return std::nullopt;
+  if (sys::fs::equivalent(VcdPath, ModelPath))
+    return createStringError(std::errc::invalid_argument, "it is the model");
+  Expected<norvex::AtomicOutput> Vcd = norvex::AtomicOutput::create(VcdPath);
+  if (!Vcd)
+    return Vcd.takeError();
+  return std::optional<norvex::AtomicOutput>(std::move(*Vcd));
+}
+
 /// Reports an engine's or the solver's error; returns ExitUnknown.
 int reportError(Error Err) {
   WithColor::error(errs(), ToolName) << toString(std::move(Err)) << "\n";
@@ -151,6 +179,9 @@ int check(const Model &M, Timings &Times) {
     if (EC)
       return reportWitnessError(EC);
   }
+  Expected<std::optional<norvex::AtomicOutput>> Vcd = createVcd();
+  if (!Vcd)
+    return reportVcdError(Vcd.takeError());
   if (M.NumLiveness)
     WithColor::note(errs(), ToolName)
         << "ignoring " << M.NumLiveness
@@ -220,6 +251,12 @@ int check(const Model &M, Timings &Times) {
       return reportWitnessError(EC);
     }
     Witness->keep();
+  }
+  if (*Vcd) {
+    writeVcd((*Vcd)->os(), Name, getWaveSignals(M, Replayed),
+             Replayed.getNumSteps());
+    if (Error Err = (*Vcd)->commit())
+      return reportVcdError(std::move(Err));
   }
   Times.PrintMs = Print.elapsedMs();
   return ExitCounterexample;

@@ -11,7 +11,7 @@
 # Features: btor2-bmc and worked-example when the build made them,
 # uninstrumented when it has no sanitizer, built-llvm-support when it made
 # libLLVMSupport.so from LLVM's static archive, vcd2fst when GTKWave's
-# converters are installed.
+# converters are installed, gtkwave when GTKWave and xvfb-run are.
 #
 # ===----------------------------------------------------------------------===#
 
@@ -66,6 +66,10 @@ if os.path.isfile(config.vcd2fst) and os.path.isfile(config.fst2vcd):
     config.available_features.add("vcd2fst")
     config.substitutions.append(("%vcd2fst", f'"{config.vcd2fst}"'))
     config.substitutions.append(("%fst2vcd", f'"{config.fst2vcd}"'))
+if os.path.isfile(config.gtkwave) and os.path.isfile(config.xvfb_run):
+    config.available_features.add("gtkwave")
+    config.substitutions.append(
+        ("%gtkwave", f'"{config.xvfb_run}" -a "{config.gtkwave}"'))
 
 config.environment["PATH"] = os.pathsep.join(
     [config.llvm_tools_dir, config.environment.get("PATH", "")])

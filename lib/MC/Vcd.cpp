@@ -44,12 +44,12 @@ struct Scope {
   }
 };
 
-/// Writes \p Name with the bytes VCD cannot hold escaped.
+/// Writes \p Name with the bytes VCD cannot hold escaped: besides those
+/// outside printable ASCII, a leading `$` (which starts a keyword), a dot
+/// (which viewers take for a scope separator) and the backslash itself.
 void writeName(raw_ostream &OS, StringRef Name) {
-  for (unsigned char C : Name) {
-    if (C == '\\')
-      OS << "\\\\";
-    else if (C > ' ' && C < 0x7f)
+  for (auto [I, C] : enumerate(Name.bytes())) {
+    if (C > ' ' && C < 0x7f && C != '\\' && C != '.' && (C != '$' || I != 0))
       OS << C;
     else
       OS << '\\' << hexdigit(C >> 4) << hexdigit(C & 0xf);

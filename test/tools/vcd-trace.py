@@ -11,7 +11,7 @@
 #
 #   vcd-trace.py VCD TRACE
 #
-# Names: a VCD name's escapes (\HH and \\) are decoded, and a trace name's
+# Names: a VCD name's escapes (\HH, the byte in hex) are decoded, and a trace name's
 # leading backslash, which Yosys writes before public names, is dropped.
 # Exit 0 with "VCD matches the trace: N signals, K cycles" on stdout, or 1
 # with the first difference on stderr.
@@ -36,10 +36,7 @@ def unescape(name):
     i = 0
     raw = name.encode("ascii")
     while i < len(raw):
-        if raw[i:i + 2] == b"\\\\":
-            out += b"\\"
-            i += 2
-        elif raw[i:i + 1] == b"\\" and re.fullmatch(rb"[0-9A-Fa-f]{2}",
+        if raw[i:i + 1] == b"\\" and re.fullmatch(rb"[0-9A-Fa-f]{2}",
                                                     raw[i + 1:i + 3]):
             out.append(int(raw[i + 1:i + 3], 16))
             i += 3

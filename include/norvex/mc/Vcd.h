@@ -57,8 +57,8 @@ llvm::SmallVector<llvm::StringRef, 4> splitHierarchy(llvm::StringRef Name);
 /// per step (`#K` for step K, and `#NumSteps` where the last step ends), the
 /// values of step 0 under `$dumpvars` and later only the values that
 /// change. A byte of a name that VCD cannot hold (white space, a control
-/// character, anything outside printable ASCII) is written as `\HH` in hex,
-/// and a backslash as `\\`.
+/// character, anything outside printable ASCII, a dot, a leading `$`, the
+/// backslash) is written as `\HH`, the byte in hex.
 void writeVcd(llvm::raw_ostream &OS, llvm::StringRef Top,
               llvm::ArrayRef<WaveSignal> Signals, unsigned NumSteps);
 

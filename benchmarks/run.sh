@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" python3-matplotlib \
   valgrind
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" >/dev/null
+cmake --preset default -B "$build" >/dev/null
 cmake --build "$build" -j"${JOBS:-$(nproc)}" --target BMCTraceBenchmark >/dev/null
 raw=$build/benchmarks.json
 mkdir -p docs

@@ -47,6 +47,13 @@ expect_match("Depends of libnorvexbmcruntime" "${depends}"
   "(^|, )libc6 \\(>= [^)]+\\)(, |$)")
 expect_match("Depends of libnorvexbmcruntime" "${depends}"
   "(^|, )libstdc\\+\\+6 \\(>= [^)]+\\)(, |$)")
+# The tool's package needs libz3 for its Z3 module; the runtime's does not.
+deb_field(depends btor2-bmc Depends)
+expect_match("Depends of btor2-bmc" "${depends}" "(^|, )libz3-4 ")
+deb_field(depends libnorvexbmcruntime Depends)
+if(depends MATCHES "libz3")
+  message(FATAL_ERROR "libnorvexbmcruntime depends on Z3: ${depends}")
+endif()
 deb_field(version libnorvexbmcruntime Version)
 deb_field(depends libnorvexbmcruntime-dev Depends)
 string(REPLACE "." "\\." version_regex "${version}")
@@ -63,7 +70,9 @@ foreach(file
     lib/libNORVEXBMCRuntime.so
     lib/libLLVMSupport.so
     lib/cmake/NORVEXBMCRuntime/NORVEXBMCRuntimeConfig.cmake
-    lib/pkgconfig/norvex-bmc-runtime.pc)
+    lib/pkgconfig/norvex-bmc-runtime.pc
+    bin/btor2-bmc
+    lib/libNORVEXMCZ3.so)
   if(NOT EXISTS "${root}/usr/${file}")
     message(FATAL_ERROR "the packages do not hold /usr/${file}")
   endif()

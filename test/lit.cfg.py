@@ -11,7 +11,13 @@
 # Features: btor2-bmc and worked-example when the build made them,
 # uninstrumented when it has no sanitizer, built-llvm-support when it made
 # libLLVMSupport.so from LLVM's static archive, vcd2fst when GTKWave's
-# converters are installed, gtkwave when GTKWave and xvfb-run are.
+# converters are installed, gtkwave when GTKWave and xvfb-run are, asan in a
+# build with AddressSanitizer (tests that limit the address space are
+# unsupported there).
+#
+# %btor2-bmc has Z3 check each counterexample on the unfolded model too;
+# %bare-btor2-bmc is the tool as a user runs it, and %tool-libs the folder of
+# the libraries it runs with.
 #
 # ===----------------------------------------------------------------------===#
 
@@ -38,8 +44,12 @@ def add_python_tool(name):
 tool = lit_config.params.get("btor2_bmc", config.btor2_bmc)
 if tool:
     config.available_features.add("btor2-bmc")
-config.substitutions.append(("%btor2-bmc", f'"{tool}"'))
-for name in ["check-witness", "expect-exit", "random-models", "vcd-trace"]:
+config.substitutions.append(("%bare-btor2-bmc", f'"{tool}"'))
+config.substitutions.append(("%btor2-bmc", f'"{tool}" --check'))
+config.substitutions.append(
+    ("%tool-libs", os.path.join(os.path.dirname(os.path.dirname(tool)), "lib")))
+for name in ["check-witness", "expect-exit", "random-models", "run-with",
+             "vcd-trace"]:
     add_python_tool(name)
 config.substitutions.append(("%python", python))
 config.substitutions.append(
@@ -70,6 +80,10 @@ if os.path.isfile(config.gtkwave) and os.path.isfile(config.xvfb_run):
     config.available_features.add("gtkwave")
     config.substitutions.append(
         ("%gtkwave", f'"{config.xvfb_run}" -a "{config.gtkwave}"'))
+
+# AddressSanitizer reserves more address space than a memory limit allows.
+if config.norvex_sanitize:
+    config.available_features.add("asan")
 
 config.environment["PATH"] = os.pathsep.join(
     [config.llvm_tools_dir, config.environment.get("PATH", "")])

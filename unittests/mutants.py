@@ -3,10 +3,15 @@
 # below is one small edit of lib/BMCTrace.cpp, applied in a scratch worktree
 # of HEAD (never in this work tree), built, and run through CTest, which must
 # then fail. Prints the tests that fail per mutant; exits 1 if one survives.
+# With --subject=bitblaster the mutants are those of bitblaster_mutants.py,
+# edits of the bit-blaster and its graph, and CTest runs the bit-blaster's
+# tests.
 #
-# Usage: unittests/mutants.py [-j JOBS] [MUTANT...]   (default: all of them)
+# Usage: unittests/mutants.py [-j JOBS] [--subject=runtime|bitblaster]
+#                             [MUTANT...]   (default: all of them)
 import argparse
 import os
+import runpy
 import subprocess
 import sys
 import tempfile
@@ -59,11 +64,31 @@ def run(args, cwd, check=True):
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
 
 
-def build_and_test(tree, build, jobs):
+# What each subject builds and tests: the configure preset of
+# CMakePresets.json and CTest's filter.
+SUBJECTS = {
+    "runtime": ("runtime", []),
+    "bitblaster": ("checker", ["-R", "BitBlasterTest"]),
+}
+
+
+def subject_mutants(subject):
+    """Returns {name: (file, what, text replaced, replacement)}."""
+    if subject == "runtime":
+        return {name: (SOURCE,) + m for name, m in MUTANTS.items()}
+    sys.dont_write_bytecode = True
+    here = os.path.dirname(os.path.abspath(__file__))
+    lists = runpy.run_path(os.path.join(here, "bitblaster_mutants.py"))
+    return {name: (path,) + m for path, ms in lists["MUTANTS"].items()
+            for name, m in ms.items()}
+
+
+def build_and_test(tree, build, jobs, filters):
     """Returns None when the build fails, else the names of failed tests."""
     if run(["cmake", "--build", build, f"-j{jobs}"], tree, False).returncode:
         return None
-    out = run(["ctest", "--test-dir", build, f"-j{jobs}"], tree, False).stdout
+    out = run(["ctest", "--test-dir", build, f"-j{jobs}"] + filters, tree,
+              False).stdout
     return [line.split(" - ", 1)[1].split(" (")[0].strip()
             for line in out.splitlines() if " - " in line and "(" in line
             and line.strip()[0].isdigit()]
@@ -72,8 +97,12 @@ def build_and_test(tree, build, jobs):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("-j", "--jobs", type=int, default=8)
-    parser.add_argument("mutants", nargs="*", default=list(MUTANTS))
+    parser.add_argument("--subject", choices=list(SUBJECTS),
+                        default="runtime")
+    parser.add_argument("mutants", nargs="*")
     opts = parser.parse_args()
+    mutants = subject_mutants(opts.subject)
+    preset, filters = SUBJECTS[opts.subject]
     repo = run(["git", "rev-parse", "--show-toplevel"],
                os.path.dirname(os.path.abspath(__file__))).stdout.strip()
     with tempfile.TemporaryDirectory(prefix="norvex-mutants-") as scratch:
@@ -81,24 +110,24 @@ def main():
         build = os.path.join(scratch, "build")
         run(["git", "worktree", "add", "--detach", tree, "HEAD"], repo)
         try:
-            run(["cmake", "--preset", "runtime", "-B", build], tree)
-            path = os.path.join(tree, SOURCE)
-            with open(path) as f:
-                original = f.read()
-            failed = build_and_test(tree, build, opts.jobs)
+            run(["cmake", "--preset", preset, "-B", build], tree)
+            failed = build_and_test(tree, build, opts.jobs, filters)
             if failed is None or failed:
                 print(f"the unmutated tree does not pass: {failed}")
                 return 1
             survivors = 0
-            for name in opts.mutants:
-                what, old, new = MUTANTS[name]
+            for name in opts.mutants or list(mutants):
+                source, what, old, new = mutants[name]
+                path = os.path.join(tree, source)
+                with open(path) as f:
+                    original = f.read()
                 if original.count(old) != 1:
-                    print(f"{name}: its text is not in {SOURCE} once")
+                    print(f"{name}: its text is not in {source} once")
                     survivors += 1
                     continue
                 with open(path, "w") as f:
                     f.write(original.replace(old, new))
-                failed = build_and_test(tree, build, opts.jobs)
+                failed = build_and_test(tree, build, opts.jobs, filters)
                 with open(path, "w") as f:
                     f.write(original)
                 if failed is None:

@@ -18,7 +18,7 @@ need_packages "${BUILD_PACKAGES[@]}" yosys z3 hyperfine python3
 
 build=${BUILD:-build-peer}
 runs=${RUNS:-10}
-cmake -S . -B "$build" -DNORVEX_BMC_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --preset checker -B "$build" >/dev/null
 cmake --build "$build" -j"${JOBS:-$(nproc)}" --target btor2-bmc >/dev/null
 bmc=$build/bin/btor2-bmc
 out=$build/peer

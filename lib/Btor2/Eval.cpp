@@ -160,7 +160,33 @@ APInt evaluateBinary(Op Kind, const APInt &A, const APInt &B) {
     return fromBool(A.isMinSignedValue() && B.isAllOnes());
   case Op::Concat:
     return A.concat(B);
-  default:
+  case Op::Sort:
+  case Op::Input:
+  case Op::State:
+  case Op::Init:
+  case Op::Next:
+  case Op::Bad:
+  case Op::Constraint:
+  case Op::Fair:
+  case Op::Justice:
+  case Op::Output:
+  case Op::Const:
+  case Op::Constd:
+  case Op::Consth:
+  case Op::Zero:
+  case Op::One:
+  case Op::Ones:
+  case Op::Not:
+  case Op::Inc:
+  case Op::Dec:
+  case Op::Neg:
+  case Op::Redand:
+  case Op::Redor:
+  case Op::Redxor:
+  case Op::Sext:
+  case Op::Uext:
+  case Op::Slice:
+  case Op::Ite:
     break;
   }
   llvm_unreachable("not a binary operator");
@@ -212,9 +238,59 @@ APInt norvex::btor2::evaluateOperator(const Node &N, ArrayRef<APInt> Args) {
     return Arg(0).extractBits(N.Upper - N.Lower + 1, N.Lower);
   case Op::Ite:
     return Arg(0).isOne() ? Arg(1) : Arg(2);
-  default:
+  case Op::Iff:
+  case Op::Implies:
+  case Op::Eq:
+  case Op::Neq:
+  case Op::Sgt:
+  case Op::Sgte:
+  case Op::Slt:
+  case Op::Slte:
+  case Op::Ugt:
+  case Op::Ugte:
+  case Op::Ult:
+  case Op::Ulte:
+  case Op::And:
+  case Op::Nand:
+  case Op::Nor:
+  case Op::Or:
+  case Op::Xnor:
+  case Op::Xor:
+  case Op::Rol:
+  case Op::Ror:
+  case Op::Sll:
+  case Op::Sra:
+  case Op::Srl:
+  case Op::Add:
+  case Op::Mul:
+  case Op::Sdiv:
+  case Op::Udiv:
+  case Op::Smod:
+  case Op::Srem:
+  case Op::Urem:
+  case Op::Sub:
+  case Op::Saddo:
+  case Op::Uaddo:
+  case Op::Sdivo:
+  case Op::Smulo:
+  case Op::Umulo:
+  case Op::Ssubo:
+  case Op::Usubo:
+  case Op::Concat:
     return evaluateBinary(N.Kind, Arg(0), Arg(1));
+  case Op::Sort:
+  case Op::Input:
+  case Op::State:
+  case Op::Init:
+  case Op::Next:
+  case Op::Bad:
+  case Op::Constraint:
+  case Op::Fair:
+  case Op::Justice:
+  case Op::Output:
+    break;
   }
+  llvm_unreachable("not a value");
 }
 
 void norvex::btor2::evaluateStep(const Model &M,

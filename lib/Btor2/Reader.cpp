@@ -108,11 +108,6 @@ unsigned fixedArgCount(Shape Form) {
   return 0;
 }
 
-bool isNumber(StringRef Token) {
-  Token.consume_front("-");
-  return !Token.empty() && all_of(Token, isDigit);
-}
-
 /// Parses a decimal number without sign; false when it is not one or does
 /// not fit 64 bits.
 bool parseUnsigned(StringRef Token, uint64_t &Value) {
@@ -303,6 +298,10 @@ bool Parser::parseLiteral(StringRef Token, Node &N) {
   };
   if (Digits.empty() || !all_of(Digits, IsDigit))
     return error("constant has an invalid digit");
+  // A binary constant spells out every bit of its sort.
+  if (Radix == 2 && Digits.size() != N.Width)
+    return error("constant '" + Token + "' has " + Twine(Digits.size()) +
+                 " binary digits, not the sort's width " + Twine(N.Width));
   StringRef Significant = Digits.ltrim('0');
   // Each significant digit adds at least one bit, so a longer string cannot
   // fit; this bounds the width of the conversion below.
@@ -326,9 +325,9 @@ bool Parser::parseLiteral(StringRef Token, Node &N) {
 
 bool Parser::checkArgCount(StringRef OpToken, ArrayRef<StringRef> Args,
                            unsigned Count, Node &N) {
-  // One more token than the arguments is a symbol, unless it is a number:
-  // then it is an extra argument.
-  if (Args.size() == Count + 1 && !isNumber(Args.back()))
+  // One token after the arguments is the symbol, whatever it holds: a
+  // number there is a name too.
+  if (Args.size() == Count + 1)
     N.Symbol = Args.back().str();
   else if (Args.size() != Count)
     return error("wrong number of arguments for '" + OpToken + "'");
@@ -510,9 +509,15 @@ bool Parser::parseNode(uint64_t Id, StringRef OpToken,
 }
 
 bool Parser::parseLine(StringRef Line) {
-  Line = Line.take_until([](char C) { return C == ';'; });
+  // Spaces and tabs separate the tokens, and a token that starts with ';'
+  // starts a comment: any other byte, ';' and control characters included,
+  // belongs to a token, as in a symbol. A line may end in "\r\n".
+  Line.consume_back("\r");
   Tokens.clear();
-  SplitString(Line, Tokens, " \t\r\v\f");
+  SplitString(Line, Tokens, " \t");
+  auto Comment =
+      find_if(Tokens, [](StringRef T) { return T.starts_with(";"); });
+  Tokens.erase(Comment, Tokens.end());
   if (Tokens.empty())
     return false;
 

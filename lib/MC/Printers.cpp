@@ -11,6 +11,8 @@
 #include "norvex/bmc/BMCTrace.h"
 #include "norvex/mc/Replay.h"
 #include "llvm/ADT/STLExtras.h"
+#include "llvm/ADT/StringExtras.h"
+#include "llvm/Support/ConvertUTF.h"
 #include <optional>
 
 using namespace llvm;
@@ -19,22 +21,66 @@ using namespace norvex::mc;
 
 namespace {
 
+/// Whether \p Symbol is one token to every witness reader: printable ASCII
+/// without spaces. Other symbols are left out; a witness needs none.
+bool isWitnessToken(StringRef Symbol) {
+  return all_of(Symbol, [](char C) { return C > ' ' && C < 0x7f; });
+}
+
 void writeAssignment(raw_ostream &OS, const Node &N, const APInt &Value) {
   OS << N.Position << ' ';
   for (unsigned Bit = N.Width; Bit != 0; --Bit)
     OS << (Value[Bit - 1] ? '1' : '0');
-  if (!N.Symbol.empty())
+  if (!N.Symbol.empty() && isWitnessToken(N.Symbol))
     OS << ' ' << N.Symbol;
   OS << '\n';
 }
 
 } // namespace
 
+std::string norvex::mc::escapeText(StringRef Text) {
+  std::string Result;
+  Result.reserve(Text.size());
+  auto Escape = [&Result](unsigned char Byte) {
+    Result += "\\x";
+    Result += hexdigit(Byte >> 4, /*LowerCase=*/true);
+    Result += hexdigit(Byte & 15, /*LowerCase=*/true);
+  };
+  const UTF8 *Begin = reinterpret_cast<const UTF8 *>(Text.begin());
+  const UTF8 *End = reinterpret_cast<const UTF8 *>(Text.end());
+  while (Begin != End) {
+    unsigned char Byte = *Begin;
+    if (Byte < 0x80) {
+      if (Byte < 0x20 || Byte == 0x7f)
+        Escape(Byte);
+      else if (Byte == '\\')
+        Result += "\\\\";
+      else
+        Result += char(Byte);
+      ++Begin;
+      continue;
+    }
+    const UTF8 *Next = Begin;
+    UTF32 CodePoint;
+    if (convertUTF8Sequence(&Next, End, &CodePoint, strictConversion) !=
+            conversionOK ||
+        CodePoint <= 0x9f) {
+      Escape(Byte);
+      ++Begin;
+      continue;
+    }
+    Result.append(reinterpret_cast<const char *>(Begin), Next - Begin);
+    Begin = Next;
+  }
+  return Result;
+}
+
 bool norvex::mc::printTrace(raw_ostream &OS, StringRef Name, const Model &M,
                             const Run &Run) {
   norvex::bmc::BMCTrace Trace(Name);
   for (unsigned Index : M.Signals)
-    Trace.addSignal(signalName(M.Nodes[Index]), M.Nodes[Index].Width);
+    Trace.addSignal(escapeText(signalName(M.Nodes[Index])),
+                    M.Nodes[Index].Width);
   // Every step is printed, also in a model without inputs and states.
   Trace.ensureStep(Run.getNumSteps() - 1);
   for (unsigned Step = 0; Step != Run.getNumSteps(); ++Step)

@@ -14,6 +14,7 @@
 #include "llvm/ADT/SmallString.h"
 #include "llvm/ADT/SmallVector.h"
 #include "llvm/Support/ErrorHandling.h"
+#include <memory>
 #include <string>
 
 using namespace llvm;
@@ -34,9 +35,12 @@ z3::expr overflows(const z3::expr &Wide, unsigned Width, bool Signed) {
 } // namespace
 
 z3::expr Encoder::constant(const APInt &Value) const {
-  SmallString<32> Digits;
-  Value.toString(Digits, 10, /*Signed=*/false);
-  return Ctx.bv_val(Digits.c_str(), Value.getBitWidth());
+  // Bit by bit: decimal digits take time quadratic in the width.
+  unsigned Width = Value.getBitWidth();
+  std::unique_ptr<bool[]> Bits(new bool[Width]);
+  for (unsigned I = 0; I != Width; ++I)
+    Bits[I] = Value[I];
+  return z3::to_expr(Ctx, Z3_mk_bv_numeral(Ctx, Width, Bits.get()));
 }
 
 z3::expr Encoder::fromBool(const z3::expr &B) const {
@@ -169,39 +173,79 @@ z3::expr Encoder::encodeBinary(Op Kind, const z3::expr &A,
                     B == constant(APInt::getAllOnes(W)));
   case Op::Concat:
     return z3::concat(A, B);
-  default:
+  case Op::Sort:
+  case Op::Input:
+  case Op::State:
+  case Op::Init:
+  case Op::Next:
+  case Op::Bad:
+  case Op::Constraint:
+  case Op::Fair:
+  case Op::Justice:
+  case Op::Output:
+  case Op::Const:
+  case Op::Constd:
+  case Op::Consth:
+  case Op::Zero:
+  case Op::One:
+  case Op::Ones:
+  case Op::Not:
+  case Op::Inc:
+  case Op::Dec:
+  case Op::Neg:
+  case Op::Redand:
+  case Op::Redor:
+  case Op::Redxor:
+  case Op::Sext:
+  case Op::Uext:
+  case Op::Slice:
+  case Op::Ite:
     break;
   }
   llvm_unreachable("not a binary operator");
+}
+
+z3::expr Encoder::parity(const z3::expr &A) const {
+  // The upper half xored onto the lower one, until one bit is left: a term
+  // of a size logarithmic in the width, where a chain of one extract per bit
+  // makes Z3 slow to build, to solve and to free.
+  z3::expr Folded = A;
+  for (unsigned W = A.get_sort().bv_size(); W > 1;) {
+    unsigned Half = W / 2;
+    z3::expr Low = Folded.extract(Half - 1, 0);
+    z3::expr High = Folded.extract(W - 1, Half);
+    if (W % 2)
+      Low = z3::zext(Low, 1);
+    Folded = High ^ Low;
+    W -= Half;
+  }
+  return Folded;
 }
 
 std::optional<Encoder::Slot> Encoder::simplify(const Node &N,
                                                const StepSlots &Slots) const {
   auto Known = [&](unsigned I) { return knownOperand(Slots, N.Args[I]); };
   auto Other = [&](unsigned I) { return operandSlot(Slots, N.Args[1 - I]); };
-  switch (N.Kind) {
-  case Op::Ite:
+  if (N.Kind == Op::Ite) {
     if (std::optional<APInt> C = Known(0))
       return operandSlot(Slots, N.Args[C->isOne() ? 1 : 2]);
     return std::nullopt;
-  case Op::And:
-  case Op::Or:
-    // A zero (and) or all ones (or) decides the result; the other constant
-    // leaves the other operand as it is.
-    for (unsigned I = 0; I != 2; ++I) {
-      std::optional<APInt> V = Known(I);
-      if (!V)
-        continue;
-      bool Absorbs = N.Kind == Op::And ? V->isZero() : V->isAllOnes();
-      if (Absorbs)
-        return known(*V);
-      if (N.Kind == Op::And ? V->isAllOnes() : V->isZero())
-        return Other(I);
-    }
-    return std::nullopt;
-  default:
-    return std::nullopt;
   }
+  if (N.Kind != Op::And && N.Kind != Op::Or)
+    return std::nullopt;
+  // A zero (and) or all ones (or) decides the result; the other constant
+  // leaves the other operand as it is.
+  for (unsigned I = 0; I != 2; ++I) {
+    std::optional<APInt> V = Known(I);
+    if (!V)
+      continue;
+    bool Absorbs = N.Kind == Op::And ? V->isZero() : V->isAllOnes();
+    if (Absorbs)
+      return known(*V);
+    if (N.Kind == Op::And ? V->isAllOnes() : V->isZero())
+      return Other(I);
+  }
+  return std::nullopt;
 }
 
 Encoder::Slot Encoder::fold(const Node &N, const StepSlots &Slots) const {
@@ -243,13 +287,8 @@ z3::expr Encoder::encode(const Node &N, const StepSlots &Slots) const {
     return z3::to_expr(Ctx, Z3_mk_bvredand(Ctx, Arg(0)));
   case Op::Redor:
     return z3::to_expr(Ctx, Z3_mk_bvredor(Ctx, Arg(0)));
-  case Op::Redxor: {
-    z3::expr A = Arg(0);
-    z3::expr Parity = A.extract(0, 0);
-    for (unsigned I = 1, E = A.get_sort().bv_size(); I != E; ++I)
-      Parity = Parity ^ A.extract(I, I);
-    return Parity;
-  }
+  case Op::Redxor:
+    return parity(Arg(0));
   case Op::Sext: {
     z3::expr A = Arg(0);
     return z3::sext(A, N.Width - A.get_sort().bv_size());
@@ -262,9 +301,59 @@ z3::expr Encoder::encode(const Node &N, const StepSlots &Slots) const {
     return Arg(0).extract(N.Upper, N.Lower);
   case Op::Ite:
     return z3::ite(Arg(0) == Ctx.bv_val(1, 1), Arg(1), Arg(2));
-  default:
+  case Op::Iff:
+  case Op::Implies:
+  case Op::Eq:
+  case Op::Neq:
+  case Op::Sgt:
+  case Op::Sgte:
+  case Op::Slt:
+  case Op::Slte:
+  case Op::Ugt:
+  case Op::Ugte:
+  case Op::Ult:
+  case Op::Ulte:
+  case Op::And:
+  case Op::Nand:
+  case Op::Nor:
+  case Op::Or:
+  case Op::Xnor:
+  case Op::Xor:
+  case Op::Rol:
+  case Op::Ror:
+  case Op::Sll:
+  case Op::Sra:
+  case Op::Srl:
+  case Op::Add:
+  case Op::Mul:
+  case Op::Sdiv:
+  case Op::Udiv:
+  case Op::Smod:
+  case Op::Srem:
+  case Op::Urem:
+  case Op::Sub:
+  case Op::Saddo:
+  case Op::Uaddo:
+  case Op::Sdivo:
+  case Op::Smulo:
+  case Op::Umulo:
+  case Op::Ssubo:
+  case Op::Usubo:
+  case Op::Concat:
     return encodeBinary(N.Kind, Arg(0), Arg(1));
+  case Op::Sort:
+  case Op::Input:
+  case Op::State:
+  case Op::Init:
+  case Op::Next:
+  case Op::Bad:
+  case Op::Constraint:
+  case Op::Fair:
+  case Op::Justice:
+  case Op::Output:
+    break;
   }
+  llvm_unreachable("not a value");
 }
 
 Encoder::Encoder(z3::context &Ctx, const Model &M)
@@ -318,7 +407,7 @@ z3::expr Encoder::addStep() {
       z3::expr Term = freshConstant(N, Step);
       Facts.push_back(Term == Slots[S.Node].Term);
       Slots[S.Node].Term = Term;
-    } else if (!Step && initIsTerm(S)) {
+    } else if (!Step && !Opts.FreeStart && initIsTerm(S)) {
       Slots[S.Node] = operandSlot(Slots, *S.Init);
     } else {
       Slots[S.Node].Term = freshConstant(N, Step);
@@ -326,17 +415,22 @@ z3::expr Encoder::addStep() {
   }
   encodeNodes(Slots, Step, /*OfStates=*/true);
 
-  if (Step == 0)
+  if (Step == 0 && !Opts.FreeStart)
     for (const StateInfo &S : M.States)
       if (S.Init && !initIsTerm(S))
         Facts.push_back(Slots[S.Node].Term == operand(Slots, *S.Init));
-  for (Operand C : M.Constraints) {
-    z3::expr Holds = isTrue(Slots, C);
-    if (!Holds.is_true())
-      Facts.push_back(Holds);
-  }
   Steps.push_back(std::move(Slots));
   return z3::mk_and(Facts);
+}
+
+z3::expr Encoder::getConstraints(unsigned Step) const {
+  z3::expr_vector Holds(Ctx);
+  for (Operand C : M.Constraints) {
+    z3::expr H = isTrue(Steps[Step], C);
+    if (!H.is_true())
+      Holds.push_back(H);
+  }
+  return z3::mk_and(Holds);
 }
 
 z3::expr Encoder::getBad(unsigned Step, unsigned Index) const {

@@ -41,6 +41,8 @@ public:
     /// itself rather than a constant of its own; inputs and free states are
     /// the same named constants either way.
     bool Fold;
+    /// Whether every state is a fresh constant at step 0, init or not.
+    bool FreeStart = false;
   };
 
   /// Prepares the folded unrolling of \p M, which must outlive the encoder.
@@ -49,12 +51,13 @@ public:
   Encoder(z3::context &Ctx, const Model &M, Options Opts);
 
   /// Builds the terms of the next step, numbered from 0, and returns the
-  /// facts it adds: the constraints, at step 0 the equations of the init
-  /// values that read states, and after it the equations of the states with
-  /// their next values. Inputs, and states that are free at this step,
-  /// become fresh constants, and so do states whose next value is not
-  /// known; states with an init that reads no state are the terms of their
-  /// init values. A node whose operands all have known values at this step
+  /// facts that link it: at step 0 the equations of the init values that
+  /// read states, and after it the equations of the states with their next
+  /// values. Inputs, and states that are free at this step, become fresh
+  /// constants, and so do states whose next value is not known; states with
+  /// an init that reads no state are the terms of their init values (unless
+  /// the start is free, where every state at step 0 is a fresh constant and
+  /// no init applies). A node whose operands all have known values at this step
   /// gets its value from the concrete evaluator and a numeral as its term,
   /// and an ite with a known condition, or an and/or with a known operand
   /// that decides it or leaves the other, is simplified the same way.
@@ -80,6 +83,11 @@ public:
 
   /// Returns the Boolean "bad property \p Index holds at step \p Step".
   z3::expr getBad(unsigned Step, unsigned Index) const;
+  /// Returns the Boolean "every constraint holds at step \p Step".
+  z3::expr getConstraints(unsigned Step) const;
+
+  /// Returns the numeral of \p Value.
+  z3::expr constant(const llvm::APInt &Value) const;
 
 private:
   /// What a node is at one step: its term, and its value when known.
@@ -109,13 +117,13 @@ private:
   Slot operandSlot(const StepSlots &Slots, Operand O) const;
   z3::expr operand(const StepSlots &Slots, Operand O) const;
   z3::expr isTrue(const StepSlots &Slots, Operand O) const;
-  z3::expr constant(const llvm::APInt &Value) const;
   z3::expr fromBool(const z3::expr &B) const;
   z3::expr freshConstant(const Node &N, unsigned Step) const;
   Slot fold(const Node &N, const StepSlots &Slots) const;
   std::optional<Slot> simplify(const Node &N, const StepSlots &Slots) const;
   z3::expr encode(const Node &N, const StepSlots &Slots) const;
   z3::expr encodeBinary(Op Kind, const z3::expr &A, const z3::expr &B) const;
+  z3::expr parity(const z3::expr &A) const;
 };
 
 } // namespace mc

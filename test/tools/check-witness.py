@@ -25,6 +25,23 @@ class Reject(Exception):
     """The model, the witness or the trace is wrong; the text says why."""
 
 
+def escape(name):
+    """A name as the trace prints it: C0 and C1 control characters, DEL and
+    bytes that are not UTF-8 as \\xHH for each byte, a backslash doubled."""
+    out = []
+    for char in name:
+        code = ord(char)
+        if 0xDC80 <= code <= 0xDCFF:  # a byte that was not UTF-8
+            out.append(f"\\x{code - 0xDC00:02x}")
+        elif code < 0x20 or 0x7F <= code <= 0x9F:
+            out.extend(f"\\x{b:02x}" for b in char.encode("utf-8"))
+        elif char == "\\":
+            out.append("\\\\")
+        else:
+            out.append(char)
+    return "".join(out)
+
+
 def mask(width):
     return (1 << width) - 1
 
@@ -70,13 +87,22 @@ def parse_model(path):
     model = Model()
     sorts = {}
     try:
-        with open(path, encoding="utf-8") as f:
-            lines = f.read().splitlines()
+        # Only '\n' ends a line; symbols may hold any other byte.
+        with open(path, encoding="utf-8", errors="surrogateescape",
+                  newline="") as f:
+            lines = f.read().split("\n")
     except OSError as e:
         raise Reject(f"cannot read model '{path}': {e.strerror}")
     for number, text in enumerate(lines, 1):
         where = f"{path}:{number}"
-        tokens = text.split(";", 1)[0].split()
+        # Spaces and tabs separate tokens; a token that starts with ';'
+        # starts a comment, and every other byte belongs to a token.
+        tokens = [t for t in text.removesuffix("\r").replace("\t", " ")
+                  .split(" ") if t]
+        for index, token in enumerate(tokens):
+            if token.startswith(";"):
+                del tokens[index:]
+                break
         if not tokens:
             continue
         try:
@@ -422,12 +448,13 @@ def evaluate(model, step, given, history):
 def check_trace(model, history, bad, path):
     """Compares the printed counterexample with the simulated run."""
     try:
-        with open(path, encoding="utf-8") as f:
+        with open(path, encoding="utf-8", errors="surrogateescape") as f:
             lines = f.read().splitlines()
     except OSError as e:
         raise Reject(f"cannot read trace '{path}': {e.strerror}")
-    signals = [(model.nodes[i].symbol or f"input{i}", i) for i in model.inputs]
-    signals += [(model.nodes[i].symbol or f"state{i}", i)
+    signals = [(escape(model.nodes[i].symbol or f"input{i}"), i)
+               for i in model.inputs]
+    signals += [(escape(model.nodes[i].symbol or f"state{i}"), i)
                 for i in model.states]
     signals.sort(key=lambda s: s[1])
     expected = [None]

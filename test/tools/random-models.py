@@ -16,7 +16,12 @@
 # as well: none may fail a bad property, or the counterexample is not a
 # shortest one.
 #
-#   random-models.py [--tiny] --seed=S --count=N --dir=DIR BTOR2-BMC
+#   random-models.py [--tiny] [--engine=E]... --seed=S --count=N --dir=DIR
+#                    BTOR2-BMC
+#
+# With --engine given more than once, the tool runs once per engine and
+# every engine must find a counterexample at the same step, each witness
+# passing the checker.
 #
 # Exit 0 when every model passes; else 1, naming the model that failed (it
 # stays in DIR).
@@ -262,35 +267,56 @@ def liveness_note(path):
             "(fair, justice)\n")
 
 
-def check_one(tool, path, depth, tiny):
-    wit, out, err = path + ".wit", path + ".out", path + ".err"
+def run_engine(tool, engine, path, depth):
+    """Checks one engine's answer; returns (error, depth found)."""
+    suffix = f".{engine}" if engine else ""
+    wit, out, err = (path + suffix + ".wit", path + suffix + ".out",
+                     path + suffix + ".err")
+    engine_args = [f"--engine={engine}"] if engine else []
+    name = f"btor2-bmc{' --engine=' + engine if engine else ''}"
     with open(out, "w") as f, open(err, "w") as e:
         try:
             status = subprocess.call(
-                [tool, f"--bound={depth}", f"--witness={wit}", path],
+                tool + engine_args + [f"--bound={depth}",
+                                      f"--witness={wit}", path],
                 stdout=f, stderr=e, timeout=TOOL_SECONDS)
         except subprocess.TimeoutExpired:
-            return f"btor2-bmc took more than {TOOL_SECONDS} s"
+            return f"{name} took more than {TOOL_SECONDS} s", None
     if status != 0:
-        return f"btor2-bmc exited with {status}, a run to step {depth} exists"
+        return (f"{name} exited with {status}, a run to step {depth} exists",
+                None)
     with open(err) as f:
         if f.read() != liveness_note(path):
-            return f"unexpected standard error, see {err}"
+            return f"unexpected standard error, see {err}", None
     with open(out) as f:
         last = f.read().splitlines()[-1]
     found = int(last.rsplit(" ", 1)[1])
     if found > depth:
-        return f"btor2-bmc fails at step {found}, deeper than {depth}"
-    if tiny:
-        shorter = shorter_run(cw.parse_model(path), found)
-        if shorter is not None:
-            return (f"btor2-bmc fails at step {found}, but a run fails at "
-                    f"step {shorter}")
+        return f"{name} fails at step {found}, deeper than {depth}", None
     args = argparse.Namespace(model=path, witness=wit, trace=out)
     try:
         cw.check(args)
     except cw.Reject as e:
-        return f"witness refused: {e}"
+        return f"{name}: witness refused: {e}", None
+    return None, found
+
+
+def check_one(tool, engines, path, depth, tiny):
+    """Runs every engine; they must agree on the shortest depth."""
+    found = {}
+    for engine in engines:
+        error, found[engine] = run_engine(tool, engine, path, depth)
+        if error:
+            return error
+    if len(set(found.values())) > 1:
+        return "the engines disagree on the depth: " + ", ".join(
+            f"{engine} {step}" for engine, step in found.items())
+    step = found[engines[0]]
+    if tiny:
+        shorter = shorter_run(cw.parse_model(path), step)
+        if shorter is not None:
+            return (f"btor2-bmc fails at step {step}, but a run fails at "
+                    f"step {shorter}")
     return None
 
 
@@ -303,7 +329,12 @@ def main():
     parser.add_argument("--tiny", action="store_true",
                         help="widths up to 3 bits; also check that no "
                         "shorter counterexample exists")
-    parser.add_argument("tool")
+    parser.add_argument("--engine", action="append", default=[],
+                        help="run the tool with --engine=ENGINE; given "
+                        "more than once, the engines must find the same "
+                        "depth")
+    parser.add_argument("tool", nargs=argparse.REMAINDER,
+                        help="the tool and the options to run it with")
     args = parser.parse_args()
     os.makedirs(args.dir, exist_ok=True)
     sys.setrecursionlimit(100000)
@@ -320,7 +351,8 @@ def main():
         with open(path, "w") as f:
             f.write(f"; seed {args.seed}, model {index}: reachable at step "
                     f"{depth}\n" + "\n".join(b.lines) + "\n")
-        error = check_one(args.tool, path, depth, args.tiny)
+        error = check_one(args.tool, args.engine or [None], path, depth,
+                          args.tiny)
         if error:
             failures += 1
             print(f"{path}: {error}")

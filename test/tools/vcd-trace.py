@@ -11,8 +11,9 @@
 #
 #   vcd-trace.py VCD TRACE
 #
-# Names: a VCD name's escapes (\HH, the byte in hex) are decoded, and a trace name's
-# leading backslash, which Yosys writes before public names, is dropped.
+# Names: a VCD name's escapes (\HH, the byte in hex) and a trace name's
+# (\\ and \xHH) are decoded, and then a trace name's leading backslash,
+# which Yosys writes before public names, is dropped.
 # Exit 0 with "VCD matches the trace: N signals, K cycles" on stdout, or 1
 # with the first difference on stderr.
 #
@@ -44,6 +45,12 @@ def unescape(name):
             out.append(raw[i])
             i += 1
     return out.decode("latin-1")
+
+
+def unescape_trace(name):
+    return re.sub(r"\\(\\|x[0-9a-f]{2})",
+                  lambda m: "\\" if m.group(1) == "\\" else
+                  chr(int(m.group(1)[1:], 16)), name)
 
 
 def check_printable(what, text):
@@ -152,13 +159,13 @@ def read_trace(path):
     with open(path, encoding="latin-1") as f:
         for line in f.read().splitlines():
             if m := re.fullmatch("counterexample for (.*):", line):
-                name = m.group(1)
+                name = unescape_trace(m.group(1))
             elif m := re.fullmatch(r"cycle (\d+):", line):
                 if int(m.group(1)) != len(cycles):
                     raise Mismatch(f"trace: {line} out of order")
                 cycles.append([])
             elif m := re.fullmatch(r"  (.*) = 0x([0-9a-f]+)", line):
-                signal = m.group(1)
+                signal = unescape_trace(m.group(1))
                 if len(signal) > 1 and signal.startswith("\\"):
                     signal = signal[1:]
                 cycles[-1].append((signal, int(m.group(2), 16)))

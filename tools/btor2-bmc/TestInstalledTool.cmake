@@ -1,6 +1,7 @@
 # Installs the build tree into a fresh prefix and runs the installed
 # btor2-bmc on the bundled model, with no library path set: the tool must
-# find the runtime and LLVM Support through its run path alone.
+# find the runtime, LLVM Support and its Z3 module (opened for the Z3 engine
+# and --check) through its run path alone.
 #
 #   cmake -DBUILD_DIR=<build tree> -DMODEL=<model> -DWORK_DIR=<scratch>
 #         -P TestInstalledTool.cmake
@@ -12,7 +13,8 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${status})")
 endif()
 unset(ENV{LD_LIBRARY_PATH})
-execute_process(COMMAND "${WORK_DIR}/bin/btor2-bmc" "${MODEL}"
+execute_process(COMMAND "${WORK_DIR}/bin/btor2-bmc" --engine=z3 --check
+  "${MODEL}"
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0 OR NOT out MATCHES "\nbad property b0 fails at step 3\n$")
   message(FATAL_ERROR "the installed tool exited with ${status}:\n${out}${err}")

@@ -3,36 +3,53 @@
 /// \file
 /// The command line of the checker: reads a BTOR2 model, runs an engine up
 /// to the bound, replays the counterexample it finds with the concrete
-/// evaluator and has Z3 check it on the unfolded model, then prints the
-/// replayed run as a trace and, if asked, as a BTOR2 witness. Options,
-/// diagnostics and exit codes live here; the algorithms live in NORVEXMC.
+/// evaluator and, when Z3 is the engine or --check asks for it, has Z3 check
+/// it on the unfolded model, then prints the replayed run as a trace and, if
+/// asked, as a BTOR2 witness and as a VCD waveform. Options, diagnostics and
+/// exit codes live here; the algorithms live in NORVEXMC.
+///
+/// Every way a run can end is an exit status: an output that cannot be
+/// written and memory running out end in status 3 with a message, never in
+/// an abort or in LLVM's exit status 1. The witness and VCD files are
+/// renamed into place only when the trace reached standard output whole and
+/// the file itself was written whole.
 ///
 //===----------------------------------------------------------------------===//
 
-#include "AtomicOutput.h"
+#include "OutputFile.h"
 #include "norvex/btor2/Model.h"
+#include "norvex/mc/Backend.h"
 #include "norvex/mc/Engine.h"
 #include "norvex/mc/Printers.h"
 #include "norvex/mc/Replay.h"
 #include "norvex/mc/Vcd.h"
 #include "norvex/mc/Z3.h"
+#include "llvm/ADT/StringExtras.h"
 #include "llvm/Support/CommandLine.h"
 #include "llvm/Support/Error.h"
+#include "llvm/Support/ErrorHandling.h"
 #include "llvm/Support/FileSystem.h"
 #include "llvm/Support/Format.h"
 #include "llvm/Support/MemoryBuffer.h"
 #include "llvm/Support/Path.h"
+#include "llvm/Support/Signals.h"
 #include "llvm/Support/SourceMgr.h"
-#include "llvm/Support/ToolOutputFile.h"
 #include "llvm/Support/WithColor.h"
 #include "llvm/Support/raw_ostream.h"
 #include <chrono>
+#include <cstring>
+#include <cxxabi.h>
+#include <exception>
+#include <fcntl.h>
 #include <memory>
-#include <optional>
+#include <new>
 #include <string>
 #include <system_error>
+#include <typeinfo>
+#include <unistd.h>
 
 using namespace llvm;
+using namespace norvex;
 using namespace norvex::btor2;
 using namespace norvex::mc;
 
@@ -48,25 +65,44 @@ enum ExitStatus {
   ExitUnknown = 3,
 };
 
+/// Reads an option's value as a decimal number without sign, so that "010"
+/// is ten and "0x10" is refused.
+class DecimalParser : public cl::parser<unsigned> {
+public:
+  using cl::parser<unsigned>::parser;
+
+  bool parse(cl::Option &O, StringRef, StringRef Arg, unsigned &Val) {
+    if (!Arg.empty() && all_of(Arg, isDigit) && !Arg.getAsInteger(10, Val))
+      return false;
+    return O.error("'" + escapeText(Arg) +
+                   "' is not a decimal number that fits 32 bits");
+  }
+};
+
 cl::OptionCategory Category("btor2-bmc options");
 
 cl::opt<std::string> ModelPath(cl::Positional, cl::Required,
                                cl::desc("<model.btor2>"), cl::cat(Category));
 
-cl::opt<unsigned> Bound("bound",
-                        cl::desc("Check runs of steps 0 up to step N "
-                                 "(default 20)"),
-                        cl::value_desc("N"), cl::init(20), cl::cat(Category));
+cl::opt<unsigned, false, DecimalParser>
+    Bound("bound",
+          cl::desc("Check runs of steps 0 up to step N, N in decimal "
+                   "(default 20)"),
+          cl::value_desc("N"), cl::init(20), cl::cat(Category));
 
-cl::opt<std::string>
-    WitnessPath("witness",
-                cl::desc("Write the counterexample as a BTOR2 witness to FILE"),
-                cl::value_desc("FILE"), cl::cat(Category));
+cl::opt<std::string> WitnessPath(
+    "witness",
+    cl::desc("Write the counterexample as a BTOR2 witness to FILE. FILE is "
+             "replaced only once the witness is complete and stays as it was "
+             "otherwise; a symbolic link is written through to its target. "
+             "FILE must not be the model"),
+    cl::value_desc("FILE"), cl::cat(Category));
 
-cl::opt<std::string>
-    VcdPath("vcd",
-            cl::desc("Write the counterexample as a VCD waveform to FILE"),
-            cl::value_desc("FILE"), cl::cat(Category));
+cl::opt<std::string> VcdPath(
+    "vcd",
+    cl::desc("Write the counterexample as a VCD waveform to FILE, one time "
+             "unit per step. FILE is written as the witness file is"),
+    cl::value_desc("FILE"), cl::cat(Category));
 
 cl::opt<std::string> TopName("top",
                              cl::desc("Name of the trace (default: the "
@@ -74,30 +110,54 @@ cl::opt<std::string> TopName("top",
                              cl::value_desc("NAME"), cl::cat(Category));
 
 cl::opt<bool> Timing("time",
-                     cl::desc("Print the parse, solve, self-check and print "
-                              "times on standard error"),
+                     cl::desc("Print the parse, solve, self-check, print and "
+                              "clean-up times and the total on standard error"),
                      cl::cat(Category));
 
-cl::opt<unsigned> TimeoutSeconds("timeout",
-                                 cl::desc("Solver time limit per check in "
-                                          "seconds, 0 for none (default 0)"),
-                                 cl::value_desc("SECONDS"), cl::init(0),
-                                 cl::cat(Category));
+cl::opt<unsigned, false, DecimalParser>
+    TimeoutSeconds("timeout",
+                   cl::desc("Solver time limit per check in seconds, in "
+                            "decimal, 0 for none (default 0)"),
+                   cl::value_desc("SECONDS"), cl::init(0), cl::cat(Category));
+
+/// The engines --engine chooses from.
+enum class EngineKind { Sat, Z3 };
+
+cl::opt<EngineKind> EngineChoice(
+    "engine", cl::desc("The engine that searches (default sat)"),
+    cl::values(clEnumValN(EngineKind::Sat, "sat",
+                          "bounded model checking by bit-blasting into "
+                          "CaDiCaL"),
+               clEnumValN(EngineKind::Z3, "z3",
+                          "bounded model checking on Z3's SMT core")),
+    cl::init(EngineKind::Sat), cl::cat(Category));
+
+cl::opt<bool> CheckWithZ3(
+    "check",
+    cl::desc("Have Z3 check the counterexample on the unfolded model too "
+             "(always done when Z3 is the engine)"),
+    cl::cat(Category));
 
 const char *const Overview =
-    "btor2-bmc: bounded model checking of BTOR2 bit-vector models with Z3\n"
+    "btor2-bmc: bounded model checking of BTOR2 bit-vector models\n"
     "\n"
     "  Checks steps 0, 1, ... up to the bound for a run on which every\n"
     "  constraint holds and a bad property holds at the last step, so the\n"
     "  counterexample found is a shortest one. It is confirmed by simulation\n"
     "  before it is printed. Unnamed inputs and states are called input<ID>\n"
-    "  and state<ID> after their node id.\n"
+    "  and state<ID> after their node id. In the trace and in messages,\n"
+    "  control characters and bytes that are not UTF-8 are printed as \\xHH\n"
+    "  and a backslash as \\\\.\n"
     "\n"
     "  Exit status:\n"
     "    0  a counterexample was found and printed\n"
     "    1  no counterexample up to the bound (or no bad property)\n"
-    "    2  bad usage or a model that cannot be read\n"
-    "    3  the solver gave up (time limit) or the self-check failed\n";
+    "    2  bad usage, a model that cannot be read, or an output file that\n"
+    "       cannot be created (checked before the search)\n"
+    "    3  the solver gave up (time limit), Z3 could not be loaded, the\n"
+    "       self-check failed, memory ran out, or standard output, the\n"
+    "       witness, the VCD file or a message could not be written; the\n"
+    "       witness and VCD files are then left as they were\n";
 
 /// Wall-clock time of one phase.
 class Stopwatch {
@@ -113,92 +173,296 @@ private:
       std::chrono::steady_clock::now();
 };
 
+//===----------------------------------------------------------------------===//
+// Messages
+//===----------------------------------------------------------------------===//
+
+void error(const Twine &Message) {
+  WithColor::error(errs(), ToolName) << escapeText(Message.str()) << '\n';
+}
+
+void warning(const Twine &Message) {
+  WithColor::warning(errs(), ToolName) << escapeText(Message.str()) << '\n';
+}
+
+void note(const Twine &Message) {
+  WithColor::note(errs(), ToolName) << escapeText(Message.str()) << '\n';
+}
+
+/// Prints \p Text line by line, each escaped.
+void printEscapedLines(raw_ostream &OS, StringRef Text) {
+  while (!Text.empty()) {
+    auto [Line, Rest] = Text.split('\n');
+    OS << escapeText(Line) << '\n';
+    Text = Rest;
+  }
+}
+
 int reportParseError(const SourceMgr &SM, const ParseError &E) {
-  SMDiagnostic Diag(SM, SMLoc(), ModelPath, E.getLine(), /*Col=*/-1,
-                    SourceMgr::DK_Error, E.getMessage(), /*LineStr=*/"",
-                    /*Ranges=*/{});
+  std::string Path = escapeText(ModelPath);
+  SMDiagnostic Diag(SM, SMLoc(), Path, E.getLine(), /*Col=*/-1,
+                    SourceMgr::DK_Error, escapeText(E.getMessage()),
+                    /*LineStr=*/"", /*Ranges=*/{});
   Diag.print(nullptr, errs());
   return ExitBadInput;
 }
 
+/// Reports an engine's or the solver's error; returns ExitUnknown.
+int reportError(Error Err) {
+  error(toString(std::move(Err)));
+  return ExitUnknown;
+}
+
+/// Returns the status of a run whose status was \p Status and that lost an
+/// output: a bad input stays one, any other answer becomes ExitUnknown.
+int outputLost(int Status) {
+  return Status == ExitBadInput ? ExitBadInput : ExitUnknown;
+}
+
+/// Flushes standard output and returns the exit status: \p Status, or
+/// outputLost(Status) when something written to standard output or to
+/// standard error was lost. Clears the streams' errors, so that LLVM does
+/// not report them again at exit.
+int finish(int Status) {
+  outs().flush();
+  if (std::error_code EC = outs().error()) {
+    outs().clear_error();
+    error("cannot write standard output: " + EC.message());
+    Status = outputLost(Status);
+  }
+  if (errs().has_error()) {
+    errs().clear_error();
+    Status = outputLost(Status);
+  }
+  return Status;
+}
+
+//===----------------------------------------------------------------------===//
+// Failures outside the normal flow
+//===----------------------------------------------------------------------===//
+
+/// Writes \p Text to standard error without allocating memory.
+void writeRaw(const char *Text) {
+  size_t Size = std::strlen(Text);
+  while (Size) {
+    ssize_t Written = ::write(STDERR_FILENO, Text, Size);
+    if (Written <= 0)
+      return;
+    Text += Written;
+    Size -= Written;
+  }
+}
+
+/// Ends the run with ExitUnknown after "btor2-bmc: error: MESSAGE", removing
+/// the temporary output files; allocates no memory.
+[[noreturn]] void die(const char *Message) {
+  writeRaw(ToolName);
+  writeRaw(": error: ");
+  writeRaw(Message);
+  writeRaw("\n");
+  sys::RunInterruptHandlers();
+  ::_exit(ExitUnknown);
+}
+
+[[noreturn]] void outOfMemory() { die("out of memory"); }
+
+[[noreturn]] void onFatalError(void *, const char *Reason, bool) {
+  die(Reason);
+}
+
+[[noreturn]] void onBadAlloc(void *, const char *, bool) { outOfMemory(); }
+
+/// An exception nobody caught: std::bad_alloc, or a library's own
+/// out-of-memory exception (recognised by its type's name), is memory
+/// running out; anything else is an internal error.
+[[noreturn]] void onTerminate() {
+  if (std::exception_ptr Current = std::current_exception()) {
+    try {
+      std::rethrow_exception(Current);
+    } catch (const std::bad_alloc &) {
+      outOfMemory();
+    } catch (...) {
+      const std::type_info *Type = abi::__cxa_current_exception_type();
+      if (Type && std::strstr(Type->name(), "out_of_memory"))
+        outOfMemory();
+    }
+  }
+  die("internal error: an unexpected exception ended the run");
+}
+
+/// Sends every failure that would abort or exit with status 1 to die().
+void installFailureHandlers() {
+  std::set_new_handler(outOfMemory);
+  install_bad_alloc_error_handler(onBadAlloc);
+  install_fatal_error_handler(onFatalError);
+  std::set_terminate(onTerminate);
+}
+
+/// Opens /dev/null on each of descriptors 0 to 2 that is closed, read-only,
+/// so that no file the tool opens takes its place and a write to a closed
+/// standard output or error still fails.
+void occupyStandardDescriptors() {
+  for (int FD = 0; FD <= 2; ++FD) {
+    if (::fcntl(FD, F_GETFD) != -1 || errno != EBADF)
+      continue;
+    int Null = ::open("/dev/null", O_RDONLY);
+    if (Null != FD && Null >= 0)
+      ::close(Null);
+  }
+}
+
+//===----------------------------------------------------------------------===//
+// The run
+//===----------------------------------------------------------------------===//
+
 struct Timings {
-  double ParseMs = 0, SolveMs = 0, CheckMs = 0, PrintMs = 0;
+  double ParseMs = 0, SolveMs = 0, CheckMs = 0, PrintMs = 0, CleanupMs = 0,
+         TotalMs = 0;
 
   void print() const {
     if (!Timing)
       return;
     errs() << ToolName
            << format(": time: parse %.3f ms, solve %.3f ms, self-check %.3f "
-                     "ms, print %.3f ms\n",
-                     ParseMs, SolveMs, CheckMs, PrintMs);
+                     "ms, print %.3f ms, clean-up %.3f ms, total %.3f ms\n",
+                     ParseMs, SolveMs, CheckMs, PrintMs, CleanupMs, TotalMs);
   }
 };
 
-/// Reports that the witness file cannot be written; returns ExitBadInput.
-int reportWitnessError(std::error_code EC) {
-  WithColor::error(errs(), ToolName)
-      << "cannot write '" << WitnessPath << "': " << EC.message() << "\n";
-  return ExitBadInput;
+/// Returns true when the paths \p A and \p B name one file: one that exists,
+/// or one that would be created, the paths being the same once made
+/// absolute and rid of `.` and `..`.
+bool namesOneFile(StringRef A, StringRef B) {
+  if (isSameFile(A, B))
+    return true;
+  SmallString<128> AbsA(A), AbsB(B);
+  if (sys::fs::make_absolute(AbsA) || sys::fs::make_absolute(AbsB))
+    return false;
+  sys::path::remove_dots(AbsA, /*remove_dot_dot=*/true);
+  sys::path::remove_dots(AbsB, /*remove_dot_dot=*/true);
+  return AbsA == AbsB;
 }
 
-/// Reports that the VCD file cannot be written; returns ExitBadInput.
-int reportVcdError(Error Err) {
-  WithColor::error(errs(), ToolName)
-      << "cannot write '" << VcdPath << "': " << toString(std::move(Err))
-      << "\n";
-  return ExitBadInput;
+/// An output file that an option asks for: the witness or the VCD file.
+struct Output {
+  /// How messages name it.
+  const char *What;
+  const cl::opt<std::string> &Path;
+  std::unique_ptr<OutputFile> File;
+
+  bool isRequested() const { return !Path.empty(); }
+
+  /// Prepares the file, if one is asked for, before the search, so that a
+  /// path that cannot be written fails at once.
+  bool prepare() {
+    if (!isRequested())
+      return true;
+    Expected<std::unique_ptr<OutputFile>> Created = OutputFile::create(Path);
+    if (!Created) {
+      reportFailure(Created.takeError());
+      return false;
+    }
+    File = std::move(*Created);
+    return true;
+  }
+
+  /// Renames the complete file into place.
+  bool commit() {
+    if (Error Err = File->commit()) {
+      reportFailure(std::move(Err));
+      return false;
+    }
+    return true;
+  }
+
+  void reportFailure(Error Err) const {
+    error("cannot write '" + Path + "': " + toString(std::move(Err)));
+  }
+};
+
+/// Creates the engine that --engine names.
+Expected<std::unique_ptr<Engine>> createEngine(const Model &M) {
+  EngineOptions Opts{TimeoutSeconds};
+  switch (EngineChoice) {
+  case EngineKind::Sat:
+    return createBmc(
+        M, [&M, Opts](Start From) { return createSatBackend(M, From, Opts); });
+  case EngineKind::Z3:
+    return createZ3Engine(M, Opts);
+  }
+  llvm_unreachable("not an engine");
 }
 
-/// Creates the VCD file's temporary file, if one is asked for, before the
-/// search. A VCD path that is the model's is refused.
-Expected<std::optional<norvex::AtomicOutput>> createVcd() {
-  if (VcdPath.empty())
-    return std::nullopt;
-  if (sys::fs::equivalent(VcdPath, ModelPath))
-    return createStringError(std::errc::invalid_argument, "it is the model");
-  Expected<norvex::AtomicOutput> Vcd = norvex::AtomicOutput::create(VcdPath);
-  if (!Vcd)
-    return Vcd.takeError();
-  return std::optional<norvex::AtomicOutput>(std::move(*Vcd));
+/// Searches with the engine and destroys it, both timed.
+Expected<CheckResult> search(const Model &M, Timings &Times) {
+  Stopwatch Solve;
+  Expected<std::unique_ptr<Engine>> E = createEngine(M);
+  if (!E)
+    return E.takeError();
+  Expected<CheckResult> Result = (*E)->check(Bound);
+  Times.SolveMs = Solve.elapsedMs();
+  Stopwatch Cleanup;
+  E->reset();
+  Times.CleanupMs += Cleanup.elapsedMs();
+  return Result;
 }
 
-/// Reports an engine's or the solver's error; returns ExitUnknown.
-int reportError(Error Err) {
-  WithColor::error(errs(), ToolName) << toString(std::move(Err)) << "\n";
-  return ExitUnknown;
+/// Prints the trace, then writes the witness and the VCD file, each
+/// renamed into place only once the trace reached standard output whole.
+int printCounterexample(const Model &M, const Run &Replayed,
+                        const Counterexample &Cex, Output &Witness,
+                        Output &Vcd) {
+  StringRef Top = TopName.getNumOccurrences() ? StringRef(TopName)
+                                              : sys::path::stem(ModelPath);
+  if (!printTrace(outs(), escapeText(Top), M, Replayed)) {
+    error("the counterexample could not be printed whole");
+    return ExitUnknown;
+  }
+  outs() << "bad property b" << Cex.Bad << " fails at step " << Cex.Step
+         << "\n";
+  outs().flush();
+  if (std::error_code EC = outs().error()) {
+    outs().clear_error();
+    error("cannot write the trace to standard output: " + EC.message());
+    for (const Output *O : {&Witness, &Vcd})
+      if (O->File)
+        note("the " + Twine(O->What) + " file was left as it was");
+    return ExitUnknown;
+  }
+  if (Witness.File) {
+    writeWitness(Witness.File->os(), M, Replayed, Cex.Bad);
+    if (!Witness.commit())
+      return ExitUnknown;
+  }
+  if (Vcd.File) {
+    writeVcd(Vcd.File->os(), Top, getWaveSignals(M, Replayed),
+             Replayed.getNumSteps());
+    if (!Vcd.commit())
+      return ExitUnknown;
+  }
+  return ExitCounterexample;
 }
 
 int check(const Model &M, Timings &Times) {
-  // The witness file is created before the search, so that a path that
-  // cannot be written fails at once; it is removed unless a counterexample
-  // is written to it.
-  std::optional<ToolOutputFile> Witness;
-  if (!WitnessPath.empty()) {
-    std::error_code EC;
-    Witness.emplace(WitnessPath, EC, sys::fs::OF_None);
-    if (EC)
-      return reportWitnessError(EC);
+  Output Witness{"witness", WitnessPath, nullptr};
+  Output Vcd{"VCD", VcdPath, nullptr};
+  if (Witness.isRequested() && Vcd.isRequested() &&
+      namesOneFile(WitnessPath, VcdPath)) {
+    error("the witness and VCD files are both '" + VcdPath + "'");
+    return ExitBadInput;
   }
-  Expected<std::optional<norvex::AtomicOutput>> Vcd = createVcd();
-  if (!Vcd)
-    return reportVcdError(Vcd.takeError());
+  if (!Witness.prepare() || !Vcd.prepare())
+    return ExitBadInput;
   if (M.NumLiveness)
-    WithColor::note(errs(), ToolName)
-        << "ignoring " << M.NumLiveness
-        << " liveness properties (fair, justice)\n";
+    note("ignoring " + Twine(M.NumLiveness) +
+         " liveness properties (fair, justice)");
   if (M.Bads.empty()) {
-    WithColor::warning(errs(), ToolName) << "the model has no bad property\n";
+    warning("the model has no bad property");
     outs() << "no counterexample up to bound " << Bound << "\n";
     return ExitNoCounterexample;
   }
 
-  Stopwatch Solve;
-  Expected<std::unique_ptr<Engine>> E =
-      createZ3Engine(M, EngineOptions{TimeoutSeconds});
-  if (!E)
-    return reportError(E.takeError());
-  Expected<CheckResult> Result = (*E)->check(Bound);
-  Times.SolveMs = Solve.elapsedMs();
+  Expected<CheckResult> Result = search(M, Times);
   if (!Result)
     return reportError(Result.takeError());
   switch (Result->Answer) {
@@ -207,7 +471,7 @@ int check(const Model &M, Timings &Times) {
     return ExitNoCounterexample;
   case CheckResult::Proved:
   case CheckResult::Unknown:
-    WithColor::error(errs(), ToolName) << Result->Reason << "\n";
+    error(Result->Reason);
     return ExitUnknown;
   case CheckResult::Found:
     break;
@@ -217,7 +481,7 @@ int check(const Model &M, Timings &Times) {
   const Counterexample &Cex = *Result->Cex;
   Run Replayed;
   std::string Failure = replay(M, Cex, Replayed);
-  if (Failure.empty()) {
+  if (Failure.empty() && (CheckWithZ3 || EngineChoice == EngineKind::Z3)) {
     Expected<std::string> Z3Failure = checkWithZ3(M, Replayed, Cex.Bad);
     if (!Z3Failure)
       return reportError(Z3Failure.takeError());
@@ -225,61 +489,32 @@ int check(const Model &M, Timings &Times) {
   }
   Times.CheckMs = SelfCheck.elapsedMs();
   if (!Failure.empty()) {
-    WithColor::error(errs(), ToolName)
-        << "self-check failed: " << Failure << "\n";
+    error("self-check failed: " + Failure);
     return ExitUnknown;
   }
 
   Stopwatch Print;
-  std::string Name = TopName.getNumOccurrences()
-                         ? std::string(TopName)
-                         : sys::path::stem(ModelPath).str();
-  if (!printTrace(outs(), Name, M, Replayed)) {
-    WithColor::error(errs(), ToolName)
-        << "the counterexample could not be printed whole\n";
-    return ExitUnknown;
-  }
-  outs() << "bad property b" << Cex.Bad << " fails at step " << Cex.Step
-         << "\n";
-  outs().flush();
-  if (Witness) {
-    raw_fd_ostream &OS = Witness->os();
-    writeWitness(OS, M, Replayed, Cex.Bad);
-    OS.close();
-    if (std::error_code EC = OS.error()) {
-      OS.clear_error();
-      return reportWitnessError(EC);
-    }
-    Witness->keep();
-  }
-  if (*Vcd) {
-    writeVcd((*Vcd)->os(), Name, getWaveSignals(M, Replayed),
-             Replayed.getNumSteps());
-    if (Error Err = (*Vcd)->commit())
-      return reportVcdError(std::move(Err));
-  }
+  int Status = printCounterexample(M, Replayed, Cex, Witness, Vcd);
   Times.PrintMs = Print.elapsedMs();
-  return ExitCounterexample;
+  return Status;
 }
 
-} // namespace
-
-int main(int Argc, char **Argv) {
-  cl::HideUnrelatedOptions(Category);
-  cl::SetVersionPrinter([](raw_ostream &OS) {
-    OS << ToolName << ' ' << NORVEX_BMC_VERSION << '\n';
-  });
-  if (!cl::ParseCommandLineOptions(Argc, Argv, Overview, &errs()))
+/// Reads the model and checks it; the model is destroyed before it returns.
+int run(Timings &Times) {
+  for (auto [What, Path] :
+       {std::pair("witness", &WitnessPath), std::pair("VCD", &VcdPath)}) {
+    if (Path->empty() || !isSameFile(ModelPath, *Path))
+      continue;
+    error("the " + Twine(What) + " file '" + *Path + "' is the model '" +
+          ModelPath + "'");
     return ExitBadInput;
+  }
 
-  Timings Times;
   Stopwatch Parse;
   ErrorOr<std::unique_ptr<MemoryBuffer>> Buffer =
       MemoryBuffer::getFile(ModelPath, /*IsText=*/true);
   if (!Buffer) {
-    WithColor::error(errs(), ToolName)
-        << "cannot open '" << ModelPath << "': " << Buffer.getError().message()
-        << "\n";
+    error("cannot open '" + ModelPath + "': " + Buffer.getError().message());
     return ExitBadInput;
   }
   SourceMgr SM;
@@ -295,6 +530,32 @@ int main(int Argc, char **Argv) {
   Times.ParseMs = Parse.elapsedMs();
 
   int Status = check(*M, Times);
-  Times.print();
+  Stopwatch Cleanup;
+  M = Model();
+  Times.CleanupMs += Cleanup.elapsedMs();
   return Status;
+}
+
+} // namespace
+
+int main(int Argc, char **Argv) {
+  Stopwatch Total;
+  occupyStandardDescriptors();
+  installFailureHandlers();
+  cl::HideUnrelatedOptions(Category);
+  cl::SetVersionPrinter([](raw_ostream &OS) {
+    OS << ToolName << ' ' << NORVEX_BMC_VERSION << '\n';
+  });
+  std::string Usage;
+  raw_string_ostream UsageErrors(Usage);
+  bool Parsed = cl::ParseCommandLineOptions(Argc, Argv, Overview, &UsageErrors);
+  printEscapedLines(errs(), Usage);
+  if (!Parsed)
+    return finish(ExitBadInput);
+
+  Timings Times;
+  int Status = run(Times);
+  Times.TotalMs = Total.elapsedMs();
+  Times.print();
+  return finish(Status);
 }

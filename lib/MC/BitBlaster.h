@@ -1,0 +1,91 @@
+//===- BitBlaster.h - BTOR2 operators as and-inverter graphs ----*- C++ -*-===//
+///
+/// \file
+/// Turns each BTOR2 operator into AIG edges, one per bit, least significant
+/// bit first, with the semantics of the concrete evaluator: shifts by the
+/// width or more, rotations modulo the width, division and remainder by
+/// zero, the overflow predicates. The circuits are the ones SAT solvers
+/// handle well: ripple-carry adders and comparators, multipliers that add
+/// one row per bit of the multiplier (a constant multiplier leaves only
+/// the rows of its one bits), restoring division, logarithmic shifters.
+/// Constant operands fold through the graph.
+///
+//===----------------------------------------------------------------------===//
+
+#ifndef NORVEX_MC_BITBLASTER_H
+#define NORVEX_MC_BITBLASTER_H
+
+#include "Aig.h"
+#include "norvex/btor2/Model.h"
+#include "llvm/ADT/APInt.h"
+#include "llvm/ADT/ArrayRef.h"
+#include "llvm/ADT/SmallVector.h"
+
+namespace norvex {
+namespace mc {
+
+/// The bits of one value, least significant first.
+using Bits = llvm::SmallVector<AigLit, 16>;
+
+/// Builds the circuits of the operators in one graph.
+class BitBlaster {
+public:
+  /// The circuit chosen where there is a choice.
+  struct Options {
+    /// Multiplication adds the rows of partial products one after another
+    /// with ripple-carry adders; with this set it instead compresses each
+    /// column with full adders (a Wallace-style tree).
+    bool ColumnMultiplier = false;
+    /// Multiplication takes the operand with more constant bits as the
+    /// multiplier, whose zero bits cost no row.
+    bool ConstantMultiplier = true;
+  };
+
+  explicit BitBlaster(Aig &G) : BitBlaster(G, Options()) {}
+  BitBlaster(Aig &G, Options Opts) : G(G), Opts(Opts) {}
+
+  /// Returns the bits of operator or constant node \p N (its kind, width
+  /// and slice bounds) on the operands' bits \p Args, one entry per
+  /// Node::Args, negation already applied. \p N must be a value node other
+  /// than an input or a state.
+  Bits blast(const btor2::Node &N, llvm::ArrayRef<llvm::ArrayRef<AigLit>> Args);
+
+  /// Returns the constant \p Value as bits.
+  static Bits constant(const llvm::APInt &Value);
+
+private:
+  Aig &G;
+  Options Opts;
+
+  AigLit fullAdd(AigLit A, AigLit B, AigLit &Carry);
+  AigLit majority(AigLit A, AigLit B, AigLit C);
+  Bits add(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B, AigLit Carry,
+           AigLit *CarryOut = nullptr);
+  Bits sub(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B,
+           AigLit *NoBorrow = nullptr);
+  Bits negative(llvm::ArrayRef<AigLit> A);
+  Bits invert(llvm::ArrayRef<AigLit> A);
+  Bits ite(AigLit C, llvm::ArrayRef<AigLit> T, llvm::ArrayRef<AigLit> E);
+  Bits absolute(llvm::ArrayRef<AigLit> A);
+  Bits mul(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B);
+  Bits mulRows(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B);
+  Bits mulColumns(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B);
+  void divRem(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B, Bits &Q,
+              Bits &R);
+  Bits signedDivRem(btor2::Op Kind, llvm::ArrayRef<AigLit> A,
+                    llvm::ArrayRef<AigLit> B);
+  Bits shift(btor2::Op Kind, llvm::ArrayRef<AigLit> A,
+             llvm::ArrayRef<AigLit> B);
+  Bits rotate(bool Left, llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B);
+  AigLit equal(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B);
+  AigLit ult(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B);
+  AigLit slt(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B);
+  AigLit umulo(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B);
+  AigLit smulo(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B);
+  AigLit parity(llvm::ArrayRef<AigLit> A);
+};
+
+} // namespace mc
+} // namespace norvex
+
+#endif // NORVEX_MC_BITBLASTER_H

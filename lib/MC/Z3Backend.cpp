@@ -1,0 +1,252 @@
+//===- Z3Backend.cpp - The backend on Z3's SMT core -----------------------===//
+///
+/// \file
+/// The unrolling of the Z3 encoder in one incremental solver. A literal
+/// names a Boolean term; clauses assert terms directly, and a term that is
+/// assumed gets a Boolean constant of its own, defined as equal to it, since
+/// Z3 assumes constants only. Values are read from the model of the last
+/// satisfiable solve, which later literals do not disturb.
+///
+//===----------------------------------------------------------------------===//
+
+#include "Z3Backend.h"
+#include "Z3Encoder.h"
+#include "llvm/ADT/SmallVector.h"
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+#include <z3++.h>
+
+using namespace llvm;
+using namespace norvex::btor2;
+using namespace norvex::mc;
+
+Error norvex::mc::z3Error(const z3::exception &E) {
+  return createStringError(std::errc::io_error, "solver: %s", E.msg());
+}
+
+APInt norvex::mc::evalInModel(z3::model &Z3Model, const z3::expr &Term,
+                              unsigned Width) {
+  z3::expr V = Z3Model.eval(Term, /*model_completion=*/true);
+  if (!V.is_numeral())
+    throw z3::exception("the model gives no value to a term");
+  // Binary digits: decimal ones take time quadratic in the width.
+  return APInt(Width, Z3_get_numeral_binary_string(V.ctx(), V), 2);
+}
+
+namespace {
+
+/// Whether a sum or product of \p M has an operand of the same kind that is
+/// used more than once. Z3's rewriter flattens nested sums and products into
+/// one term with an operand per leaf, which loses such sharing: squaring a
+/// square ten times over gives a product of 1024 factors.
+bool hasSharedNesting(const Model &M) {
+  std::vector<unsigned> Uses(M.Nodes.size());
+  for (const Node &N : M.Nodes)
+    for (Operand O : N.Args)
+      ++Uses[O.Node];
+  auto IsSumOrProduct = [](Op K) { return K == Op::Add || K == Op::Mul; };
+  for (const Node &N : M.Nodes) {
+    if (!IsSumOrProduct(N.Kind))
+      continue;
+    for (Operand O : N.Args)
+      if (M.Nodes[O.Node].Kind == N.Kind && Uses[O.Node] > 1)
+        return true;
+  }
+  return false;
+}
+
+/// Sets Z3's rewriter for contexts created from now on; returns true.
+bool configureRewriter(const Model &M) {
+  z3::set_param("rewriter.flat", !hasSharedNesting(M));
+  return true;
+}
+
+class Z3Backend final : public Backend {
+public:
+  Z3Backend(const Model &M, Start From, const EngineOptions &Opts);
+
+  StringRef getName() const override { return "z3"; }
+  Error addFrame() override;
+  unsigned getNumFrames() const override { return E.getNumSteps(); }
+  Lit getTrue() override { return 1; }
+  Expected<Lit> getConstraints(unsigned Frame) override;
+  Expected<Lit> getBad(unsigned Frame, unsigned Index) override;
+  Expected<Lit> getAnyBad(unsigned Frame) override;
+  Expected<Lit> getStatesDiffer(unsigned A, unsigned B) override;
+  Error addClause(ArrayRef<Lit> Lits) override;
+  Expected<SolveResult> solve(ArrayRef<Lit> Assumptions) override;
+  std::string getReasonUnknown() const override { return ReasonUnknown; }
+  Expected<bool> getValue(Lit L) override;
+  Expected<APInt> getValue(unsigned Frame, unsigned Node) override;
+
+private:
+  const Model &M;
+  /// Set before the context is made, which reads it.
+  bool Configured;
+  z3::context Ctx;
+  z3::solver Solver;
+  Encoder E;
+  /// The term of each literal's number; number 0 is unused.
+  std::vector<z3::expr> Terms;
+  /// The constant assumed for each literal's number, once it was assumed.
+  std::vector<std::optional<z3::expr>> Selectors;
+  std::optional<z3::model> LastModel;
+  std::string ReasonUnknown;
+
+  Lit newLit(const z3::expr &Term);
+  z3::expr term(Lit L) const;
+  z3::expr selector(Lit L);
+  /// Runs \p F, turning a z3::exception into an Error.
+  template <typename T, typename Fn> Expected<T> guard(Fn F);
+};
+
+template <typename T, typename Fn> Expected<T> Z3Backend::guard(Fn F) {
+  try {
+    return F();
+  } catch (const z3::exception &Ex) {
+    return z3Error(Ex);
+  }
+}
+
+Z3Backend::Z3Backend(const Model &M, Start From, const EngineOptions &Opts)
+    : M(M), Configured(configureRewriter(M)), Solver(Ctx, "QF_AUFBV"),
+      E(Ctx, M,
+        Encoder::Options{/*Fold=*/true,
+                         /*FreeStart=*/From == Start::Free}) {
+  // Z3's incremental SMT core as QF_AUFBV sets it up. Measured against the
+  // finite-domain (bit-blasting SAT) solver and Z3's default set-up, it takes
+  // a third of the time or less on deep unrollings and on sums of free
+  // inputs that must reach a constant, and longer on small counters.
+  if (Opts.TimeoutSeconds) {
+    z3::params Params(Ctx);
+    Params.set("timeout", unsigned(std::min<uint64_t>(
+                              uint64_t(Opts.TimeoutSeconds) * 1000, UINT_MAX)));
+    Solver.set(Params);
+  }
+  Terms.push_back(Ctx.bool_val(false));
+  Selectors.emplace_back();
+  newLit(Ctx.bool_val(true));
+}
+
+Lit Z3Backend::newLit(const z3::expr &Term) {
+  Terms.push_back(Term);
+  Selectors.emplace_back();
+  return Terms.size() - 1;
+}
+
+z3::expr Z3Backend::term(Lit L) const {
+  const z3::expr &T = Terms[std::abs(L)];
+  return L > 0 ? T : !T;
+}
+
+z3::expr Z3Backend::selector(Lit L) {
+  std::optional<z3::expr> &S = Selectors[std::abs(L)];
+  if (!S) {
+    S = Ctx.bool_const(("lit" + std::to_string(std::abs(L))).c_str());
+    Solver.add(*S == Terms[std::abs(L)]);
+  }
+  return L > 0 ? *S : !*S;
+}
+
+Error Z3Backend::addFrame() {
+  try {
+    z3::expr Links = E.addStep();
+    if (!Links.is_true())
+      Solver.add(Links);
+    return Error::success();
+  } catch (const z3::exception &Ex) {
+    return z3Error(Ex);
+  }
+}
+
+Expected<Lit> Z3Backend::getConstraints(unsigned Frame) {
+  return guard<Lit>([&] { return newLit(E.getConstraints(Frame)); });
+}
+
+Expected<Lit> Z3Backend::getBad(unsigned Frame, unsigned Index) {
+  return guard<Lit>([&] { return newLit(E.getBad(Frame, Index)); });
+}
+
+Expected<Lit> Z3Backend::getAnyBad(unsigned Frame) {
+  return guard<Lit>([&] {
+    z3::expr_vector Bads(Ctx);
+    for (unsigned I = 0; I != M.Bads.size(); ++I)
+      Bads.push_back(E.getBad(Frame, I));
+    return newLit(z3::mk_or(Bads));
+  });
+}
+
+Expected<Lit> Z3Backend::getStatesDiffer(unsigned A, unsigned B) {
+  return guard<Lit>([&] {
+    z3::expr_vector Differ(Ctx);
+    for (const StateInfo &S : M.States)
+      Differ.push_back(E.getTerm(A, S.Node) != E.getTerm(B, S.Node));
+    return newLit(z3::mk_or(Differ));
+  });
+}
+
+Error Z3Backend::addClause(ArrayRef<Lit> Lits) {
+  try {
+    z3::expr_vector Or(Ctx);
+    for (Lit L : Lits)
+      Or.push_back(term(L));
+    Solver.add(z3::mk_or(Or));
+    return Error::success();
+  } catch (const z3::exception &Ex) {
+    return z3Error(Ex);
+  }
+}
+
+Expected<SolveResult> Z3Backend::solve(ArrayRef<Lit> Assumptions) {
+  return guard<SolveResult>([&] {
+    LastModel.reset();
+    z3::expr_vector Assumed(Ctx);
+    for (Lit L : Assumptions)
+      Assumed.push_back(selector(L));
+    switch (Solver.check(Assumed)) {
+    case z3::sat:
+      LastModel = Solver.get_model();
+      return SolveResult::Sat;
+    case z3::unsat:
+      return SolveResult::Unsat;
+    case z3::unknown:
+      ReasonUnknown = Solver.reason_unknown();
+      return SolveResult::Unknown;
+    }
+    return SolveResult::Unknown;
+  });
+}
+
+Expected<bool> Z3Backend::getValue(Lit L) {
+  if (!LastModel)
+    return createStringError(std::errc::invalid_argument,
+                             "no satisfying run to read");
+  return guard<bool>([&] {
+    return LastModel->eval(term(L), /*model_completion=*/true).is_true();
+  });
+}
+
+Expected<APInt> Z3Backend::getValue(unsigned Frame, unsigned Node) {
+  if (!LastModel)
+    return createStringError(std::errc::invalid_argument,
+                             "no satisfying run to read");
+  return guard<APInt>([&] {
+    return evalInModel(*LastModel, E.getTerm(Frame, Node), M.Nodes[Node].Width);
+  });
+}
+
+} // namespace
+
+Expected<std::unique_ptr<Backend>>
+norvex::mc::createZ3BackendInModule(const Model &M, Start From,
+                                    const EngineOptions &Opts) {
+  try {
+    return std::make_unique<Z3Backend>(M, From, Opts);
+  } catch (const z3::exception &Ex) {
+    return z3Error(Ex);
+  }
+}

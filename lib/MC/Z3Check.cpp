@@ -1,0 +1,94 @@
+//===- Z3Check.cpp - The check of a run on the unfolded model -------------===//
+///
+/// \file
+/// The second opinion: the unrolling built again without folding, so that
+/// Z3 rather than the concrete evaluator computes every operator, evaluated
+/// on a replayed run's inputs and free states. The module's entry point,
+/// which returns the table of its functions, lives here too.
+///
+//===----------------------------------------------------------------------===//
+
+#include "Z3Backend.h"
+#include "Z3Encoder.h"
+#include "Z3Module.h"
+#include "norvex/mc/Replay.h"
+#include "llvm/ADT/SmallString.h"
+#include <string>
+#include <vector>
+#include <z3++.h>
+
+using namespace llvm;
+using namespace norvex::btor2;
+using namespace norvex::mc;
+
+namespace {
+
+std::string hex(const APInt &V) {
+  SmallString<32> Digits;
+  V.toString(Digits, 16, /*Signed=*/false, /*formatAsCLiteral=*/true);
+  return std::string(Digits);
+}
+
+/// The body of checkWithZ3, which may throw z3::exception.
+std::string checkUnfolded(const Model &M, const Run &Replayed, unsigned Bad) {
+  // The unfolded terms chain the steps, so any sum or product over states
+  // can nest as deep as the run.
+  z3::set_param("rewriter.flat", false);
+  z3::context Ctx;
+  Encoder Unfolded(Ctx, M, Encoder::Options{/*Fold=*/false});
+  unsigned K = Replayed.getNumSteps() - 1;
+  z3::model Values(Ctx);
+  std::vector<z3::expr> Facts;
+  for (unsigned Step = 0; Step <= K; ++Step) {
+    z3::expr Links = Unfolded.addStep();
+    Facts.push_back(Links && Unfolded.getConstraints(Step));
+    // Inputs and free states are constants of their own in the unfolded
+    // unrolling: they take the run's values.
+    for (unsigned Index : M.Signals) {
+      const z3::expr &Term = Unfolded.getTerm(Step, Index);
+      if (!Term.is_const() || Term.is_numeral())
+        continue;
+      z3::func_decl Decl = Term.decl();
+      if (Values.has_interp(Decl))
+        continue;
+      const Node &N = M.Nodes[Index];
+      z3::expr Value = Unfolded.constant(Replayed.of(N, Step));
+      Values.add_const_interp(Decl, Value);
+    }
+  }
+  for (unsigned Step = 0; Step <= K; ++Step) {
+    for (unsigned Index : M.Signals) {
+      const Node &N = M.Nodes[Index];
+      APInt Value = evalInModel(Values, Unfolded.getTerm(Step, Index), N.Width);
+      if (Value != Replayed.of(N, Step))
+        return signalName(N) + " at step " + std::to_string(Step) + " is " +
+               hex(Replayed.of(N, Step)) + " by simulation but " + hex(Value) +
+               " by Z3 on the unfolded model";
+    }
+    if (!Values.eval(Facts[Step], /*model_completion=*/true).is_true())
+      return "an init or constraint is false at step " + std::to_string(Step) +
+             " by Z3 on the unfolded model";
+  }
+  if (!Values.eval(Unfolded.getBad(K, Bad), true).is_true())
+    return "bad property b" + std::to_string(Bad) + " is 0 at step " +
+           std::to_string(K) + " by Z3 on the unfolded model";
+  return "";
+}
+
+} // namespace
+
+Expected<std::string> norvex::mc::checkWithZ3InModule(const Model &M,
+                                                      const Run &Replayed,
+                                                      unsigned Bad) {
+  try {
+    return checkUnfolded(M, Replayed, Bad);
+  } catch (const z3::exception &Ex) {
+    return z3Error(Ex);
+  }
+}
+
+const Z3Module *norvex_mc_z3_module() {
+  static const Z3Module Table = {Z3Module::Version, createZ3BackendInModule,
+                                 checkWithZ3InModule};
+  return &Table;
+}

@@ -1,0 +1,368 @@
+//===- BitBlasterTest.cpp - The bit-blaster against the evaluator ---------===//
+///
+/// \file
+/// Every operator's circuit is compared with the concrete evaluator, which
+/// shares no code with it: on every operand value up to 4 bits, and on the
+/// edge values (0, 1, all ones, the signed minimum and maximum) at widths
+/// from 1 to 128 bits, with operands that are inputs of the graph or
+/// constants folded through it. The graph is simulated 64 assignments at a
+/// time. A subset goes through the bit-level backend and CaDiCaL instead,
+/// so that the clauses are checked too.
+///
+//===----------------------------------------------------------------------===//
+
+#include "BitBlaster.h"
+#include "Aig.h"
+#include "norvex/btor2/Eval.h"
+#include "norvex/btor2/Model.h"
+#include "norvex/mc/Backend.h"
+#include "llvm/ADT/STLExtras.h"
+#include "llvm/ADT/SmallString.h"
+#include "gtest/gtest.h"
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace llvm;
+using namespace norvex::btor2;
+using namespace norvex::mc;
+
+namespace {
+
+/// The value operators, each with its number of operands.
+struct OpCase {
+  Op Kind;
+  unsigned NumArgs;
+};
+
+constexpr OpCase Operators[] = {
+    {Op::Not, 1},    {Op::Inc, 1},   {Op::Dec, 1},    {Op::Neg, 1},
+    {Op::Redand, 1}, {Op::Redor, 1}, {Op::Redxor, 1}, {Op::Sext, 1},
+    {Op::Uext, 1},   {Op::Slice, 1}, {Op::Iff, 2},    {Op::Implies, 2},
+    {Op::Eq, 2},     {Op::Neq, 2},   {Op::Sgt, 2},    {Op::Sgte, 2},
+    {Op::Slt, 2},    {Op::Slte, 2},  {Op::Ugt, 2},    {Op::Ugte, 2},
+    {Op::Ult, 2},    {Op::Ulte, 2},  {Op::And, 2},    {Op::Nand, 2},
+    {Op::Nor, 2},    {Op::Or, 2},    {Op::Xnor, 2},   {Op::Xor, 2},
+    {Op::Rol, 2},    {Op::Ror, 2},   {Op::Sll, 2},    {Op::Sra, 2},
+    {Op::Srl, 2},    {Op::Add, 2},   {Op::Mul, 2},    {Op::Sdiv, 2},
+    {Op::Udiv, 2},   {Op::Smod, 2},  {Op::Srem, 2},   {Op::Urem, 2},
+    {Op::Sub, 2},    {Op::Saddo, 2}, {Op::Uaddo, 2},  {Op::Sdivo, 2},
+    {Op::Smulo, 2},  {Op::Umulo, 2}, {Op::Ssubo, 2},  {Op::Usubo, 2},
+    {Op::Concat, 2}, {Op::Ite, 3},
+};
+
+bool isBoolean(Op Kind) { return Kind == Op::Iff || Kind == Op::Implies; }
+
+/// The extension of sext and uext.
+constexpr unsigned Extra = 3;
+
+/// The node of \p C on operands of width \p W (the condition of an ite has
+/// one bit).
+Node makeNode(const OpCase &C, unsigned W) {
+  Node N;
+  N.Id = 1;
+  N.Kind = C.Kind;
+  N.Line = 1;
+  N.Args.resize(C.NumArgs, Operand{0, false});
+  switch (C.Kind) {
+  case Op::Sext:
+  case Op::Uext:
+    N.Width = W + Extra;
+    break;
+  case Op::Slice:
+    N.Upper = W - 1;
+    N.Lower = W / 3;
+    N.Width = N.Upper - N.Lower + 1;
+    break;
+  case Op::Concat:
+    N.Width = 2 * W;
+    break;
+  case Op::Redand:
+  case Op::Redor:
+  case Op::Redxor:
+  case Op::Iff:
+  case Op::Implies:
+  case Op::Eq:
+  case Op::Neq:
+  case Op::Sgt:
+  case Op::Sgte:
+  case Op::Slt:
+  case Op::Slte:
+  case Op::Ugt:
+  case Op::Ugte:
+  case Op::Ult:
+  case Op::Ulte:
+  case Op::Saddo:
+  case Op::Uaddo:
+  case Op::Sdivo:
+  case Op::Smulo:
+  case Op::Umulo:
+  case Op::Ssubo:
+  case Op::Usubo:
+    N.Width = 1;
+    break;
+  default:
+    N.Width = W;
+    break;
+  }
+  return N;
+}
+
+unsigned argWidth(const OpCase &C, unsigned Arg, unsigned W) {
+  return C.Kind == Op::Ite && Arg == 0 ? 1 : W;
+}
+
+/// One assignment: a value per operand.
+using Assignment = SmallVector<APInt, 3>;
+
+std::string describe(const OpCase &C, const Assignment &A) {
+  std::string S = getOpName(C.Kind).str();
+  for (const APInt &V : A) {
+    SmallString<40> Digits;
+    V.toString(Digits, 16, /*Signed=*/false, /*formatAsCLiteral=*/true);
+    S += " " + std::string(Digits) + ":" + std::to_string(V.getBitWidth());
+  }
+  return S;
+}
+
+/// A configuration of the graph and the blaster.
+struct Config {
+  Aig::Options Graph;
+  BitBlaster::Options Blaster;
+};
+
+const Config Configs[] = {
+    {{/*Hash=*/true, /*Rewrite=*/true}, {false, true}},
+    {{/*Hash=*/false, /*Rewrite=*/false}, {false, false}},
+    {{/*Hash=*/true, /*Rewrite=*/true}, {/*ColumnMultiplier=*/true, true}},
+};
+
+/// Blasts \p C at width \p W once and compares it with the evaluator on
+/// every assignment in \p Cases. Operand I is a constant in the graph when
+/// bit I of \p ConstantArgs is set; all cases then share that operand's
+/// value in the first case.
+void checkCases(const Config &Cfg, const OpCase &C, unsigned W,
+                ArrayRef<Assignment> Cases, unsigned ConstantArgs = 0) {
+  Node N = makeNode(C, W);
+  Aig G(Cfg.Graph);
+  BitBlaster B(G, Cfg.Blaster);
+  SmallVector<Bits, 3> Args;
+  for (unsigned I = 0; I != C.NumArgs; ++I) {
+    if (ConstantArgs >> I & 1) {
+      Args.push_back(BitBlaster::constant(Cases[0][I]));
+      continue;
+    }
+    Bits Inputs;
+    for (unsigned J = 0; J != argWidth(C, I, W); ++J)
+      Inputs.push_back(G.makeInput());
+    Args.push_back(Inputs);
+  }
+  SmallVector<ArrayRef<AigLit>, 3> Refs(Args.begin(), Args.end());
+  Bits Out = B.blast(N, Refs);
+  ASSERT_EQ(Out.size(), N.Width) << getOpName(C.Kind).str();
+
+  std::vector<uint64_t> Values;
+  for (size_t First = 0; First < Cases.size(); First += 64) {
+    size_t Count = std::min<size_t>(64, Cases.size() - First);
+    Values.assign(G.getNumNodes(), 0);
+    for (size_t P = 0; P != Count; ++P)
+      for (unsigned I = 0; I != C.NumArgs; ++I)
+        for (unsigned J = 0, E = Args[I].size(); J != E; ++J)
+          if (!Aig::isConstant(Args[I][J]) && Cases[First + P][I][J])
+            Values[Aig::getVar(Args[I][J])] |= uint64_t(1) << P;
+    G.simulate(Values);
+    for (size_t P = 0; P != Count; ++P) {
+      const Assignment &A = Cases[First + P];
+      APInt Expected = evaluateOperator(N, A);
+      APInt Got(N.Width, 0);
+      for (unsigned J = 0; J != N.Width; ++J)
+        if (Aig::valueOf(Out[J], Values) >> P & 1)
+          Got.setBit(J);
+      ASSERT_EQ(Got, Expected) << describe(C, A);
+    }
+  }
+}
+
+/// Every assignment of the operands of \p C at width \p W.
+std::vector<Assignment> allAssignments(const OpCase &C, unsigned W) {
+  unsigned Bits = 0;
+  for (unsigned I = 0; I != C.NumArgs; ++I)
+    Bits += argWidth(C, I, W);
+  std::vector<Assignment> Cases;
+  for (uint64_t Counter = 0; Counter != uint64_t(1) << Bits; ++Counter) {
+    Assignment A;
+    uint64_t Rest = Counter;
+    for (unsigned I = 0; I != C.NumArgs; ++I) {
+      unsigned AW = argWidth(C, I, W);
+      A.push_back(APInt(AW, Rest & ((uint64_t(1) << AW) - 1)));
+      Rest >>= AW;
+    }
+    Cases.push_back(std::move(A));
+  }
+  return Cases;
+}
+
+std::vector<APInt> edgeValues(unsigned W) {
+  return {APInt::getZero(W), APInt(W, 1), APInt::getAllOnes(W),
+          APInt::getSignedMinValue(W), APInt::getSignedMaxValue(W)};
+}
+
+/// Every combination of edge values of the operands of \p C at width \p W.
+std::vector<Assignment> edgeAssignments(const OpCase &C, unsigned W) {
+  std::vector<Assignment> Cases{Assignment()};
+  for (unsigned I = 0; I != C.NumArgs; ++I) {
+    std::vector<Assignment> Longer;
+    for (const Assignment &A : Cases)
+      for (const APInt &V : edgeValues(argWidth(C, I, W))) {
+        Assignment B = A;
+        B.push_back(V);
+        Longer.push_back(std::move(B));
+      }
+    Cases = std::move(Longer);
+  }
+  return Cases;
+}
+
+TEST(BitBlasterTest, AgreesWithTheEvaluatorOnEveryValueUpToFourBits) {
+  for (const Config &Cfg : Configs)
+    for (const OpCase &C : Operators)
+      for (unsigned W = 1; W <= (isBoolean(C.Kind) ? 1 : 4); ++W)
+        checkCases(Cfg, C, W, allAssignments(C, W));
+}
+
+TEST(BitBlasterTest, AgreesWithTheEvaluatorOnEdgeValues) {
+  for (const OpCase &C : Operators)
+    for (unsigned W : {1, 7, 8, 63, 64, 65, 128}) {
+      if (isBoolean(C.Kind) && W != 1)
+        continue;
+      checkCases(Configs[0], C, W, edgeAssignments(C, W));
+    }
+}
+
+TEST(BitBlasterTest, AgreesWithTheEvaluatorOnConstantOperands) {
+  // Each operand in turn is a constant, so that its circuit folds; every
+  // edge value of it is tried against every edge value of the others.
+  for (const Config &Cfg : Configs)
+    for (const OpCase &C : Operators)
+      for (unsigned W : {1, 3, 8, 65}) {
+        if (isBoolean(C.Kind) && W != 1)
+          continue;
+        std::vector<Assignment> Cases = edgeAssignments(C, W);
+        for (unsigned I = 0; I != C.NumArgs; ++I)
+          for (const APInt &V : edgeValues(argWidth(C, I, W))) {
+            std::vector<Assignment> Same;
+            for (const Assignment &A : Cases)
+              if (A[I] == V)
+                Same.push_back(A);
+            checkCases(Cfg, C, W, Same, 1u << I);
+          }
+      }
+}
+
+TEST(BitBlasterTest, SharesEqualNodesAndFoldsConstants) {
+  Aig G;
+  AigLit A = G.makeInput(), B = G.makeInput();
+  AigLit X = G.makeAnd(A, B);
+  EXPECT_EQ(G.makeAnd(B, A), X);
+  EXPECT_EQ(G.makeAnd(A, Aig::negate(A)), Aig::False);
+  EXPECT_EQ(G.makeAnd(A, Aig::True), A);
+  EXPECT_EQ(G.makeAnd(X, Aig::negate(A)), Aig::False);
+  EXPECT_EQ(G.makeAnd(X, A), X);
+  unsigned Nodes = G.getNumNodes();
+  EXPECT_EQ(G.makeXor(A, B), G.makeXor(A, B));
+  EXPECT_EQ(G.getNumNodes(), Nodes + 3);
+  Aig Unhashed(Aig::Options{/*Hash=*/false, /*Rewrite=*/false});
+  AigLit C = Unhashed.makeInput(), D = Unhashed.makeInput();
+  EXPECT_NE(Unhashed.makeAnd(C, D), Unhashed.makeAnd(D, C));
+}
+
+/// The model text that checks \p C at width \p W on \p Cases through the
+/// backend: inputs for the operands, and per case a bad property "the
+/// operands take the case's values and the result differs from the
+/// evaluator's" and another "... and the result is the evaluator's".
+std::string checkingModel(const OpCase &C, unsigned W,
+                          ArrayRef<Assignment> Cases) {
+  Node N = makeNode(C, W);
+  std::string Text;
+  unsigned Id = 0;
+  std::map<unsigned, unsigned> Sorts;
+  auto Line = [&](const std::string &Rest) {
+    Text += std::to_string(++Id) + " " + Rest + "\n";
+    return Id;
+  };
+  auto Sort = [&](unsigned Width) {
+    auto It = Sorts.find(Width);
+    if (It != Sorts.end())
+      return It->second;
+    return Sorts[Width] = Line("sort bitvec " + std::to_string(Width));
+  };
+  auto S = [&](unsigned Width) { return std::to_string(Sort(Width)) + " "; };
+  auto Const = [&](const APInt &V) {
+    SmallString<130> Digits;
+    V.toString(Digits, 2, /*Signed=*/false);
+    std::string Padded(V.getBitWidth() - Digits.size(), '0');
+    return Line("const " + S(V.getBitWidth()) + Padded + Digits.c_str());
+  };
+  std::vector<unsigned> Inputs;
+  for (unsigned I = 0; I != C.NumArgs; ++I)
+    Inputs.push_back(Line("input " + S(argWidth(C, I, W))));
+  std::string Result = getOpName(C.Kind).str() + " " + S(N.Width);
+  for (unsigned I : Inputs)
+    Result += std::to_string(I) + " ";
+  if (C.Kind == Op::Sext || C.Kind == Op::Uext)
+    Result += std::to_string(Extra);
+  if (C.Kind == Op::Slice)
+    Result += std::to_string(N.Upper) + " " + std::to_string(N.Lower);
+  unsigned R = Line(Result);
+  for (const Assignment &A : Cases) {
+    unsigned Given = 0;
+    for (unsigned I = 0; I != C.NumArgs; ++I) {
+      unsigned Eq = Line("eq " + S(1) + std::to_string(Inputs[I]) + " " +
+                         std::to_string(Const(A[I])));
+      Given = Given ? Line("and " + S(1) + std::to_string(Given) + " " +
+                           std::to_string(Eq))
+                    : Eq;
+    }
+    unsigned Same = Line("eq " + S(1) + std::to_string(R) + " " +
+                         std::to_string(Const(evaluateOperator(N, A))));
+    for (int Sign : {-1, 1}) {
+      unsigned Bad = Line("and " + S(1) + std::to_string(Given) + " " +
+                          std::to_string(Sign * int(Same)));
+      Line("bad " + std::to_string(Bad));
+    }
+  }
+  return Text;
+}
+
+TEST(BitBlasterTest, TheClausesAgreeWithTheEvaluator) {
+  for (const OpCase &C : Operators)
+    for (unsigned W : {1, 3, 65}) {
+      if (isBoolean(C.Kind) && W != 1)
+        continue;
+      std::vector<Assignment> Cases = edgeAssignments(C, W);
+      std::string Text = checkingModel(C, W, Cases);
+      Expected<Model> M = parseModel(Text);
+      ASSERT_TRUE(bool(M)) << toString(M.takeError()) << "\n" << Text;
+      Expected<std::unique_ptr<Backend>> B =
+          createSatBackend(*M, Start::Free, EngineOptions());
+      ASSERT_TRUE(bool(B)) << toString(B.takeError());
+      Backend &Sat = **B;
+      ASSERT_FALSE(bool(Sat.addFrame()));
+      for (size_t I = 0; I != Cases.size(); ++I) {
+        // The case's operands give no result other than the evaluator's...
+        Lit Differs = cantFail(Sat.getBad(0, 2 * I));
+        EXPECT_EQ(cantFail(Sat.solve({Differs})), SolveResult::Unsat)
+            << describe(C, Cases[I]);
+        // ... but do give the evaluator's, and are read back.
+        Lit Agrees = cantFail(Sat.getBad(0, 2 * I + 1));
+        ASSERT_EQ(cantFail(Sat.solve({Agrees})), SolveResult::Sat)
+            << describe(C, Cases[I]);
+        EXPECT_TRUE(cantFail(Sat.getValue(Agrees)));
+        for (unsigned J = 0; J != C.NumArgs; ++J)
+          EXPECT_EQ(cantFail(Sat.getValue(0, M->Inputs[J])), Cases[I][J])
+              << describe(C, Cases[I]);
+      }
+    }
+}
+
+} // namespace

@@ -58,6 +58,9 @@ config.substitutions.append(
     ("%models",
      os.path.join(config.norvex_source_root, "tools", "btor2-bmc", "models")))
 config.substitutions.append(
+    ("%with-model", os.path.join(config.norvex_source_root, "tools",
+                                 "btor2-bmc", "with-model.sh")))
+config.substitutions.append(
     ("%examples", os.path.join(config.norvex_source_root, "examples")))
 
 if config.worked_example:

@@ -160,6 +160,8 @@ std::vector<WaveSignal> norvex::mc::getWaveSignals(const Model &M,
       S.Values.push_back(Run.of(N, Step));
     Signals.push_back(std::move(S));
   }
+  // The cells of array inputs and states go here, one WaveSignal each, when
+  // the Run records them.
   return Signals;
 }
 

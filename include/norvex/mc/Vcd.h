@@ -41,8 +41,11 @@ struct WaveSignal {
 };
 
 /// Returns the signals of \p Run that the text trace prints, in its order:
-/// every input and state of \p M in file order, named as the trace names
-/// them.
+/// every bit-vector input and state of \p M in file order, named as the
+/// trace names them. A Run does not hold array values; once it records the
+/// cells of its array inputs and states, each cell becomes a signal of its
+/// own here, named and ordered as the trace prints it (`mem[0x3]`, after
+/// the bit-vectors), and the writer takes it as it takes any other signal.
 std::vector<WaveSignal> getWaveSignals(const btor2::Model &M, const Run &Run);
 
 /// Splits \p Name into the scopes and the variable of its hierarchy. Dots

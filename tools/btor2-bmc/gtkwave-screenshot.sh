@@ -2,7 +2,8 @@
 # Takes the screenshot of GTKWave showing a counterexample, docs/waveform.png:
 # runs btor2-bmc --vcd on MODEL (default tools/btor2-bmc/models/soc.btor2), opens
 # the file in GTKWave on a virtual X display with every signal added and the
-# whole run in view, and captures the screen with ImageMagick.
+# whole run in view, the names with up to three levels of their scopes, and
+# captures the screen with ImageMagick's import.
 #
 # Usage: tools/btor2-bmc/gtkwave-screenshot.sh [MODEL] [PNG]
 # BUILD_DIR (default build) holds bin/btor2-bmc.
@@ -25,15 +26,18 @@ for {set i 0} {$i < [gtkwave::getNumFacs]} {incr i} {
 }
 gtkwave::addSignalsFromList $names
 gtkwave::forceOpenTreeNode [lindex [split [lindex $names 0] .] 0]
-# GTKWave fits the range to a wider pane than the one it shows at this
-# window size: ask for half as much again.
-gtkwave::setZoomRangeTimes 0 [expr {[gtkwave::getMaxTime] * 3 / 2}]
+# GTKWave fits the range to its pane before the window is laid out, to a
+# pane wider than the one it shows; one step out (zoom_base below) brings
+# the whole run into view.
+gtkwave::setZoomRangeTimes 0 [gtkwave::getMaxTime]
+gtkwave::/Time/Zoom/Zoom_Out
 TCL
 # GTKWave starts in the background; the screen is captured once it drew.
 (cd "$work" && xvfb-run -a -s "-screen 0 1004x300x24" sh -c '
-  gtkwave --script=view.tcl "$1" >/dev/null 2>&1 &
+  gtkwave --rcvar "zoom_base 1.5" --rcvar "hier_max_level 3" \
+    --script=view.tcl "$1" >/dev/null 2>&1 &
   sleep 4
-  import -window root shot.png
+  import -window root -strip -colors 64 shot.png
   kill $!' sh "$name.vcd")
-convert "$work/shot.png" -strip -colors 64 "$png"
+cp "$work/shot.png" "$png"
 echo "Wrote $png"

@@ -7,7 +7,7 @@
 #   cmake -DBUILD_DIR=<build tree> -DSOURCE_DIR=<source tree>
 #         -DWORK_DIR=<scratch folder> -DCXX=<c++> -DPKG_CONFIG=<pkg-config>
 #         -DCPACK=<cpack> -DLLVM_MAJOR=<LLVM major version>
-#         -P TestDebianPackage.cmake
+#         -DWITH_TOOL=<ON if btor2-bmc is built> -P TestDebianPackage.cmake
 #
 # Prints "SKIPPED:" and stops when dpkg-deb is missing.
 
@@ -48,8 +48,10 @@ expect_match("Depends of libnorvexbmcruntime" "${depends}"
 expect_match("Depends of libnorvexbmcruntime" "${depends}"
   "(^|, )libstdc\\+\\+6 \\(>= [^)]+\\)(, |$)")
 # The tool's package needs libz3 for its Z3 module; the runtime's does not.
-deb_field(depends btor2-bmc Depends)
-expect_match("Depends of btor2-bmc" "${depends}" "(^|, )libz3-4 ")
+if(WITH_TOOL)
+  deb_field(depends btor2-bmc Depends)
+  expect_match("Depends of btor2-bmc" "${depends}" "(^|, )libz3-4 ")
+endif()
 deb_field(depends libnorvexbmcruntime Depends)
 if(depends MATCHES "libz3")
   message(FATAL_ERROR "libnorvexbmcruntime depends on Z3: ${depends}")
@@ -65,14 +67,16 @@ file(GLOB debs "${WORK_DIR}/packages/*.deb")
 foreach(deb IN LISTS debs)
   norvex_run(${DPKG} -x "${deb}" "${root}")
 endforeach()
-foreach(file
-    include/norvex/bmc/BMCTrace.h
-    lib/libNORVEXBMCRuntime.so
-    lib/libLLVMSupport.so
-    lib/cmake/NORVEXBMCRuntime/NORVEXBMCRuntimeConfig.cmake
-    lib/pkgconfig/norvex-bmc-runtime.pc
-    bin/btor2-bmc
-    lib/libNORVEXMCZ3.so)
+set(files
+  include/norvex/bmc/BMCTrace.h
+  lib/libNORVEXBMCRuntime.so
+  lib/libLLVMSupport.so
+  lib/cmake/NORVEXBMCRuntime/NORVEXBMCRuntimeConfig.cmake
+  lib/pkgconfig/norvex-bmc-runtime.pc)
+if(WITH_TOOL)
+  list(APPEND files bin/btor2-bmc lib/libNORVEXMCZ3.so)
+endif()
+foreach(file IN LISTS files)
   if(NOT EXISTS "${root}/usr/${file}")
     message(FATAL_ERROR "the packages do not hold /usr/${file}")
   endif()

@@ -2,8 +2,8 @@
 ///
 /// \file
 /// The Z3 engine, backend and check as the rest of the checker sees them:
-/// each opens libNORVEXMCZ3.so on its first call, found by the tool's run
-/// path, and calls through the module's table. A module or libz3 that
+/// each opens libNORVEXMCZ3.so on its first call, from the library folder
+/// beside the executable's folder, and calls through the module's table. A module or libz3 that
 /// cannot be loaded is an error of the call, not of the process.
 ///
 //===----------------------------------------------------------------------===//
@@ -11,6 +11,9 @@
 #include "Z3Module.h"
 #include "norvex/mc/Backend.h"
 #include "norvex/mc/Z3.h"
+#include "llvm/ADT/SmallString.h"
+#include "llvm/Support/FileSystem.h"
+#include "llvm/Support/Path.h"
 #include <dlfcn.h>
 #include <string>
 
@@ -26,10 +29,25 @@ struct Loaded {
   std::string Failure;
 };
 
+/// The module's path: `../lib` from the executable's folder, as the run path
+/// says, or the bare file name if the executable cannot be found. The path
+/// is made here rather than left to dlopen, since a sanitizer's dlopen
+/// interceptor calls from its own library, whose run path is not ours.
+std::string getModulePath() {
+  std::string Exe = sys::fs::getMainExecutable(
+      nullptr, reinterpret_cast<void *>(&getModulePath));
+  if (Exe.empty())
+    return NORVEX_MC_Z3_MODULE_FILE;
+  SmallString<256> Path(sys::path::parent_path(sys::path::parent_path(Exe)));
+  sys::path::append(Path, "lib", NORVEX_MC_Z3_MODULE_FILE);
+  if (!sys::fs::exists(Path))
+    return NORVEX_MC_Z3_MODULE_FILE;
+  return std::string(Path);
+}
+
 Loaded open() {
-  // dlopen is called from this executable's code, so the executable's run
-  // path finds the module. The module stays loaded: Z3 keeps global state.
-  void *Handle = dlopen(NORVEX_MC_Z3_MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
+  // The module stays loaded: Z3 keeps global state.
+  void *Handle = dlopen(getModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!Handle)
     return {nullptr, dlerror()};
   auto *Entry = reinterpret_cast<const Z3Module *(*)()>(

@@ -60,6 +60,7 @@ config.substitutions.append(
 config.substitutions.append(
     ("%with-model", os.path.join(config.norvex_source_root, "tools",
                                  "btor2-bmc", "with-model.sh")))
+config.substitutions.append(("%norvex-source", config.norvex_source_root))
 config.substitutions.append(
     ("%examples", os.path.join(config.norvex_source_root, "examples")))
 

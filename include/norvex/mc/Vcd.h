@@ -61,7 +61,9 @@ llvm::SmallVector<llvm::StringRef, 4> splitHierarchy(llvm::StringRef Name);
 /// values of step 0 under `$dumpvars` and later only the values that
 /// change. A byte of a name that VCD cannot hold (white space, a control
 /// character, anything outside printable ASCII, a dot, a leading `$`, the
-/// backslash) is written as `\HH`, the byte in hex.
+/// backslash) is written as `\HH`, the byte in hex. Without signals the file
+/// holds the top scope alone, which GTKWave does not load: it has nothing to
+/// show.
 void writeVcd(llvm::raw_ostream &OS, llvm::StringRef Top,
               llvm::ArrayRef<WaveSignal> Signals, unsigned NumSteps);
 

@@ -37,7 +37,7 @@ TCL
   gtkwave --rcvar "zoom_base 1.5" --rcvar "hier_max_level 3" \
     --script=view.tcl "$1" >/dev/null 2>&1 &
   sleep 4
-  import -window root -strip -colors 64 shot.png
+  import -window root -strip -colors 64 png8:shot.png
   kill $!' sh "$name.vcd")
 cp "$work/shot.png" "$png"
 echo "Wrote $png"

@@ -2,7 +2,8 @@
 # Runs the benchmark suite and writes the raw results to
 # $BUILD_DIR/benchmarks.json, then from them docs/benchmarks.md (figures,
 # ratios and their spread), docs/benchmarks.png (plot) and docs/callgrind.md
-# (instructions per value line and per store operation).
+# (instructions per value line and per store operation), then times
+# btor2-bmc on the models of benchmarks/hostile into docs/hostile.md.
 #
 # BUILD_DIR (default build) is the build folder to use; REPETITIONS (default
 # 10) how often each benchmark runs, interleaved at random with the others;
@@ -15,7 +16,8 @@ need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" python3-matplotlib \
   valgrind
 build=${BUILD_DIR:-build}
 cmake --preset default -B "$build" >/dev/null
-cmake --build "$build" -j"${JOBS:-$(nproc)}" --target BMCTraceBenchmark >/dev/null
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target BMCTraceBenchmark \
+  btor2-bmc >/dev/null
 raw=$build/benchmarks.json
 mkdir -p docs
 "$build/bin/BMCTraceBenchmark" --benchmark_repetitions="${REPETITIONS:-10}" \
@@ -26,4 +28,7 @@ trap 'rm -f "$counts"' EXIT
 /usr/bin/python3 benchmarks/callgrind.py "$build/bin/BMCTraceBenchmark" \
   docs/callgrind.md "$counts"
 /usr/bin/python3 benchmarks/report.py "$raw" docs "$counts"
-echo "Wrote $raw, docs/benchmarks.md, docs/benchmarks.png and docs/callgrind.md"
+/usr/bin/python3 benchmarks/hostile/run.py "$build/bin/btor2-bmc" \
+  --runs="${REPETITIONS:-10}" --out=docs/hostile.md >/dev/null
+echo "Wrote $raw, docs/benchmarks.md, docs/benchmarks.png, docs/callgrind.md" \
+  "and docs/hostile.md"

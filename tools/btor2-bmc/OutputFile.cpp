@@ -1,9 +1,10 @@
 //===- OutputFile.cpp - Files that appear only when complete --------------===//
 ///
 /// \file
-/// The temporary file is named after the file it replaces, with a random
-/// suffix, in the same folder, so the rename stays within one file system
-/// and is atomic.
+/// The temporary file is in the folder of the file it replaces, so the
+/// rename stays within one file system and is atomic. Its name is the
+/// target's with a random suffix; an unnamed file (O_TMPFILE) gets that name
+/// only at commit, by linkat through /proc/self/fd, just before the rename.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -13,6 +14,8 @@
 #include "llvm/Support/Signals.h"
 #include <cerrno>
 #include <climits>
+#include <fcntl.h>
+#include <string>
 #include <system_error>
 #include <unistd.h>
 
@@ -92,6 +95,13 @@ Expected<std::unique_ptr<OutputFile>> OutputFile::create(StringRef Path) {
   }
 
   // The new file's permissions, less the umask for a new file.
+  if (File->openUnnamed(Mode)) {
+    if (!Missing)
+      (void)sys::fs::setPermissions(File->UnnamedFD, sys::fs::perms(Mode));
+    File->OS = std::make_unique<raw_fd_ostream>(File->UnnamedFD,
+                                                /*shouldClose=*/false);
+    return File;
+  }
   int FD;
   if (std::error_code EC =
           sys::fs::createUniqueFile(File->Target + ".tmp-%%%%%%%%", FD,
@@ -104,12 +114,52 @@ Expected<std::unique_ptr<OutputFile>> OutputFile::create(StringRef Path) {
   return File;
 }
 
+bool OutputFile::openUnnamed(unsigned Mode) {
+#ifdef O_TMPFILE
+  // The file is named through /proc at commit; without /proc it could not be.
+  if (::access("/proc/self/fd", X_OK))
+    return false;
+  SmallString<128> Folder = sys::path::parent_path(Target);
+  if (Folder.empty())
+    Folder = ".";
+  UnnamedFD = ::open(Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, Mode);
+  return UnnamedFD >= 0;
+#else
+  (void)Mode;
+  return false;
+#endif
+}
+
+Error OutputFile::linkUnnamed() {
+  std::string Source = "/proc/self/fd/" + std::to_string(UnnamedFD);
+  for (unsigned Attempt = 0;; ++Attempt) {
+    sys::fs::createUniquePath(Target + ".tmp-%%%%%%%%", Temporary,
+                              /*MakeAbsolute=*/false);
+    // Registered first, so that a signal right after the link removes it.
+    sys::RemoveFileOnSignal(Temporary);
+    if (!::linkat(AT_FDCWD, Source.c_str(), AT_FDCWD, Temporary.c_str(),
+                  AT_SYMLINK_FOLLOW))
+      return Error::success();
+    std::error_code EC = lastError();
+    sys::DontRemoveFileOnSignal(Temporary);
+    Temporary.clear();
+    if (EC != std::errc::file_exists || Attempt == 100)
+      return fail(EC);
+  }
+}
+
 OutputFile::~OutputFile() { discard(); }
 
 void OutputFile::discard() {
   if (OS) {
-    OS->close();
+    if (UnnamedFD < 0)
+      OS->close();
     OS->clear_error();
+    OS.reset();
+  }
+  if (UnnamedFD >= 0) {
+    ::close(UnnamedFD);
+    UnnamedFD = -1;
   }
   if (Temporary.empty())
     return;
@@ -119,11 +169,27 @@ void OutputFile::discard() {
 }
 
 Error OutputFile::commit() {
-  OS->close();
+  if (UnnamedFD < 0)
+    OS->close();
+  else
+    OS->flush();
   if (std::error_code EC = OS->error()) {
-    OS->clear_error();
     discard();
     return fail(EC);
+  }
+  if (UnnamedFD >= 0) {
+    if (Error Err = linkUnnamed()) {
+      discard();
+      return Err;
+    }
+    // A file system may report a write error only when the file closes.
+    int FD = UnnamedFD;
+    UnnamedFD = -1;
+    if (::close(FD)) {
+      std::error_code EC = lastError();
+      discard();
+      return fail(EC);
+    }
   }
   if (Temporary.empty())
     return Error::success();

@@ -33,9 +33,13 @@ namespace norvex {
 ///   and written directly: there is nothing there to lose.
 /// - A directory is refused.
 ///
-/// The temporary file is registered with llvm::sys::RemoveFileOnSignal, so
-/// a signal that LLVM's handlers catch, and llvm::sys::RunInterruptHandlers
-/// (which an out-of-memory or fatal-error exit should call), remove it.
+/// Where the system allows it (Linux, a file system with O_TMPFILE, /proc
+/// mounted), the temporary file has no name until commit() links it beside
+/// the path and renames it over the path: a run killed even by SIGKILL
+/// leaves nothing behind. Otherwise it is created with a name and
+/// registered with llvm::sys::RemoveFileOnSignal, so a signal that LLVM's
+/// handlers catch, and llvm::sys::RunInterruptHandlers (which an
+/// out-of-memory or fatal-error exit should call), remove it.
 class OutputFile {
 public:
   /// Prepares to write \p Path. Returns the reason when it cannot be
@@ -66,10 +70,19 @@ private:
 
   /// The file that is replaced: the path with its links followed.
   llvm::SmallString<128> Target;
-  /// The temporary file, empty when writing the target directly or once it
-  /// has been renamed or removed.
+  /// The temporary file's name, empty when writing the target directly, an
+  /// unnamed file, or once it has been renamed or removed.
   llvm::SmallString<128> Temporary;
+  /// The descriptor of the unnamed temporary file, which the stream does not
+  /// close, or -1.
+  int UnnamedFD = -1;
   std::unique_ptr<llvm::raw_fd_ostream> OS;
+
+  /// Opens an unnamed file in the target's folder with \p Mode (less the
+  /// umask); returns false where the system cannot.
+  bool openUnnamed(unsigned Mode);
+  /// Gives the unnamed file a temporary name beside the target.
+  llvm::Error linkUnnamed();
 };
 
 /// Returns true when \p A and \p B name the same existing file (the same

@@ -37,6 +37,7 @@
 #include "llvm/Support/WithColor.h"
 #include "llvm/Support/raw_ostream.h"
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <cxxabi.h>
 #include <exception>
@@ -152,8 +153,9 @@ const char *const Overview =
     "  Exit status:\n"
     "    0  a counterexample was found and printed\n"
     "    1  no counterexample up to the bound (or no bad property)\n"
-    "    2  bad usage, a model that cannot be read, or an output file that\n"
-    "       cannot be created (checked before the search)\n"
+    "    2  bad usage, a model that cannot be read, or a witness or VCD\n"
+    "       path that cannot be written, that is the model or that both\n"
+    "       options name (checked before the search)\n"
     "    3  the solver gave up (time limit), Z3 could not be loaded, the\n"
     "       self-check failed, memory ran out, or standard output, the\n"
     "       witness, the VCD file or a message could not be written; the\n"
@@ -253,12 +255,13 @@ void writeRaw(const char *Text) {
   }
 }
 
-/// Ends the run with ExitUnknown after "btor2-bmc: error: MESSAGE", removing
-/// the temporary output files; allocates no memory.
-[[noreturn]] void die(const char *Message) {
+/// Ends the run with ExitUnknown after "btor2-bmc: error: MESSAGE" and
+/// \p Detail, removing the temporary output files; allocates no memory.
+[[noreturn]] void die(const char *Message, const char *Detail = "") {
   writeRaw(ToolName);
   writeRaw(": error: ");
   writeRaw(Message);
+  writeRaw(Detail);
   writeRaw("\n");
   sys::RunInterruptHandlers();
   ::_exit(ExitUnknown);
@@ -266,8 +269,15 @@ void writeRaw(const char *Text) {
 
 [[noreturn]] void outOfMemory() { die("out of memory"); }
 
+/// LLVM's fatal errors. The one LLVM reports at exit for a stream whose
+/// error nobody cleared can only be standard output's, since standard error
+/// cannot report its own, and every other stream is checked where it closes.
 [[noreturn]] void onFatalError(void *, const char *Reason, bool) {
-  die(Reason);
+  constexpr const char StreamFailure[] = "IO failure on output stream: ";
+  size_t Prefix = sizeof(StreamFailure) - 1;
+  if (std::strncmp(Reason, StreamFailure, Prefix))
+    die(Reason);
+  die("cannot write standard output: ", Reason + Prefix);
 }
 
 [[noreturn]] void onBadAlloc(void *, const char *, bool) { outOfMemory(); }
@@ -514,6 +524,10 @@ int run(Timings &Times) {
   ErrorOr<std::unique_ptr<MemoryBuffer>> Buffer =
       MemoryBuffer::getFile(ModelPath, /*IsText=*/true);
   if (!Buffer) {
+    // A model that does not fit in memory is memory running out, not a
+    // model that cannot be read.
+    if (Buffer.getError() == std::errc::not_enough_memory)
+      outOfMemory();
     error("cannot open '" + ModelPath + "': " + Buffer.getError().message());
     return ExitBadInput;
   }
@@ -541,6 +555,10 @@ int run(Timings &Times) {
 int main(int Argc, char **Argv) {
   Stopwatch Total;
   occupyStandardDescriptors();
+  // A reader that closes the pipe of standard output makes the next write
+  // fail with EPIPE instead of killing the run, which would leave the
+  // witness's temporary file behind: the failure is reported like any other.
+  ::signal(SIGPIPE, SIG_IGN);
   installFailureHandlers();
   cl::HideUnrelatedOptions(Category);
   cl::SetVersionPrinter([](raw_ostream &OS) {
@@ -555,6 +573,9 @@ int main(int Argc, char **Argv) {
 
   Timings Times;
   int Status = run(Times);
+  // The total includes writing the trace's last bytes; finish() reports a
+  // failure to write them.
+  outs().flush();
   Times.TotalMs = Total.elapsedMs();
   Times.print();
   return finish(Status);

@@ -48,8 +48,8 @@ config.substitutions.append(("%bare-btor2-bmc", f'"{tool}"'))
 config.substitutions.append(("%btor2-bmc", f'"{tool}" --check'))
 config.substitutions.append(
     ("%tool-libs", os.path.join(os.path.dirname(os.path.dirname(tool)), "lib")))
-for name in ["check-witness", "expect-exit", "random-models", "run-with",
-             "vcd-trace"]:
+for name in ["check-witness", "expect-exit", "explicit-states",
+             "random-models", "random-proofs", "run-with", "vcd-trace"]:
     add_python_tool(name)
 config.substitutions.append(("%python", python))
 config.substitutions.append(

@@ -177,6 +177,9 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts)
                     });
   }
   Current.resize(NumBits);
+  // CaDiCaL prints some findings, such as a clause false at the root, on
+  // standard output, which is the tool's.
+  Solver.set("quiet", 1);
   for (const std::string &Option : SolverOptions)
     Solver.set_long_option(("--" + Option).c_str());
   // The constant node is CNF variable 1, and false.
@@ -294,6 +297,8 @@ Error SatBackend::addFrame() {
 Expected<Lit> SatBackend::getStatesDiffer(unsigned A, unsigned B) {
   Bits Differ;
   for (const StateInfo &S : M.States) {
+    if (!S.Next)
+      continue;
     unsigned Start = SignalOffset[S.Node];
     for (unsigned I = 0; I != M.Nodes[S.Node].Width; ++I)
       Differ.push_back(G.makeXor(Frames[A].Signals[Start + I],

@@ -184,7 +184,8 @@ Expected<Lit> Z3Backend::getStatesDiffer(unsigned A, unsigned B) {
   return guard<Lit>([&] {
     z3::expr_vector Differ(Ctx);
     for (const StateInfo &S : M.States)
-      Differ.push_back(E.getTerm(A, S.Node) != E.getTerm(B, S.Node));
+      if (S.Next)
+        Differ.push_back(E.getTerm(A, S.Node) != E.getTerm(B, S.Node));
     return newLit(z3::mk_or(Differ));
   });
 }

@@ -5,8 +5,9 @@
 /// to the bound, replays the counterexample it finds with the concrete
 /// evaluator and, when Z3 is the engine or --check asks for it, has Z3 check
 /// it on the unfolded model, then prints the replayed run as a trace and, if
-/// asked, as a BTOR2 witness and as a VCD waveform. Options, diagnostics and
-/// exit codes live here; the algorithms live in NORVEXMC.
+/// asked, as a BTOR2 witness and as a VCD waveform. With --prove the engine
+/// is k-induction, and --check has Z3 confirm its proofs. Options,
+/// diagnostics and exit codes live here; the algorithms live in NORVEXMC.
 ///
 /// Every way a run can end is an exit status: an output that cannot be
 /// written and memory running out end in status 3 with a message, never in
@@ -64,6 +65,7 @@ enum ExitStatus {
   ExitNoCounterexample = 1,
   ExitBadInput = 2,
   ExitUnknown = 3,
+  ExitProved = 4,
 };
 
 /// Reads an option's value as a decimal number without sign, so that "010"
@@ -90,6 +92,11 @@ cl::opt<unsigned, false, DecimalParser>
           cl::desc("Check runs of steps 0 up to step N, N in decimal "
                    "(default 20)"),
           cl::value_desc("N"), cl::init(20), cl::cat(Category));
+
+cl::opt<bool> Prove("prove",
+                    cl::desc("Also try to prove by k-induction that no bad "
+                             "property can hold at any step"),
+                    cl::cat(Category));
 
 cl::opt<std::string> WitnessPath(
     "witness",
@@ -136,7 +143,8 @@ cl::opt<EngineKind> EngineChoice(
 cl::opt<bool> CheckWithZ3(
     "check",
     cl::desc("Have Z3 check the counterexample on the unfolded model too "
-             "(always done when Z3 is the engine)"),
+             "(always done when Z3 is the engine), and decide again the base "
+             "case and the inductive step of a proof by the sat engine"),
     cl::cat(Category));
 
 const char *const Overview =
@@ -150,16 +158,30 @@ const char *const Overview =
     "  control characters and bytes that are not UTF-8 are printed as \\xHH\n"
     "  and a backslash as \\\\.\n"
     "\n"
+    "  With --prove, each step K is also the last of an inductive step: K+1\n"
+    "  steps from any states, every two of them different in the states\n"
+    "  that have a next value, with every constraint holding, no bad\n"
+    "  property before the last and one at the last. When there is no such\n"
+    "  run and no counterexample up to step K, no bad property can hold at\n"
+    "  any step: it prints \"proved: no bad property can hold (k-induction,\n"
+    "  k=K)\" and exits with 4. A counterexample is still a shortest one;\n"
+    "  with neither up to the bound it exits with 1. With --check, Z3\n"
+    "  decides the base case and the inductive step of a proof by the sat\n"
+    "  engine again at the same K and must find no run either.\n"
+    "\n"
     "  Exit status:\n"
     "    0  a counterexample was found and printed\n"
-    "    1  no counterexample up to the bound (or no bad property)\n"
+    "    1  no counterexample up to the bound (or, without --prove, no bad\n"
+    "       property)\n"
     "    2  bad usage, a model that cannot be read, or a witness or VCD\n"
     "       path that cannot be written, that is the model or that both\n"
     "       options name (checked before the search)\n"
     "    3  the solver gave up (time limit), Z3 could not be loaded, the\n"
-    "       self-check failed, memory ran out, or standard output, the\n"
-    "       witness, the VCD file or a message could not be written; the\n"
-    "       witness and VCD files are then left as they were\n";
+    "       self-check of a counterexample or a proof failed, memory ran\n"
+    "       out, or standard output, the witness, the VCD file or a message\n"
+    "       could not be written; the witness and VCD files are then left\n"
+    "       as they were\n"
+    "    4  with --prove: proved that no bad property can hold\n";
 
 /// Wall-clock time of one phase.
 class Stopwatch {
@@ -390,15 +412,27 @@ struct Output {
   }
 };
 
-/// Creates the engine that --engine names.
-Expected<std::unique_ptr<Engine>> createEngine(const Model &M) {
+/// Makes the backends of the engine that --engine names.
+BackendFactory makeBackends(const Model &M, EngineKind Kind) {
   EngineOptions Opts{TimeoutSeconds};
+  switch (Kind) {
+  case EngineKind::Sat:
+    return [&M, Opts](Start From) { return createSatBackend(M, From, Opts); };
+  case EngineKind::Z3:
+    return [&M, Opts](Start From) { return createZ3Backend(M, From, Opts); };
+  }
+  llvm_unreachable("not an engine");
+}
+
+/// Creates the engine that --engine and --prove name.
+Expected<std::unique_ptr<Engine>> createEngine(const Model &M) {
+  if (Prove)
+    return createKInduction(M, makeBackends(M, EngineChoice));
   switch (EngineChoice) {
   case EngineKind::Sat:
-    return createBmc(
-        M, [&M, Opts](Start From) { return createSatBackend(M, From, Opts); });
+    return createBmc(M, makeBackends(M, EngineKind::Sat));
   case EngineKind::Z3:
-    return createZ3Engine(M, Opts);
+    return createZ3Engine(M, EngineOptions{TimeoutSeconds});
   }
   llvm_unreachable("not an engine");
 }
@@ -453,6 +487,30 @@ int printCounterexample(const Model &M, const Run &Replayed,
   return ExitCounterexample;
 }
 
+/// Prints the proof at \p K; returns ExitProved.
+int reportProof(unsigned K) {
+  outs() << "proved: no bad property can hold (k-induction, k=" << K << ")\n";
+  return ExitProved;
+}
+
+/// Has Z3 decide the base case and the inductive step of a proof at \p K
+/// by the bit-level engine again, then prints the proof.
+int confirmAndReportProof(const Model &M, unsigned K, Timings &Times) {
+  if (EngineChoice != EngineKind::Sat || !CheckWithZ3)
+    return reportProof(K);
+  Stopwatch SelfCheck;
+  Expected<std::string> Failure =
+      confirmProof(M, makeBackends(M, EngineKind::Z3), K);
+  Times.CheckMs = SelfCheck.elapsedMs();
+  if (!Failure)
+    return reportError(Failure.takeError());
+  if (!Failure->empty()) {
+    error("self-check of the proof failed: Z3 finds that " + *Failure);
+    return ExitUnknown;
+  }
+  return reportProof(K);
+}
+
 int check(const Model &M, Timings &Times) {
   Output Witness{"witness", WitnessPath, nullptr};
   Output Vcd{"VCD", VcdPath, nullptr};
@@ -468,6 +526,8 @@ int check(const Model &M, Timings &Times) {
          " liveness properties (fair, justice)");
   if (M.Bads.empty()) {
     warning("the model has no bad property");
+    if (Prove)
+      return reportProof(0);
     outs() << "no counterexample up to bound " << Bound << "\n";
     return ExitNoCounterexample;
   }
@@ -480,6 +540,7 @@ int check(const Model &M, Timings &Times) {
     outs() << "no counterexample up to bound " << Bound << "\n";
     return ExitNoCounterexample;
   case CheckResult::Proved:
+    return confirmAndReportProof(M, Result->Depth, Times);
   case CheckResult::Unknown:
     error(Result->Reason);
     return ExitUnknown;

@@ -66,7 +66,8 @@ public:
   virtual llvm::Expected<Lit> getBad(unsigned Frame, unsigned Index) = 0;
   /// "Some bad property holds at \p Frame".
   virtual llvm::Expected<Lit> getAnyBad(unsigned Frame) = 0;
-  /// "The states of frames \p A and \p B differ in some bit".
+  /// "The states of frames \p A and \p B that have a next value differ in
+  /// some bit". States without one are free at every step, like inputs.
   virtual llvm::Expected<Lit> getStatesDiffer(unsigned A, unsigned B) = 0;
 
   /// Adds the clause \p Lits (their disjunction) for good.

@@ -98,6 +98,24 @@ using BackendFactory =
 std::unique_ptr<Engine> createBmc(const btor2::Model &M,
                                   BackendFactory MakeBackend);
 
+/// Creates k-induction: at each depth K from 0, bounded model checking on
+/// one backend from the initial states first asks whether a bad property can
+/// hold at step K; if not, the inductive step on a second backend from free
+/// states asks for K+1 frames that differ pairwise in the states that have
+/// a next value, on which every constraint holds, no bad property holds at
+/// frames 0 to K-1 and some bad property holds at frame K. When there is
+/// none, it answers Proved with Depth K. A counterexample is still a
+/// shortest one.
+std::unique_ptr<Engine> createKInduction(const btor2::Model &M,
+                                         BackendFactory MakeBackend);
+
+/// Checks a proof at \p K on fresh backends: no run of steps 0 to \p K
+/// reaches a bad property, and the inductive step at \p K, with every two
+/// frames' states required to differ from the start, has no run. Returns
+/// the empty string when both hold; otherwise what failed.
+llvm::Expected<std::string>
+confirmProof(const btor2::Model &M, BackendFactory MakeBackend, unsigned K);
+
 } // namespace mc
 } // namespace norvex
 

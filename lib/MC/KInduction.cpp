@@ -1,0 +1,265 @@
+//===- KInduction.cpp - Proofs by k-induction over backends ---------------===//
+///
+/// \file
+/// Proves that no bad property can hold, or finds a shortest counterexample,
+/// with two unrollings. The base case is bounded model checking from the
+/// initial states. The inductive step at K starts from free states and asks
+/// for K+1 frames on which every constraint holds at every frame, no bad
+/// property holds at frames 0 to K-1, some bad property holds at frame K,
+/// and every two frames differ in the states that have a next value. Its
+/// frames only ever grow at the end, so everything but "bad at frame K" is
+/// added for good. Two frames are kept apart only once a run of the solver
+/// has them equal, which leaves most pairs out on long unrollings.
+///
+/// Each depth K is first checked by the base case and only then by the
+/// step, so a proof at K is claimed only once no run of steps 0 to K reaches
+/// a bad property. Then a shortest counterexample, at some step D > K,
+/// would end in K+1 frames that the step allows: its constraints hold at
+/// every step, no bad property holds before D, and two steps I < J (I > 0
+/// as D > K) equal in the states with a next value could be cut out of it
+/// to give a shorter one: the other states are free at step I, so they may
+/// take their values of step J.
+/// Constraints that leave some states without a successor only remove runs
+/// from the step, never a counterexample from the base case.
+///
+//===----------------------------------------------------------------------===//
+
+#include "norvex/mc/Backend.h"
+#include "norvex/mc/Engine.h"
+#include "llvm/ADT/Hashing.h"
+#include "llvm/ADT/SmallVector.h"
+#include "llvm/Support/CommandLine.h"
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+using namespace llvm;
+using namespace norvex::btor2;
+using namespace norvex::mc;
+
+namespace {
+
+/// How the step keeps its frames' states apart.
+enum class SimplePaths {
+  /// "Frames I and J differ" for every two frames, as each frame is added.
+  Eager,
+  /// Only for two frames found equal in a run the solver returns; the solve
+  /// is repeated until the run has no two equal frames.
+  Lazy,
+};
+
+// For measuring what adding "differ" only on demand buys.
+cl::opt<SimplePaths> StepPaths(
+    "kind-simple-paths", cl::Hidden,
+    cl::desc("How the inductive step keeps its frames apart (default lazy)"),
+    cl::values(clEnumValN(SimplePaths::Eager, "eager",
+                          "every two frames, as frames are added"),
+               clEnumValN(SimplePaths::Lazy, "lazy",
+                          "only frames found equal in a run")),
+    cl::init(SimplePaths::Lazy));
+
+/// The inductive step on one backend from free states.
+class InductiveStep {
+public:
+  InductiveStep(const Model &M, std::unique_ptr<Backend> B, SimplePaths Paths)
+      : M(M), B(std::move(B)), Paths(Paths) {}
+
+  /// Extends the unrolling to frames 0 to \p K and decides whether the step
+  /// at \p K has a run: Unsat means that it holds.
+  Expected<SolveResult> check(unsigned K);
+
+  /// Why the last check gave Unknown.
+  std::string getReasonUnknown() const { return B->getReasonUnknown(); }
+
+private:
+  const Model &M;
+  std::unique_ptr<Backend> B;
+  SimplePaths Paths;
+
+  /// Adds frame getNumFrames() with its constraints, no bad property at the
+  /// frame before and, if eager, its states differing from every earlier
+  /// frame's.
+  Error addFrame();
+  /// Adds "frames \p A and \p B differ" for good.
+  Error addDiffer(unsigned A, unsigned Frame);
+  /// After a Sat solve: adds "differ" for the frames whose states equal
+  /// those of an earlier frame. Returns how many it added.
+  Expected<unsigned> separateEqualFrames();
+};
+
+Error InductiveStep::addDiffer(unsigned A, unsigned Frame) {
+  Expected<Lit> Differ = B->getStatesDiffer(A, Frame);
+  if (!Differ)
+    return Differ.takeError();
+  return B->addClause({*Differ});
+}
+
+Error InductiveStep::addFrame() {
+  unsigned Frame = B->getNumFrames();
+  if (Error Err = B->addFrame())
+    return Err;
+  Expected<Lit> Constraints = B->getConstraints(Frame);
+  if (!Constraints)
+    return Constraints.takeError();
+  if (Error Err = B->addClause({*Constraints}))
+    return Err;
+  if (Frame == 0)
+    return Error::success();
+  Expected<Lit> BadBefore = B->getAnyBad(Frame - 1);
+  if (!BadBefore)
+    return BadBefore.takeError();
+  if (Error Err = B->addClause({-*BadBefore}))
+    return Err;
+  if (Paths == SimplePaths::Lazy)
+    return Error::success();
+  for (unsigned A = 0; A != Frame; ++A)
+    if (Error Err = addDiffer(A, Frame))
+      return Err;
+  return Error::success();
+}
+
+Expected<unsigned> InductiveStep::separateEqualFrames() {
+  unsigned NumFrames = B->getNumFrames();
+  std::vector<std::vector<APInt>> States(NumFrames);
+  std::vector<std::pair<hash_code, unsigned>> Hashes;
+  for (unsigned Frame = 0; Frame != NumFrames; ++Frame) {
+    for (const StateInfo &S : M.States) {
+      if (!S.Next)
+        continue;
+      Expected<APInt> Value = B->getValue(Frame, S.Node);
+      if (!Value)
+        return Value.takeError();
+      States[Frame].push_back(std::move(*Value));
+    }
+    Hashes.push_back(
+        {hash_combine_range(States[Frame].begin(), States[Frame].end()),
+         Frame});
+  }
+  // Frames with equal states have equal hashes, so they are neighbours once
+  // sorted; every two of them are kept apart.
+  llvm::sort(Hashes);
+  unsigned Added = 0;
+  for (unsigned I = 0; I != NumFrames; ++I) {
+    for (unsigned J = I + 1;
+         J != NumFrames && Hashes[J].first == Hashes[I].first; ++J) {
+      unsigned A = Hashes[I].second, Later = Hashes[J].second;
+      if (States[A] != States[Later])
+        continue;
+      if (Error Err = addDiffer(A, Later))
+        return Err;
+      ++Added;
+    }
+  }
+  return Added;
+}
+
+Expected<SolveResult> InductiveStep::check(unsigned K) {
+  while (B->getNumFrames() <= K)
+    if (Error Err = addFrame())
+      return Err;
+  Expected<Lit> Bad = B->getAnyBad(K);
+  if (!Bad)
+    return Bad.takeError();
+  for (;;) {
+    Expected<SolveResult> R = B->solve({*Bad});
+    if (!R || *R != SolveResult::Sat || Paths == SimplePaths::Eager)
+      return R;
+    Expected<unsigned> Added = separateEqualFrames();
+    if (!Added)
+      return Added.takeError();
+    if (!*Added)
+      return SolveResult::Sat;
+  }
+}
+
+class KInduction final : public Engine {
+public:
+  KInduction(const Model &M, BackendFactory MakeBackend)
+      : M(M), MakeBackend(std::move(MakeBackend)),
+        Base(createBmc(M, this->MakeBackend)) {}
+
+  Expected<CheckResult> check(unsigned Bound) override;
+
+private:
+  const Model &M;
+  BackendFactory MakeBackend;
+  std::unique_ptr<Engine> Base;
+  std::unique_ptr<InductiveStep> Step;
+  /// The first depth that the base case and the step have not yet checked.
+  unsigned NextDepth = 0;
+};
+
+Expected<CheckResult> KInduction::check(unsigned Bound) {
+  if (!Step) {
+    Expected<std::unique_ptr<Backend>> Made = MakeBackend(Start::Free);
+    if (!Made)
+      return Made.takeError();
+    Step = std::make_unique<InductiveStep>(M, std::move(*Made), StepPaths);
+  }
+  for (; NextDepth <= Bound; ++NextDepth) {
+    unsigned K = NextDepth;
+    // The base case first: the step at K proves nothing until no run of
+    // steps 0 to K reaches a bad property.
+    Expected<CheckResult> Covered = Base->check(K);
+    if (!Covered || Covered->Answer != CheckResult::NoneUpToBound)
+      return Covered;
+    Expected<SolveResult> Holds = Step->check(K);
+    if (!Holds)
+      return Holds.takeError();
+    // A step the solver gives up on proves nothing at this K; the next K
+    // extends it as if it had a run.
+    if (*Holds != SolveResult::Unsat)
+      continue;
+    CheckResult Result;
+    Result.Answer = CheckResult::Proved;
+    Result.Depth = K;
+    return Result;
+  }
+  CheckResult Result;
+  Result.Answer = CheckResult::NoneUpToBound;
+  Result.Depth = Bound;
+  return Result;
+}
+
+} // namespace
+
+std::unique_ptr<Engine>
+norvex::mc::createKInduction(const Model &M, BackendFactory MakeBackend) {
+  return std::make_unique<KInduction>(M, std::move(MakeBackend));
+}
+
+Expected<std::string> norvex::mc::confirmProof(const Model &M,
+                                               BackendFactory MakeBackend,
+                                               unsigned K) {
+  Expected<CheckResult> Covered = createBmc(M, MakeBackend)->check(K);
+  if (!Covered)
+    return Covered.takeError();
+  switch (Covered->Answer) {
+  case CheckResult::NoneUpToBound:
+    break;
+  case CheckResult::Found:
+    return "a run of steps 0 to " + std::to_string(Covered->Depth) +
+           " reaches a bad property";
+  case CheckResult::Proved:
+  case CheckResult::Unknown:
+    return "the base case to step " + std::to_string(K) +
+           " is undecided: " + Covered->Reason;
+  }
+  Expected<std::unique_ptr<Backend>> Made = MakeBackend(Start::Free);
+  if (!Made)
+    return Made.takeError();
+  InductiveStep Step(M, std::move(*Made), SimplePaths::Eager);
+  Expected<SolveResult> Holds = Step.check(K);
+  if (!Holds)
+    return Holds.takeError();
+  switch (*Holds) {
+  case SolveResult::Unsat:
+    return "";
+  case SolveResult::Sat:
+    return "the inductive step at k=" + std::to_string(K) + " has a run";
+  case SolveResult::Unknown:
+    return "the inductive step at k=" + std::to_string(K) +
+           " is undecided: " + Step.getReasonUnknown();
+  }
+  llvm_unreachable("all solve results are handled");
+}

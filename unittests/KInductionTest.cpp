@@ -1,0 +1,159 @@
+//===- KInductionTest.cpp - The second opinion on proofs ------------------===//
+///
+/// \file
+/// confirmProof decides the base case and the inductive step of a proof
+/// again on fresh backends. It must accept a proof at the k where the step
+/// first holds and refuse one at a smaller k or over a counterexample. A
+/// backend that wrongly leaves the step without runs makes k-induction claim
+/// a false proof, which confirmProof on a sound backend refuses.
+///
+//===----------------------------------------------------------------------===//
+
+#include "norvex/btor2/Model.h"
+#include "norvex/mc/Backend.h"
+#include "norvex/mc/Engine.h"
+#include "gtest/gtest.h"
+#include <memory>
+#include <string>
+
+using namespace llvm;
+using namespace norvex::btor2;
+using namespace norvex::mc;
+
+namespace {
+
+/// A 5-bit counter from 0 whose value 25 is bad, first at step 25.
+constexpr const char *Trap25 = "1 sort bitvec 1\n"
+                               "2 sort bitvec 5\n"
+                               "3 state 2 c\n"
+                               "4 zero 2\n"
+                               "5 init 2 3 4\n"
+                               "6 inc 2 3\n"
+                               "7 next 2 3 6\n"
+                               "8 constd 2 25\n"
+                               "9 eq 1 3 8\n"
+                               "10 bad 9\n";
+
+/// A zero that takes four steps from a to d, which is bad: the step first
+/// holds at k=4.
+constexpr const char *Shift = "1 sort bitvec 1\n"
+                              "2 zero 1\n"
+                              "3 state 1 a\n"
+                              "4 state 1 b\n"
+                              "5 state 1 c\n"
+                              "6 state 1 d\n"
+                              "7 init 1 3 2\n"
+                              "8 init 1 4 2\n"
+                              "9 init 1 5 2\n"
+                              "10 init 1 6 2\n"
+                              "11 next 1 3 2\n"
+                              "12 next 1 4 3\n"
+                              "13 next 1 5 4\n"
+                              "14 next 1 6 5\n"
+                              "15 bad 6\n";
+
+Model parse(const char *Text) {
+  Expected<Model> M = parseModel(Text);
+  if (!M) {
+    ADD_FAILURE() << toString(M.takeError());
+    return Model();
+  }
+  return std::move(*M);
+}
+
+BackendFactory satBackends(const Model &M) {
+  return [&M](Start From) { return createSatBackend(M, From, {}); };
+}
+
+std::string confirm(const Model &M, unsigned K) {
+  Expected<std::string> Failure = confirmProof(M, satBackends(M), K);
+  if (!Failure)
+    return "error: " + toString(Failure.takeError());
+  return *Failure;
+}
+
+TEST(KInductionTest, ConfirmsOnlyAProofWhoseStepHolds) {
+  struct Case {
+    const char *Name, *Text;
+    unsigned K;
+    const char *Failure;
+  } Cases[] = {
+      {"shift", Shift, 4, ""},
+      {"shift", Shift, 5, ""},
+      {"shift", Shift, 3, "the inductive step at k=3 has a run"},
+      {"shift", Shift, 0, "the inductive step at k=0 has a run"},
+      {"trap25", Trap25, 20, "the inductive step at k=20 has a run"},
+      {"trap25", Trap25, 31, "a run of steps 0 to 25 reaches a bad property"},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(std::string(C.Name) + " at k=" + std::to_string(C.K));
+    Model M = parse(C.Text);
+    EXPECT_EQ(confirm(M, C.K), C.Failure);
+  }
+}
+
+/// A backend whose constraints are false at every frame of an unrolling from
+/// free states: the inductive step never has a run.
+class FalseStepBackend final : public Backend {
+public:
+  FalseStepBackend(std::unique_ptr<Backend> Inner, Start From)
+      : Inner(std::move(Inner)), From(From) {}
+
+  StringRef getName() const override { return "false-step"; }
+  Error addFrame() override { return Inner->addFrame(); }
+  unsigned getNumFrames() const override { return Inner->getNumFrames(); }
+  Lit getTrue() override { return Inner->getTrue(); }
+  Expected<Lit> getConstraints(unsigned Frame) override {
+    if (From == Start::Free)
+      return -Inner->getTrue();
+    return Inner->getConstraints(Frame);
+  }
+  Expected<Lit> getBad(unsigned Frame, unsigned Index) override {
+    return Inner->getBad(Frame, Index);
+  }
+  Expected<Lit> getAnyBad(unsigned Frame) override {
+    return Inner->getAnyBad(Frame);
+  }
+  Expected<Lit> getStatesDiffer(unsigned A, unsigned B) override {
+    return Inner->getStatesDiffer(A, B);
+  }
+  Error addClause(ArrayRef<Lit> Lits) override {
+    return Inner->addClause(Lits);
+  }
+  Expected<SolveResult> solve(ArrayRef<Lit> Assumptions) override {
+    return Inner->solve(Assumptions);
+  }
+  std::string getReasonUnknown() const override {
+    return Inner->getReasonUnknown();
+  }
+  Expected<bool> getValue(Lit L) override { return Inner->getValue(L); }
+  Expected<APInt> getValue(unsigned Frame, unsigned Node) override {
+    return Inner->getValue(Frame, Node);
+  }
+
+private:
+  std::unique_ptr<Backend> Inner;
+  Start From;
+};
+
+TEST(KInductionTest, ASecondOpinionRefusesTheProofOfAWrongStep) {
+  Model M = parse(Trap25);
+  auto Faulty = [&M](Start From) -> Expected<std::unique_ptr<Backend>> {
+    Expected<std::unique_ptr<Backend>> Inner = createSatBackend(M, From, {});
+    if (!Inner)
+      return Inner.takeError();
+    return std::make_unique<FalseStepBackend>(std::move(*Inner), From);
+  };
+  Expected<CheckResult> Wrong = createKInduction(M, Faulty)->check(40);
+  ASSERT_TRUE(bool(Wrong)) << toString(Wrong.takeError());
+  ASSERT_EQ(Wrong->Answer, CheckResult::Proved);
+  EXPECT_EQ(Wrong->Depth, 0u);
+  EXPECT_EQ(confirm(M, Wrong->Depth), "the inductive step at k=0 has a run");
+
+  Expected<CheckResult> Right = createKInduction(M, satBackends(M))->check(40);
+  ASSERT_TRUE(bool(Right)) << toString(Right.takeError());
+  EXPECT_EQ(Right->Answer, CheckResult::Found);
+  EXPECT_EQ(Right->Depth, 25u);
+}
+
+} // namespace

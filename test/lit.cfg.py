@@ -86,8 +86,12 @@ if os.path.isfile(config.gtkwave) and os.path.isfile(config.xvfb_run):
         ("%gtkwave", f'"{config.xvfb_run}" -a "{config.gtkwave}"'))
 
 # AddressSanitizer reserves more address space than a memory limit allows.
+# Its leak checker leaves thread-local storage out of its roots: GCC 12's
+# reads a bogus block of dynamic thread-local storage once libz3 is opened,
+# and its tracer crashes at exit (exit status 1) on some models.
 if config.norvex_sanitize:
     config.available_features.add("asan")
+    config.environment["LSAN_OPTIONS"] = "use_tls=0:print_suppressions=0"
 
 config.environment["PATH"] = os.pathsep.join(
     [config.llvm_tools_dir, config.environment.get("PATH", "")])

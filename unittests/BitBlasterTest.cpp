@@ -7,18 +7,22 @@
 /// from 1 to 128 bits, with operands that are inputs of the graph or
 /// constants folded through it. The graph is simulated 64 assignments at a
 /// time. A subset goes through the bit-level backend and CaDiCaL instead,
-/// so that the clauses are checked too.
+/// so that the clauses are checked too. The word-level folding and
+/// identities are checked the same way, on operands that are fresh words,
+/// their negations and constants.
 ///
 //===----------------------------------------------------------------------===//
 
 #include "BitBlaster.h"
 #include "Aig.h"
+#include "Words.h"
 #include "norvex/btor2/Eval.h"
 #include "norvex/btor2/Model.h"
 #include "norvex/mc/Backend.h"
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/ADT/SmallString.h"
 #include "gtest/gtest.h"
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -274,6 +278,102 @@ TEST(BitBlasterTest, SharesEqualNodesAndFoldsConstants) {
   Aig Unhashed(Aig::Options{/*Hash=*/false, /*Rewrite=*/false});
   AigLit C = Unhashed.makeInput(), D = Unhashed.makeInput();
   EXPECT_NE(Unhashed.makeAnd(C, D), Unhashed.makeAnd(D, C));
+}
+
+/// The value of word \p W of \p G when fresh word I is \p Fresh[I].
+APInt evaluateWord(const WordGraph &G, WordRef W,
+                   const std::map<unsigned, APInt> &Fresh) {
+  unsigned Index = WordGraph::getIndex(W);
+  APInt Value;
+  if (G.isConstant(W)) {
+    Value = G.getValue(W);
+    // Constants are never negated edges.
+    EXPECT_FALSE(WordGraph::isNegated(W));
+  } else if (const Node *N = G.getOperator(Index)) {
+    SmallVector<APInt, 3> Args;
+    for (WordRef A : G.getArgs(Index))
+      Args.push_back(evaluateWord(G, A, Fresh));
+    Value = evaluateOperator(*N, Args);
+  } else {
+    Value = Fresh.at(Index);
+  }
+  return WordGraph::isNegated(W) ? ~Value : Value;
+}
+
+TEST(BitBlasterTest, WordFoldingAgreesWithTheEvaluator) {
+  // Every operator (and a second slice of the same width) on every choice
+  // of operands among two fresh words x and y, ~x and the constants 0, 1
+  // and all ones (a fresh c, ~c, 0 and 1 for a condition), all in one graph
+  // per width, so that a word shared by mistake shows; each result is
+  // evaluated on every value of x, y and c.
+  for (bool Fold : {true, false})
+    for (unsigned W = 1; W <= 3; ++W) {
+      WordGraph G(WordGraph::Options{Fold, /*Hash=*/true});
+      WordRef X = G.makeFresh(W), Y = G.makeFresh(W), Cond = G.makeFresh(1);
+      auto Choices = [&](unsigned Width) -> std::vector<WordRef> {
+        WordRef Fresh = Width == 1 && W != 1 ? Cond : X;
+        std::vector<WordRef> Out = {Fresh, G.negate(Fresh),
+                                    G.makeConstant(APInt::getZero(Width)),
+                                    G.makeConstant(APInt(Width, 1))};
+        if (Fresh == X)
+          Out.insert(Out.end(), {Y, G.makeConstant(APInt::getAllOnes(Width))});
+        return Out;
+      };
+      std::deque<Node> Nodes;
+      for (const OpCase &C : Operators) {
+        if (isBoolean(C.Kind) && W != 1)
+          continue;
+        Nodes.push_back(makeNode(C, W));
+        if (C.Kind == Op::Slice && W == 3) {
+          Nodes.push_back(Nodes.back());
+          Nodes.back().Upper = 1;
+          Nodes.back().Lower = 0;
+        }
+      }
+      struct Made {
+        const Node *N;
+        SmallVector<WordRef, 3> Args;
+        WordRef Result;
+      };
+      std::vector<Made> Words;
+      for (const Node &N : Nodes) {
+        OpCase C{N.Kind, unsigned(N.Args.size())};
+        std::vector<SmallVector<WordRef, 3>> Combinations{{}};
+        for (unsigned I = 0; I != C.NumArgs; ++I) {
+          std::vector<SmallVector<WordRef, 3>> Longer;
+          for (const auto &Prefix : Combinations)
+            for (WordRef A : Choices(argWidth(C, I, W))) {
+              Longer.push_back(Prefix);
+              Longer.back().push_back(A);
+            }
+          Combinations = std::move(Longer);
+        }
+        for (const auto &Args : Combinations)
+          Words.push_back({&N, Args, G.make(N, Args)});
+      }
+      for (const Made &M : Words) {
+        EXPECT_EQ(G.make(*M.N, M.Args), M.Result) << getOpName(M.N->Kind).str();
+        EXPECT_EQ(G.getWidth(M.Result), M.N->Width)
+            << getOpName(M.N->Kind).str();
+      }
+      for (uint64_t XV = 0; XV != uint64_t(1) << W; ++XV)
+        for (uint64_t YV = 0; YV != uint64_t(1) << W; ++YV)
+          for (uint64_t CV : {0, 1}) {
+            std::map<unsigned, APInt> Fresh = {
+                {WordGraph::getIndex(X), APInt(W, XV)},
+                {WordGraph::getIndex(Y), APInt(W, YV)},
+                {WordGraph::getIndex(Cond), APInt(1, CV)}};
+            for (const Made &M : Words) {
+              Assignment Values;
+              for (WordRef A : M.Args)
+                Values.push_back(evaluateWord(G, A, Fresh));
+              OpCase C{M.N->Kind, unsigned(M.Args.size())};
+              ASSERT_EQ(evaluateWord(G, M.Result, Fresh),
+                        evaluateOperator(*M.N, Values))
+                  << describe(C, Values) << (Fold ? "" : " unfolded");
+            }
+          }
+    }
 }
 
 /// The model text that checks \p C at width \p W on \p Cases through the

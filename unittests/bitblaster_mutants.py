@@ -26,10 +26,10 @@ MUTANTS = {
         "mul-column-carry-lost": (
             "the column multiplier drops its carries",
             "      Columns[C + 1].push_back(Carry);\n", ""),
-        "div-top-bit-ignored": (
-            "restoring division ignores the shifted-out top bit",
-            "AigLit Fits = G.makeOr(Top, NoBorrow);",
-            "AigLit Fits = NoBorrow;"),
+        "div-remainder-cut-short": (
+            "restoring division clears one remainder bit too many",
+            "std::fill(R.begin() + (W - I), R.end(), Aig::False);",
+            "std::fill(R.begin() + (W - I - 1), R.end(), Aig::False);"),
         "sdiv-sign-of-dividend": (
             "sdiv takes the dividend's sign for the quotient's",
             "ite(G.makeXor(NegA, NegB), negative(Q), Q)",
@@ -137,5 +137,57 @@ MUTANTS = {
         "ite-inverse-arms": (
             "ite of an edge and its negation is xor rather than xnor",
             "    return makeXnor(C, T);", "    return makeXor(C, T);"),
+        "ite-match-arms-swapped": (
+            "a multiplexer found for its clauses has its arms swapped",
+            "        T = XT;\n        E = YE;",
+            "        T = YE;\n        E = XT;"),
+        "ite-match-any-pair": (
+            "a multiplexer is found without a complemented pair",
+            "      if (XC == negate(YC)) {", "      if (XC != YC) {"),
+    },
+    "lib/MC/SatBackend.cpp": {
+        "ite-clause-condition-sign": (
+            "a multiplexer's clauses take the condition with the wrong sign",
+            "{-Out, -CL, -TL, 0, -Out, CL, -EL, 0}",
+            "{-Out, CL, -TL, 0, -Out, -CL, -EL, 0}"),
+        "ite-clause-polarity-lost": (
+            "a multiplexer's second half encodes its arms with the first's "
+            "polarities",
+            "        Pending.push_back({Aig::getVar(T), Needed(T, true)});\n"
+            "        Pending.push_back({Aig::getVar(E), Needed(E, true)});",
+            "        Pending.push_back({Aig::getVar(T), Needed(T, false)});\n"
+            "        Pending.push_back({Aig::getVar(E), Needed(E, false)});"),
+    },
+    "lib/MC/Words.cpp": {
+        "sub-commutes": (
+            "subtraction is taken as commutative",
+            "  case Op::Add:\n  case Op::Mul:\n  case Op::Eq:",
+            "  case Op::Add:\n  case Op::Sub:\n  case Op::Mul:\n  case Op::Eq:"),
+        "xnor-of-same-is-zero": (
+            "xnor of a word with itself is zero",
+            "return Set(Same != Inverted ? zeros(W) : ones(W));",
+            "return Set(Same ? zeros(W) : ones(W));"),
+        "mul-by-one-as-zero": (
+            "a product with one is taken as zero",
+            "    if (isZero(A) || isZero(B))\n      return Set(zeros(W));\n"
+            "    if (isOne(A))",
+            "    if (isZero(A) || isZero(B) || isOne(B))\n"
+            "      return Set(zeros(W));\n    if (isOne(A))"),
+        "ite-constant-condition-inverted": (
+            "ite with a constant condition picks the other arm",
+            "getValue(A).isOne() ? Args[1] : Args[2]",
+            "getValue(A).isOne() ? Args[2] : Args[1]"),
+        "extension-kept-narrow": (
+            "an extension to a wider word returns the narrower one",
+            "    if (getWidth(A) == W)\n      return Set(A);",
+            "    if (getWidth(A) <= W)\n      return Set(A);"),
+        "not-as-identity": (
+            "not returns its operand",
+            "  if (N.Kind == Op::Not)\n    return negate(Args[0]);",
+            "  if (N.Kind == Op::Not)\n    return Args[0];"),
+        "negated-constant-kept": (
+            "a constant's negation is a negated edge rather than a constant",
+            "  if (isConstant(W))\n    return makeConstant(~getValue(W));\n",
+            ""),
     },
 }

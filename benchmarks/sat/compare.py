@@ -54,7 +54,7 @@ def main():
     p.add_argument("--runs", type=int, default=3)
     p.add_argument("--extra", action="append", default=[])
     p.add_argument("models", nargs="*", default=DEFAULT)
-    a = p.parse_args()
+    a = p.parse_intermixed_args()
     ratios = []
     print("| model | bound | btormc | btor2-bmc | btormc s | btor2-bmc s "
           "| ratio |")

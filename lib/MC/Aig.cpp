@@ -8,6 +8,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "Aig.h"
+#include <algorithm>
 #include <utility>
 
 using namespace llvm;
@@ -20,12 +21,41 @@ AigLit Aig::makeInput() {
   return AigLit(Nodes.size() - 1) << 1;
 }
 
-AigLit Aig::makeNode(AigLit A, AigLit B) {
+unsigned Aig::hash(AigLit A, AigLit B) {
+  // Both halves of the pair mixed in.
   uint64_t Key = uint64_t(A) << 32 | B;
+  Key ^= Key >> 33;
+  Key *= 0xff51afd7ed558ccdULL;
+  Key ^= Key >> 33;
+  return unsigned(Key);
+}
+
+void Aig::grow() {
+  std::vector<unsigned> Old(std::max<size_t>(1024, 2 * Table.size()), 0);
+  Old.swap(Table);
+  unsigned Mask = Table.size() - 1;
+  for (unsigned Var : Old) {
+    if (!Var)
+      continue;
+    unsigned I = hash(Nodes[Var].Left, Nodes[Var].Right) & Mask;
+    while (Table[I])
+      I = (I + 1) & Mask;
+    Table[I] = Var;
+  }
+}
+
+AigLit Aig::makeNode(AigLit A, AigLit B) {
   if (Opts.Hash) {
-    auto [It, Inserted] = Table.try_emplace(Key, Nodes.size());
-    if (!Inserted)
-      return AigLit(It->second) << 1;
+    // At most half full, so that probes stay short.
+    if (2 * (NumHashed + 1) > Table.size())
+      grow();
+    unsigned Mask = Table.size() - 1;
+    unsigned I = hash(A, B) & Mask;
+    for (; Table[I]; I = (I + 1) & Mask)
+      if (Nodes[Table[I]].Left == A && Nodes[Table[I]].Right == B)
+        return AigLit(Table[I]) << 1;
+    Table[I] = Nodes.size();
+    ++NumHashed;
   }
   Nodes.push_back({A, B});
   return AigLit(Nodes.size() - 1) << 1;
@@ -156,6 +186,23 @@ AigLit Aig::makeOrAll(ArrayRef<AigLit> Lits) {
   if (Left == True)
     return True;
   return makeOr(Left, makeOrAll(Lits.drop_front(Half)));
+}
+
+bool Aig::matchIte(unsigned Var, AigLit &C, AigLit &T, AigLit &E) const {
+  AigLit L = Nodes[Var].Left, R = Nodes[Var].Right;
+  if (!isNegated(L) || !isNegated(R) || !isAnd(L) || !isAnd(R))
+    return false;
+  const AndNode &X = Nodes[getVar(L)], &Y = Nodes[getVar(R)];
+  for (auto [XC, XT] : {std::pair(X.Left, X.Right), std::pair(X.Right, X.Left)})
+    for (auto [YC, YE] :
+         {std::pair(Y.Left, Y.Right), std::pair(Y.Right, Y.Left)})
+      if (XC == negate(YC)) {
+        C = XC;
+        T = XT;
+        E = YE;
+        return true;
+      }
+  return false;
 }
 
 void Aig::simulate(std::vector<uint64_t> &Values, unsigned From) const {

@@ -15,7 +15,6 @@
 #define NORVEX_MC_AIG_H
 
 #include "llvm/ADT/ArrayRef.h"
-#include "llvm/ADT/DenseMap.h"
 #include <cstdint>
 #include <vector>
 
@@ -73,6 +72,10 @@ public:
   AigLit getLeft(unsigned Var) const { return Nodes[Var].Left; }
   AigLit getRight(unsigned Var) const { return Nodes[Var].Right; }
 
+  /// Whether AND node \p Var is ~(C & T) & ~(~C & E), the negation of
+  /// "if C then T else E" (an exclusive or when T is ~E); sets C, T and E.
+  bool matchIte(unsigned Var, AigLit &C, AigLit &T, AigLit &E) const;
+
   /// Computes 64 assignments at once: \p Values holds one word per node,
   /// bit I of each word for assignment I; the inputs' words are given, the
   /// constant's and ANDs' words from node \p From on are set.
@@ -89,28 +92,19 @@ private:
     AigLit Left, Right;
   };
 
-  /// The operands of an AND as a hash key, both halves mixed into the hash
-  /// (DenseMap's own hash of a 64-bit key keeps only its low half).
-  struct KeyInfo {
-    static uint64_t getEmptyKey() { return ~uint64_t(0); }
-    static uint64_t getTombstoneKey() { return ~uint64_t(0) - 1; }
-    static unsigned getHashValue(uint64_t Key) {
-      Key ^= Key >> 33;
-      Key *= 0xff51afd7ed558ccdULL;
-      Key ^= Key >> 33;
-      return unsigned(Key);
-    }
-    static bool isEqual(uint64_t A, uint64_t B) { return A == B; }
-  };
-
   Options Opts;
   std::vector<AndNode> Nodes;
-  llvm::DenseMap<uint64_t, unsigned, KeyInfo> Table;
+  /// The AND nodes by their operands, open addressing: a node's index, 0
+  /// (the constant's) for an empty slot.
+  std::vector<unsigned> Table;
+  unsigned NumHashed = 0;
 
   bool isAnd(AigLit L) const { return getVar(L) && Nodes[getVar(L)].Left; }
   /// The two-level rewrites of A and B, or none.
   bool rewrite(AigLit A, AigLit B, AigLit &Result);
   AigLit makeNode(AigLit A, AigLit B);
+  static unsigned hash(AigLit A, AigLit B);
+  void grow();
 };
 
 } // namespace mc

@@ -4,9 +4,10 @@
 /// The circuits of the operators. The signed division family is built from
 /// the unsigned one on absolute values, as SMT-LIB defines it; restoring
 /// division gives the SMT-LIB results for a zero divisor by itself (all
-/// ones, and the dividend as remainder). Shifts use one stage per bit of
-/// the amount below the width's logarithm, and the bits above it select the
-/// fill.
+/// ones, and the dividend as remainder), and its partial remainders' high
+/// bits are known zero, which halves its subtractors. Shifts use one stage per
+/// bit of the amount below the width's logarithm, and the bits above it select
+/// the fill.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -172,17 +173,18 @@ void BitBlaster::divRem(ArrayRef<AigLit> A, ArrayRef<AigLit> B, Bits &Q,
   Q.assign(W, Aig::False);
   R.assign(W, Aig::False);
   for (unsigned I = W; I-- != 0;) {
-    // The partial remainder shifted left with the next dividend bit: its
-    // top bit Top is bit W of a (W + 1)-bit value.
-    AigLit Top = R.back();
+    // The partial remainder shifted left with the next dividend bit. The
+    // remainder is at most the dividend's bits above I, so below 2^(W-1-I):
+    // nothing is shifted out, and after this step its bits from W - I up
+    // are zero, which the graph is told.
     Bits Shifted(W);
     Shifted[0] = A[I];
     std::copy(R.begin(), R.end() - 1, Shifted.begin() + 1);
-    AigLit NoBorrow;
-    Bits Difference = sub(Shifted, B, &NoBorrow);
-    AigLit Fits = G.makeOr(Top, NoBorrow);
+    AigLit Fits;
+    Bits Difference = sub(Shifted, B, &Fits);
     Q[I] = Fits;
     R = ite(Fits, Difference, Shifted);
+    std::fill(R.begin() + (W - I), R.end(), Aig::False);
   }
 }
 

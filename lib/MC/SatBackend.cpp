@@ -1,16 +1,19 @@
 //===- SatBackend.cpp - The bit-level backend on CaDiCaL ------------------===//
 ///
 /// \file
-/// Every frame of the unrolling is bit-blasted into one and-inverter graph:
-/// the states of frame K+1 are the very edges of frame K's next values, so
-/// constants fold and structural hashing shares logic across frames. A
-/// node whose operands are all constant is computed by the concrete
-/// evaluator instead. Clauses reach CaDiCaL only for the cone of what is
-/// asserted or assumed, one Tseitin encoding per AND node. A backend
-/// literal names an AIG node (its index plus one, negative when negated);
-/// CaDiCaL's variables are numbered densely in the order nodes reach it,
-/// since it keeps every variable up to the largest one in its decision
-/// queue. The constant node is variable 1, false by a unit clause. Values after a
+/// Every frame of the unrolling is first made of words (Words.h): the
+/// states of frame K+1 are the very words of frame K's next values, so
+/// constants fold, identities apply and equal terms are one word across
+/// frames before any bit exists. A word is bit-blasted into one
+/// and-inverter graph only when a query reaches it (a constraint, a bad
+/// property, a value read), so a cone that folds away at word level costs
+/// no circuit; structural hashing then shares logic across frames again at
+/// bit level. Clauses reach CaDiCaL only for the cone of what is asserted
+/// or assumed, one Tseitin encoding per AND node. A backend literal names
+/// an AIG node (its index plus one, negative when negated); CaDiCaL's
+/// variables are numbered densely in the order nodes reach it, since it
+/// keeps every variable up to the largest one in its decision queue. The
+/// constant node is variable 1, false by a unit clause. Values after a
 /// solve come from simulating the graph on CaDiCaL's model, with the inputs
 /// that never reached it taken as 0, so every value read agrees with the
 /// circuit.
@@ -19,10 +22,12 @@
 
 #include "Aig.h"
 #include "BitBlaster.h"
+#include "Words.h"
 #include "norvex/btor2/Eval.h"
 #include "norvex/mc/Backend.h"
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/Support/CommandLine.h"
+#include "llvm/Support/raw_ostream.h"
 #include <cadical.hpp>
 #include <chrono>
 #include <cstdlib>
@@ -41,8 +46,11 @@ cl::opt<bool> UseRewriting("sat-rewrite", cl::Hidden, cl::init(true),
                            cl::desc("Rewrite over two levels of ANDs "
                                     "(default on)"));
 cl::opt<bool> UseFolding("sat-fold", cl::Hidden, cl::init(true),
-                         cl::desc("Compute nodes with constant operands "
-                                  "with the evaluator (default on)"));
+                         cl::desc("Compute words with constant operands "
+                                  "with the evaluator and apply word-level "
+                                  "identities (default on)"));
+cl::opt<bool> UseWordHashing("sat-word-hash", cl::Hidden, cl::init(true),
+                             cl::desc("Share equal words (default on)"));
 cl::opt<bool> UseColumnMultiplier("sat-mul-columns", cl::Hidden,
                                   cl::desc("Multiply by column compression "
                                            "rather than by rows"));
@@ -54,6 +62,13 @@ cl::opt<bool>
 cl::opt<bool> UsePolarity("sat-polarity", cl::Hidden, cl::init(true),
                           cl::desc("Encode each AND only in the directions "
                                    "its uses need (default on)"));
+cl::opt<bool>
+    UseIteClauses("sat-ite", cl::Hidden, cl::init(true),
+                  cl::desc("Encode a multiplexer or an exclusive or of AND "
+                           "nodes as one variable (default on)"));
+cl::opt<bool> PrintStats("sat-stats", cl::Hidden,
+                         cl::desc("Print the sizes of the words, the graph "
+                                  "and the clauses before each solve"));
 cl::list<std::string>
     SolverOptions("sat-solver-option", cl::Hidden,
                   cl::desc("Set a CaDiCaL option, as NAME=VALUE"));
@@ -65,12 +80,12 @@ public:
   bool terminate() override { return std::chrono::steady_clock::now() > When; }
 };
 
-/// What is kept of one frame: the bits of its inputs and states, its
-/// constraints and its bad properties.
+/// What is kept of one frame: the words of its inputs and states, in the
+/// order of Model::Signals, its constraints and its bad properties.
 struct Frame {
-  std::vector<AigLit> Signals;
+  std::vector<WordRef> Signals;
   AigLit Constraints = Aig::True;
-  std::vector<AigLit> Bads;
+  std::vector<WordRef> Bads;
 };
 
 class SatBackend final : public Backend {
@@ -85,11 +100,9 @@ public:
     return toLit(Frames[Frame].Constraints);
   }
   Expected<Lit> getBad(unsigned Frame, unsigned Index) override {
-    return toLit(Frames[Frame].Bads[Index]);
+    return toLit(bitsOf(Frames[Frame].Bads[Index])[0]);
   }
-  Expected<Lit> getAnyBad(unsigned Frame) override {
-    return toLit(G.makeOrAll(Frames[Frame].Bads));
-  }
+  Expected<Lit> getAnyBad(unsigned Frame) override;
   Expected<Lit> getStatesDiffer(unsigned A, unsigned B) override;
   Error addClause(ArrayRef<Lit> Lits) override;
   Expected<SolveResult> solve(ArrayRef<Lit> Assumptions) override;
@@ -101,21 +114,27 @@ private:
   const Model &M;
   Start From;
   EngineOptions Opts;
+  WordGraph Words;
   Aig G;
   BitBlaster Blaster;
   CaDiCaL::Solver Solver;
   Deadline Timer;
   std::string ReasonUnknown;
 
-  /// Per node: where its bits start among a frame's bits (all value nodes)
-  /// and among a frame's signals (inputs and states only).
-  std::vector<unsigned> Offset, SignalOffset;
-  unsigned NumBits = 0, NumSignalBits = 0;
+  /// Per node: its position among Model::Signals (inputs and states only).
+  std::vector<unsigned> SignalIndex;
   /// Per node: whether its value depends on a state of the same frame.
   std::vector<bool> ReadsState;
-  /// The bits of every value node of the frame being built.
-  std::vector<AigLit> Current;
+  /// The word of every value node of the frame being built.
+  std::vector<WordRef> Current;
   std::vector<Frame> Frames;
+
+  /// Per word: where its bits start in BitPool once it is bit-blasted, else
+  /// NotBlasted; and the words still to blast.
+  static constexpr unsigned NotBlasted = ~0u;
+  std::vector<unsigned> BitsStart;
+  std::vector<AigLit> BitPool;
+  std::vector<unsigned> BlastStack;
 
   /// Per AIG node: its CNF variable once it reached the solver, else 0; and
   /// which of its clauses are there: Implies says that the node implies its
@@ -139,44 +158,43 @@ private:
     return AigLit(std::abs(L) - 1) << 1 | AigLit(L < 0);
   }
 
-  ArrayRef<AigLit> bitsOf(unsigned Node) const {
-    return ArrayRef<AigLit>(Current).slice(Offset[Node], M.Nodes[Node].Width);
+  WordRef operandWord(Operand O) {
+    WordRef W = Current[O.Node];
+    return O.Negated ? Words.negate(W) : W;
   }
-  Bits operandBits(Operand O) const;
-  void setBits(unsigned Node, ArrayRef<AigLit> Bits);
-  void freshBits(unsigned Node);
-  void blastNode(unsigned Node);
-  void blastNodes(bool OfStates);
+  void makeWords(bool OfStates);
+  /// Bit-blasts word \p Index and every word it reads that is not yet.
+  void blast(unsigned Index);
+  void blastOne(unsigned Index);
+  /// The bits of \p W, negation applied, bit-blasting it first if need be.
+  Bits bitsOf(WordRef W);
   /// Adds the clauses of the cone of \p L; returns its CNF literal.
   int encode(AigLit L);
   int cnfLit(AigLit L) const {
     int Var = CnfVar[Aig::getVar(L)];
     return Aig::isNegated(L) ? -Var : Var;
   }
+  /// Brings the simulation of the last model up to every node of the graph.
   void simulate();
 };
 
 SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts)
-    : M(M), From(From), Opts(Opts), G(Aig::Options{UseHashing, UseRewriting}),
+    : M(M), From(From), Opts(Opts),
+      Words(WordGraph::Options{UseFolding, UseWordHashing}),
+      G(Aig::Options{UseHashing, UseRewriting}),
       Blaster(G,
               BitBlaster::Options{UseColumnMultiplier, UseConstantMultiplier}),
-      Offset(M.Nodes.size(), 0), SignalOffset(M.Nodes.size(), 0),
-      ReadsState(M.Nodes.size()) {
+      SignalIndex(M.Nodes.size(), 0), ReadsState(M.Nodes.size()),
+      Current(M.Nodes.size(), 0) {
+  for (auto [Position, Index] : enumerate(M.Signals))
+    SignalIndex[Index] = Position;
   for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
     const Node &N = M.Nodes[I];
-    if (!N.isValue())
-      continue;
-    Offset[I] = NumBits;
-    NumBits += N.Width;
-    if (N.Kind == Op::Input || N.Kind == Op::State) {
-      SignalOffset[I] = NumSignalBits;
-      NumSignalBits += N.Width;
-    }
-    ReadsState[I] = N.Kind == Op::State || any_of(N.Args, [&](Operand O) {
-                      return ReadsState[O.Node];
-                    });
+    if (N.isValue())
+      ReadsState[I] = N.Kind == Op::State || any_of(N.Args, [&](Operand O) {
+                        return ReadsState[O.Node];
+                      });
   }
-  Current.resize(NumBits);
   // CaDiCaL prints some findings, such as a clause false at the root, on
   // standard output, which is the tool's.
   Solver.set("quiet", 1);
@@ -191,107 +209,161 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts)
     Solver.connect_terminator(&Timer);
 }
 
-Bits SatBackend::operandBits(Operand O) const {
-  ArrayRef<AigLit> B = bitsOf(O.Node);
-  Bits Out(B.begin(), B.end());
-  if (O.Negated)
-    for (AigLit &L : Out)
-      L = Aig::negate(L);
-  return Out;
-}
-
-void SatBackend::setBits(unsigned Node, ArrayRef<AigLit> B) {
-  std::copy(B.begin(), B.end(), Current.begin() + Offset[Node]);
-}
-
-void SatBackend::freshBits(unsigned Node) {
-  for (unsigned I = 0; I != M.Nodes[Node].Width; ++I)
-    Current[Offset[Node] + I] = G.makeInput();
-}
-
-void SatBackend::blastNode(unsigned Index) {
-  const Node &N = M.Nodes[Index];
-  SmallVector<Bits, 3> Args;
-  for (Operand O : N.Args)
-    Args.push_back(operandBits(O));
-  bool AllConstant = all_of(Args, [](const Bits &B) {
-    return all_of(B, [](AigLit L) { return Aig::isConstant(L); });
-  });
-  if (UseFolding && AllConstant) {
-    SmallVector<APInt, 3> Values;
-    for (const Bits &B : Args) {
-      APInt V(B.size(), 0);
-      for (unsigned I = 0, E = B.size(); I != E; ++I)
-        if (B[I] == Aig::True)
-          V.setBit(I);
-      Values.push_back(std::move(V));
-    }
-    setBits(Index, BitBlaster::constant(evaluateOperator(N, Values)));
-    return;
-  }
-  SmallVector<ArrayRef<AigLit>, 3> Refs(Args.begin(), Args.end());
-  setBits(Index, Blaster.blast(N, Refs));
-}
-
-void SatBackend::blastNodes(bool OfStates) {
+void SatBackend::makeWords(bool OfStates) {
+  SmallVector<WordRef, 3> Args;
   for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
     const Node &N = M.Nodes[I];
     if (!N.isValue() || N.Kind == Op::State || ReadsState[I] != OfStates)
       continue;
-    if (N.Kind == Op::Input)
-      freshBits(I);
-    else
-      blastNode(I);
+    switch (N.Kind) {
+    case Op::Input:
+      Current[I] = Words.makeFresh(N.Width);
+      break;
+    case Op::Const:
+    case Op::Constd:
+    case Op::Consth:
+    case Op::Zero:
+    case Op::One:
+    case Op::Ones:
+      Current[I] = Words.makeConstant(N.Value);
+      break;
+    default:
+      Args.clear();
+      for (Operand O : N.Args)
+        Args.push_back(operandWord(O));
+      Current[I] = Words.make(N, Args);
+      break;
+    }
   }
+}
+
+void SatBackend::blastOne(unsigned Index) {
+  Bits Out;
+  const Node *Operator = Words.getOperator(Index);
+  WordRef Ref = WordRef(Index) << 1;
+  if (Words.isConstant(Ref)) {
+    Out = BitBlaster::constant(Words.getValue(Ref));
+  } else if (!Operator) {
+    for (unsigned I = 0, E = Words.getWidth(Ref); I != E; ++I)
+      Out.push_back(G.makeInput());
+  } else {
+    SmallVector<Bits, 3> Args;
+    for (WordRef A : Words.getArgs(Index))
+      Args.push_back(bitsOf(A));
+    bool AllConstant = all_of(Args, [](const Bits &B) {
+      return all_of(B, [](AigLit L) { return Aig::isConstant(L); });
+    });
+    if (UseFolding && AllConstant) {
+      // The word's operands fold only in the graph (x & ~x, say).
+      SmallVector<APInt, 3> Values;
+      for (const Bits &B : Args) {
+        APInt V(B.size(), 0);
+        for (unsigned I = 0, E = B.size(); I != E; ++I)
+          if (B[I] == Aig::True)
+            V.setBit(I);
+        Values.push_back(std::move(V));
+      }
+      Out = BitBlaster::constant(evaluateOperator(*Operator, Values));
+    } else {
+      SmallVector<ArrayRef<AigLit>, 3> Refs(Args.begin(), Args.end());
+      Out = Blaster.blast(*Operator, Refs);
+    }
+  }
+  BitsStart[Index] = BitPool.size();
+  BitPool.insert(BitPool.end(), Out.begin(), Out.end());
+}
+
+void SatBackend::blast(unsigned Root) {
+  BitsStart.resize(Words.getNumWords(), NotBlasted);
+  if (BitsStart[Root] != NotBlasted)
+    return;
+  // Operands first, without recursion: a chain of words through the frames
+  // can be as deep as the unrolling is long.
+  BlastStack.push_back(Root);
+  while (!BlastStack.empty()) {
+    unsigned Index = BlastStack.back();
+    if (BitsStart[Index] != NotBlasted) {
+      BlastStack.pop_back();
+      continue;
+    }
+    bool Ready = true;
+    for (WordRef A : Words.getArgs(Index)) {
+      if (BitsStart[WordGraph::getIndex(A)] == NotBlasted) {
+        BlastStack.push_back(WordGraph::getIndex(A));
+        Ready = false;
+      }
+    }
+    if (!Ready)
+      continue;
+    BlastStack.pop_back();
+    blastOne(Index);
+  }
+}
+
+Bits SatBackend::bitsOf(WordRef W) {
+  unsigned Index = WordGraph::getIndex(W);
+  blast(Index);
+  ArrayRef<AigLit> Pool(BitPool);
+  ArrayRef<AigLit> B = Pool.slice(BitsStart[Index], Words.getWidth(W));
+  Bits Out(B.begin(), B.end());
+  if (WordGraph::isNegated(W))
+    for (AigLit &L : Out)
+      L = Aig::negate(L);
+  return Out;
 }
 
 Error SatBackend::addFrame() {
   unsigned K = Frames.size();
   Frame F;
   // The next values of the frame before, while Current still holds it.
-  std::vector<Bits> NextBits;
+  std::vector<WordRef> NextWords;
   if (K)
     for (const StateInfo &S : M.States)
-      NextBits.push_back(S.Next ? operandBits(*S.Next) : Bits());
+      NextWords.push_back(S.Next ? operandWord(*S.Next) : 0);
   // What reads no state comes first, so that an init value that reads no
-  // state can be the state's bits themselves.
-  blastNodes(/*OfStates=*/false);
+  // state can be the state's word itself.
+  makeWords(/*OfStates=*/false);
   SmallVector<const StateInfo *, 8> InitEquations;
   for (auto [Position, S] : enumerate(M.States)) {
+    unsigned Width = M.Nodes[S.Node].Width;
     if (K && S.Next) {
-      setBits(S.Node, NextBits[Position]);
+      Current[S.Node] = NextWords[Position];
     } else if (!K && From == Start::Init && S.Init) {
       if (ReadsState[S.Init->Node]) {
-        freshBits(S.Node);
+        Current[S.Node] = Words.makeFresh(Width);
         InitEquations.push_back(&S);
       } else {
-        setBits(S.Node, operandBits(*S.Init));
+        Current[S.Node] = operandWord(*S.Init);
       }
     } else {
-      freshBits(S.Node);
+      Current[S.Node] = Words.makeFresh(Width);
     }
   }
-  blastNodes(/*OfStates=*/true);
+  makeWords(/*OfStates=*/true);
 
   Bits Holds;
   for (const StateInfo *S : InitEquations) {
-    Bits Init = operandBits(*S->Init);
-    ArrayRef<AigLit> State = bitsOf(S->Node);
+    Bits Init = bitsOf(operandWord(*S->Init));
+    Bits State = bitsOf(Current[S->Node]);
     for (unsigned I = 0, E = Init.size(); I != E; ++I)
       Holds.push_back(G.makeXnor(Init[I], State[I]));
   }
   for (Operand C : M.Constraints)
-    Holds.push_back(operandBits(C)[0]);
+    Holds.push_back(bitsOf(operandWord(C))[0]);
   F.Constraints = G.makeAndAll(Holds);
   for (Operand B : M.Bads)
-    F.Bads.push_back(operandBits(B)[0]);
-  F.Signals.resize(NumSignalBits);
-  for (unsigned Index : M.Signals) {
-    ArrayRef<AigLit> B = bitsOf(Index);
-    std::copy(B.begin(), B.end(), F.Signals.begin() + SignalOffset[Index]);
-  }
+    F.Bads.push_back(operandWord(B));
+  for (unsigned Index : M.Signals)
+    F.Signals.push_back(Current[Index]);
   Frames.push_back(std::move(F));
   return Error::success();
+}
+
+Expected<Lit> SatBackend::getAnyBad(unsigned Frame) {
+  Bits Bads;
+  for (WordRef B : Frames[Frame].Bads)
+    Bads.push_back(bitsOf(B)[0]);
+  return toLit(G.makeOrAll(Bads));
 }
 
 Expected<Lit> SatBackend::getStatesDiffer(unsigned A, unsigned B) {
@@ -299,14 +371,14 @@ Expected<Lit> SatBackend::getStatesDiffer(unsigned A, unsigned B) {
   for (const StateInfo &S : M.States) {
     if (!S.Next)
       continue;
-    unsigned Start = SignalOffset[S.Node];
-    for (unsigned I = 0; I != M.Nodes[S.Node].Width; ++I)
-      Differ.push_back(G.makeXor(Frames[A].Signals[Start + I],
-                                 Frames[B].Signals[Start + I]));
+    unsigned Position = SignalIndex[S.Node];
+    Bits InA = bitsOf(Frames[A].Signals[Position]);
+    Bits InB = bitsOf(Frames[B].Signals[Position]);
+    for (unsigned I = 0, E = InA.size(); I != E; ++I)
+      Differ.push_back(G.makeXor(InA[I], InB[I]));
   }
   return toLit(G.makeOrAll(Differ));
 }
-
 int SatBackend::encode(AigLit L) {
   CnfVar.resize(G.getNumNodes(), 0);
   Encoded.resize(G.getNumNodes(), 0);
@@ -334,6 +406,29 @@ int SatBackend::encode(AigLit L) {
     int Out = VarOf(Var);
     if (G.isInput(Var))
       continue;
+    AigLit C, T, E;
+    if (UseIteClauses && G.matchIte(Var, C, T, E)) {
+      // The node is ~ite(C, T, E): one variable and two clauses a half,
+      // where the AND nodes under it would take two more variables.
+      int CL = VarOf(Aig::getVar(C)), TL = VarOf(Aig::getVar(T)),
+          EL = VarOf(Aig::getVar(E));
+      CL = Aig::isNegated(C) ? -CL : CL;
+      TL = Aig::isNegated(T) ? -TL : TL;
+      EL = Aig::isNegated(E) ? -EL : EL;
+      Pending.push_back({Aig::getVar(C), Needed(C, true)});
+      Pending.push_back({Aig::getVar(C), Needed(C, false)});
+      if (Missing & Implies) {
+        Clauses.insert(Clauses.end(), {-Out, -CL, -TL, 0, -Out, CL, -EL, 0});
+        Pending.push_back({Aig::getVar(T), Needed(T, false)});
+        Pending.push_back({Aig::getVar(E), Needed(E, false)});
+      }
+      if (Missing & Implied) {
+        Clauses.insert(Clauses.end(), {Out, -CL, TL, 0, Out, CL, EL, 0});
+        Pending.push_back({Aig::getVar(T), Needed(T, true)});
+        Pending.push_back({Aig::getVar(E), Needed(E, true)});
+      }
+      continue;
+    }
     AigLit Left = G.getLeft(Var), Right = G.getRight(Var);
     int A = VarOf(Aig::getVar(Left)), B = VarOf(Aig::getVar(Right));
     A = Aig::isNegated(Left) ? -A : A;
@@ -378,6 +473,11 @@ Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
   if (Opts.TimeoutSeconds)
     Timer.When = std::chrono::steady_clock::now() +
                  std::chrono::seconds(Opts.TimeoutSeconds);
+  if (PrintStats)
+    errs() << "sat: frames " << Frames.size() << ", words "
+           << Words.getNumWords() << ", AIG nodes " << G.getNumNodes()
+           << ", CNF variables " << NumCnfVars << ", clauses "
+           << Solver.irredundant() << "\n";
   switch (Solver.solve()) {
   case 10:
     return SolveResult::Sat;
@@ -390,8 +490,12 @@ Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
 }
 
 void SatBackend::simulate() {
-  if (HaveSimulation)
+  if (HaveSimulation) {
+    // Nodes made since the solve: their inputs never reached the solver.
+    if (Simulated.size() != G.getNumNodes())
+      G.simulate(Simulated, Simulated.size());
     return;
+  }
   Simulated.assign(G.getNumNodes(), 0);
   for (unsigned Var = 1, E = CnfVar.size(); Var != E; ++Var)
     if (CnfVar[Var] && G.isInput(Var) && Solver.val(CnfVar[Var]) > 0)
@@ -406,12 +510,11 @@ Expected<bool> SatBackend::getValue(Lit L) {
 }
 
 Expected<APInt> SatBackend::getValue(unsigned FrameIndex, unsigned Node) {
+  Bits B = bitsOf(Frames[FrameIndex].Signals[SignalIndex[Node]]);
   simulate();
-  const Frame &F = Frames[FrameIndex];
-  unsigned Width = M.Nodes[Node].Width;
-  APInt Value(Width, 0);
-  for (unsigned I = 0; I != Width; ++I)
-    if (Aig::valueOf(F.Signals[SignalOffset[Node] + I], Simulated) & 1)
+  APInt Value(B.size(), 0);
+  for (unsigned I = 0, E = B.size(); I != E; ++I)
+    if (Aig::valueOf(B[I], Simulated) & 1)
       Value.setBit(I);
   return Value;
 }

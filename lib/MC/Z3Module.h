@@ -7,6 +7,11 @@
 /// which returns this table; the loader (Z3Loader.cpp) and the module are
 /// built from the same sources and check the version before anything else.
 ///
+/// The tool links LLVM Support and the checker's libraries statically and
+/// exports its LLVM and checker symbols, to which the module's references
+/// bind: the module holds neither, so one copy of each serves the process.
+/// The C++ library is shared by the tool, the module and libz3.
+///
 //===----------------------------------------------------------------------===//
 
 #ifndef NORVEX_MC_Z3MODULE_H
@@ -26,7 +31,7 @@ namespace mc {
 /// The functions the module provides. A change to this table or to a type
 /// it uses changes Version.
 struct Z3Module {
-  static constexpr unsigned Version = 1;
+  static constexpr unsigned Version = 3;
 
   unsigned ModuleVersion;
   llvm::Expected<std::unique_ptr<Backend>> (*CreateBackend)(

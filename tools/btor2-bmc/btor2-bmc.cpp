@@ -26,6 +26,7 @@
 #include "norvex/mc/Vcd.h"
 #include "norvex/mc/Z3.h"
 #include "llvm/ADT/StringExtras.h"
+#include "llvm/Support/BuryPointer.h"
 #include "llvm/Support/CommandLine.h"
 #include "llvm/Support/Error.h"
 #include "llvm/Support/ErrorHandling.h"
@@ -437,7 +438,9 @@ Expected<std::unique_ptr<Engine>> createEngine(const Model &M) {
   llvm_unreachable("not an engine");
 }
 
-/// Searches with the engine and destroys it, both timed.
+/// Searches with the engine, timed. The engine is not destroyed: the
+/// process is about to end, and freeing a solver's clauses one by one costs
+/// more than many a search; it stays reachable for leak checkers.
 Expected<CheckResult> search(const Model &M, Timings &Times) {
   Stopwatch Solve;
   Expected<std::unique_ptr<Engine>> E = createEngine(M);
@@ -445,9 +448,7 @@ Expected<CheckResult> search(const Model &M, Timings &Times) {
     return E.takeError();
   Expected<CheckResult> Result = (*E)->check(Bound);
   Times.SolveMs = Solve.elapsedMs();
-  Stopwatch Cleanup;
-  E->reset();
-  Times.CleanupMs += Cleanup.elapsedMs();
+  BuryPointer(std::move(*E));
   return Result;
 }
 

@@ -1,0 +1,125 @@
+//===- Words.h - Word-level terms of an unrolling, shared -------*- C++ -*-===//
+///
+/// \file
+/// The word-level graph the bit-level backend unrolls a model into before
+/// anything is bit-blasted: each word is a constant, a fresh value (an
+/// input, a free state) or an operator of the model applied to other words.
+/// Making a word folds constant operands with the concrete evaluator,
+/// applies identities that need no bits (x = x, x & 0, ite(c, x, x), ...),
+/// puts the operands of commutative operators in a fixed order and returns
+/// the existing word for the same operator on the same words, so that equal
+/// terms are one word, in one frame and across frames. Only the words a
+/// query reaches are then bit-blasted.
+///
+//===----------------------------------------------------------------------===//
+
+#ifndef NORVEX_MC_WORDS_H
+#define NORVEX_MC_WORDS_H
+
+#include "norvex/btor2/Model.h"
+#include "llvm/ADT/APInt.h"
+#include "llvm/ADT/ArrayRef.h"
+#include "llvm/ADT/DenseMap.h"
+#include "llvm/ADT/SmallVector.h"
+#include <cstdint>
+#include <vector>
+
+namespace norvex {
+namespace mc {
+
+/// A word of a WordGraph: twice its index, plus one for its bitwise
+/// negation. Constants are never negated: their negation is the constant
+/// of the inverted value.
+using WordRef = uint32_t;
+
+/// Hash-consed word-level terms.
+class WordGraph {
+public:
+  /// What making a word may do besides sharing equal words.
+  struct Options {
+    /// Fold constant operands and apply the identities.
+    bool Fold = true;
+    /// Return the existing word for the same operator and operands.
+    bool Hash = true;
+  };
+
+  WordGraph() : WordGraph(Options()) {}
+  explicit WordGraph(Options Opts) : Opts(Opts) {}
+
+  /// Returns a fresh word of \p Width bits.
+  WordRef makeFresh(unsigned Width);
+  /// Returns the constant \p Value.
+  WordRef makeConstant(const llvm::APInt &Value);
+  /// Returns the word of operator node \p N (its kind, width and slice
+  /// bounds; N outlives the graph) on \p Args, one per Node::Args, negation
+  /// already applied.
+  WordRef make(const btor2::Node &N, llvm::ArrayRef<WordRef> Args);
+  /// Returns the bitwise negation of \p W.
+  WordRef negate(WordRef W);
+
+  static unsigned getIndex(WordRef W) { return W >> 1; }
+  static bool isNegated(WordRef W) { return W & 1; }
+  unsigned getNumWords() const { return Words.size(); }
+  unsigned getWidth(WordRef W) const { return Words[getIndex(W)].Width; }
+  bool isConstant(WordRef W) const {
+    return Words[getIndex(W)].Constant != NoConstant;
+  }
+  /// The value of constant \p W.
+  const llvm::APInt &getValue(WordRef W) const {
+    return Values[Words[getIndex(W)].Constant];
+  }
+  /// The operator of word \p Index, or null for a fresh word or a constant.
+  const btor2::Node *getOperator(unsigned Index) const {
+    return Words[Index].Operator;
+  }
+  llvm::ArrayRef<WordRef> getArgs(unsigned Index) const {
+    const Word &W = Words[Index];
+    return llvm::ArrayRef<WordRef>(W.Args, W.NumArgs);
+  }
+
+private:
+  static constexpr unsigned NoConstant = ~0u;
+
+  struct Word {
+    const btor2::Node *Operator = nullptr;
+    /// No operator has more than three operands.
+    WordRef Args[3] = {0, 0, 0};
+    unsigned NumArgs = 0;
+    unsigned Width = 0;
+    /// The value's position in Values, for a constant.
+    unsigned Constant = NoConstant;
+  };
+
+  Options Opts;
+  std::vector<Word> Words;
+  std::vector<llvm::APInt> Values;
+  /// The operator words by their operator and operands, open addressing:
+  /// the hash in the high half, the word's index plus one in the low half,
+  /// 0 for an empty slot. Constants by value.
+  std::vector<uint64_t> Table;
+  unsigned NumHashed = 0;
+  llvm::DenseMap<llvm::APInt, WordRef> Constants;
+
+  /// The identities of \p N on \p Args, or none.
+  bool simplify(const btor2::Node &N, llvm::ArrayRef<WordRef> Args,
+                WordRef &Result);
+  bool isZero(WordRef W) const;
+  bool isOnes(WordRef W) const;
+  bool isOne(WordRef W) const;
+  WordRef zeros(unsigned Width) {
+    return makeConstant(llvm::APInt::getZero(Width));
+  }
+  WordRef ones(unsigned Width) {
+    return makeConstant(llvm::APInt::getAllOnes(Width));
+  }
+  static unsigned hash(const Word &W);
+  static bool isSame(const Word &A, const Word &B);
+  /// Returns the word equal to \p W, adding it if there is none.
+  WordRef add(const Word &W);
+  void grow();
+};
+
+} // namespace mc
+} // namespace norvex
+
+#endif // NORVEX_MC_WORDS_H

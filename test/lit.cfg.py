@@ -6,7 +6,12 @@
 # shared object and its worked example. The site configuration written by
 # CMake names the programs of the build and the LLVM tool directory
 # (FileCheck, not, llvm-readelf); `lit --param btor2_bmc=PATH` tests another
-# build of the tool.
+# build of the tool. `--param btorsim=PATH` names btorsim, the witness
+# simulator of btor2tools: it enables the feature `btorsim`, and every
+# witness a test writes is checked with it as well (%btorsim-check MODEL WIT;
+# without it the command does nothing). `--param shared_arrays=DIR` names the
+# folder of shared array models and enables the tests that run them
+# (feature `shared-arrays`).
 #
 # Features: btor2-bmc and worked-example when the build made them,
 # uninstrumented when it has no sanitizer, built-llvm-support when it made
@@ -84,6 +89,19 @@ if os.path.isfile(config.gtkwave) and os.path.isfile(config.xvfb_run):
     config.available_features.add("gtkwave")
     config.substitutions.append(
         ("%gtkwave", f'"{config.xvfb_run}" -a "{config.gtkwave}"'))
+
+btorsim = lit_config.params.get("btorsim")
+if btorsim:
+    config.available_features.add("btorsim")
+    config.substitutions.append(("%btorsim-check", f'"{btorsim}" -c'))
+    config.substitutions.append(("%btorsim-option", f'--btorsim="{btorsim}"'))
+else:
+    config.substitutions.append(("%btorsim-check", ":"))
+    config.substitutions.append(("%btorsim-option", ""))
+shared_arrays = lit_config.params.get("shared_arrays")
+if shared_arrays:
+    config.available_features.add("shared-arrays")
+    config.substitutions.append(("%shared-arrays", shared_arrays))
 
 # AddressSanitizer reserves more address space than a memory limit allows.
 # Its leak checker leaves thread-local storage out of its roots: GCC 12's

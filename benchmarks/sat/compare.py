@@ -5,6 +5,7 @@
 # wall time kept.
 #
 # Usage: compare.py BTOR2-BMC BTORMC [--runs=N] [--extra=ARG]... [MODEL@BOUND...]
+# A model named with its extension (.btor or .btor2) is taken as it is.
 import argparse
 import os
 import re
@@ -24,6 +25,8 @@ DEFAULT = [
 
 
 def model_path(name):
+    if name.endswith((".btor", ".btor2")):
+        return name
     return name + ".btor2" if os.path.isabs(name) else os.path.join(
         HERE, name + ".btor2")
 

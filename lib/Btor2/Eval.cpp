@@ -170,6 +170,8 @@ APInt evaluateBinary(Op Kind, const APInt &A, const APInt &B) {
   case Op::Fair:
   case Op::Justice:
   case Op::Output:
+  case Op::Read:
+  case Op::Write:
   case Op::Const:
   case Op::Constd:
   case Op::Consth:
@@ -238,6 +240,9 @@ APInt norvex::btor2::evaluateOperator(const Node &N, ArrayRef<APInt> Args) {
     return Arg(0).extractBits(N.Upper - N.Lower + 1, N.Lower);
   case Op::Ite:
     return Arg(0).isOne() ? Arg(1) : Arg(2);
+  case Op::Read:
+  case Op::Write:
+    llvm_unreachable("arrays are evaluated by evaluateArrayNode");
   case Op::Iff:
   case Op::Implies:
   case Op::Eq:
@@ -293,12 +298,15 @@ APInt norvex::btor2::evaluateOperator(const Node &N, ArrayRef<APInt> Args) {
   llvm_unreachable("not a value");
 }
 
-void norvex::btor2::evaluateStep(const Model &M,
-                                 MutableArrayRef<APInt> Values) {
+void norvex::btor2::evaluateStep(const Model &M, MutableArrayRef<APInt> Values,
+                                 MutableArrayRef<ArrayValue> Arrays) {
   for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
     const Node &N = M.Nodes[I];
     if (!N.isValue() || N.Kind == Op::Input || N.Kind == Op::State)
       continue;
-    Values[I] = evaluateNode(N, Values);
+    if (!Arrays.empty() && isArrayOperator(M, N))
+      evaluateArrayNode(M, I, Values, Arrays);
+    else
+      Values[I] = evaluateNode(N, Values);
   }
 }

@@ -3,7 +3,9 @@
 /// \file
 /// The reader: one pass over the lines, one node per line, every operand
 /// looked up among the nodes read so far. It stops at the first error and
-/// reports it with the line number. Widths are limited to MaxWidth, numbers
+/// reports it with the line number. An array's sort is held as its element
+/// width and its index width, so two array sorts are the same when both
+/// widths are. Widths are limited to MaxWidth, numbers
 /// are parsed with overflow checks and constants are sized before they are
 /// converted, so no input makes it allocate without bound or assert.
 ///
@@ -35,23 +37,24 @@ namespace {
 
 /// How the arguments of an operator are read and checked.
 enum class Shape {
-  SortDecl,  // sort bitvec W
-  Decl,      // input/state sid
-  InitNext,  // init/next sid state value
-  Property,  // bad/constraint/fair/output nid
-  Justice,   // justice n nid...
-  Literal,   // const/constd/consth sid digits
-  Fixed,     // zero/one/ones sid
-  Unary,     // sid a, same width
-  Reduce,    // sid a, 1 bit
-  Extend,    // sid a w
-  Slice,     // sid a upper lower
-  Boolean,   // sid a b, 1-bit operands and result
-  Predicate, // sid a b, equal widths, 1-bit result
-  Binary,    // sid a b, equal widths and result
-  Concat,    // sid a b
-  Ite,       // sid c a b
-  Array,     // read/write: refused
+  SortDecl,   // sort bitvec W, sort array I E
+  Decl,       // input/state sid
+  InitNext,   // init/next sid state value
+  Property,   // bad/constraint/fair/output nid
+  Justice,    // justice n nid...
+  Literal,    // const/constd/consth sid digits
+  Fixed,      // zero/one/ones sid
+  Unary,      // sid a, same width
+  Reduce,     // sid a, 1 bit
+  Extend,     // sid a w
+  Slice,      // sid a upper lower
+  Boolean,    // sid a b, 1-bit operands and result
+  Predicate,  // sid a b, equal widths, 1-bit result
+  Binary,     // sid a b, equal widths and result
+  Concat,     // sid a b
+  Ite,        // sid c a b
+  ArrayRead,  // sid array index
+  ArrayWrite, // sid array index value
 };
 
 struct OpInfo {
@@ -71,8 +74,6 @@ const OpName OpNames[] = {
 };
 
 std::optional<OpInfo> lookupOp(StringRef Name) {
-  if (Name == "read" || Name == "write")
-    return OpInfo{Op::Sort, Shape::Array};
   for (const OpName &Entry : OpNames)
     if (Name == Entry.Name)
       return Entry.Info;
@@ -97,12 +98,13 @@ unsigned fixedArgCount(Shape Form) {
   case Shape::Predicate:
   case Shape::Binary:
   case Shape::Concat:
+  case Shape::ArrayRead:
     return 3;
   case Shape::Slice:
   case Shape::Ite:
+  case Shape::ArrayWrite:
     return 4;
   case Shape::Justice:
-  case Shape::Array:
     return 0;
   }
   return 0;
@@ -157,15 +159,24 @@ private:
 
   std::optional<unsigned> findNode(uint64_t Id) const;
   bool parseId(StringRef Token, unsigned &Index, const char *What);
-  bool parseSort(StringRef Token, unsigned &Width);
+  bool parseSort(StringRef Token, unsigned &Width, unsigned &IndexWidth);
   bool parseOperand(StringRef Token, Operand &Result);
   unsigned widthOf(Operand O) const { return M.Nodes[O.Node].Width; }
+  bool isArray(Operand O) const { return M.Nodes[O.Node].isArray(); }
+  /// Whether \p A and \p B have the same sort.
+  bool sameSort(Operand A, Operand B) const {
+    const Node &X = M.Nodes[A.Node], &Y = M.Nodes[B.Node];
+    return X.Width == Y.Width && X.IndexWidth == Y.IndexWidth;
+  }
+  /// Describes the sort of \p N for messages: "8-bit" or "array 3 -> 8".
+  static std::string sortText(const Node &N);
 
   bool parseSortDecl(ArrayRef<StringRef> Args, Node &N);
   bool parseInitNext(ArrayRef<StringRef> Args, Node &N);
   bool initReads(Operand Value, unsigned State);
   bool parseLiteral(StringRef Token, Node &N);
   bool checkValue(ArrayRef<StringRef> Args, Shape Form, Node &N);
+  bool checkArrays(Shape Form, Node &N);
   bool sortMismatch(const Node &N, const Twine &Detail) {
     return error("sort mismatch: '" + getOpName(N.Kind) + "' " + Detail);
   }
@@ -193,7 +204,7 @@ bool Parser::parseId(StringRef Token, unsigned &Index, const char *What) {
   return false;
 }
 
-bool Parser::parseSort(StringRef Token, unsigned &Width) {
+bool Parser::parseSort(StringRef Token, unsigned &Width, unsigned &IndexWidth) {
   unsigned Index;
   if (parseId(Token, Index, "a sort id"))
     return true;
@@ -202,7 +213,15 @@ bool Parser::parseSort(StringRef Token, unsigned &Width) {
     return error("expected a sort id, node " + Twine(S.Id) + " is '" +
                  getOpName(S.Kind) + "'");
   Width = S.Width;
+  IndexWidth = S.IndexWidth;
   return false;
+}
+
+std::string Parser::sortText(const Node &N) {
+  if (!N.isArray())
+    return std::to_string(N.Width) + "-bit";
+  return "array " + std::to_string(N.IndexWidth) + " -> " +
+         std::to_string(N.Width);
 }
 
 bool Parser::parseOperand(StringRef Token, Operand &Result) {
@@ -213,12 +232,25 @@ bool Parser::parseOperand(StringRef Token, Operand &Result) {
   if (!N.isValue())
     return error("expected a value, node " + Twine(N.Id) + " is '" +
                  getOpName(N.Kind) + "'");
+  if (Result.Negated && N.isArray())
+    return error("cannot negate array node " + Twine(N.Id));
   return false;
 }
 
 bool Parser::parseSortDecl(ArrayRef<StringRef> Args, Node &N) {
-  if (Args[0] == "array")
-    return error("arrays are not supported");
+  if (Args[0] == "array") {
+    if (checkArgCount("sort", Args, 3, N))
+      return true;
+    unsigned IndexWidth, IndexOfIndex, Width, IndexOfElement;
+    if (parseSort(Args[1], IndexWidth, IndexOfIndex) ||
+        parseSort(Args[2], Width, IndexOfElement))
+      return true;
+    if (IndexOfIndex || IndexOfElement)
+      return error("arrays of arrays are not supported");
+    N.Width = Width;
+    N.IndexWidth = IndexWidth;
+    return false;
+  }
   if (Args[0] != "bitvec")
     return error("expected 'bitvec' or 'array', got '" + Args[0] + "'");
   if (checkArgCount("sort", Args, 2, N))
@@ -236,19 +268,29 @@ bool Parser::parseSortDecl(ArrayRef<StringRef> Args, Node &N) {
 }
 
 bool Parser::parseInitNext(ArrayRef<StringRef> Args, Node &N) {
-  unsigned Width;
+  unsigned Width, IndexWidth;
   Operand State, Value;
-  if (parseSort(Args[0], Width) || parseOperand(Args[1], State) ||
+  if (parseSort(Args[0], Width, IndexWidth) || parseOperand(Args[1], State) ||
       parseOperand(Args[2], Value))
     return true;
   const Node &S = M.Nodes[State.Node];
   if (S.Kind != Op::State || State.Negated)
     return error("expected a state as the first operand of '" +
                  getOpName(N.Kind) + "'");
-  if (Width != S.Width || widthOf(Value) != S.Width)
-    return sortMismatch(N, "of a " + Twine(S.Width) + "-bit state to a " +
-                               Twine(widthOf(Value)) + "-bit value in a " +
-                               Twine(Width) + "-bit sort");
+  // An array state may start from one element value in every cell.
+  const Node &V = M.Nodes[Value.Node];
+  bool Fill = N.Kind == Op::Init && S.isArray() && !V.isArray();
+  if (Width != S.Width || IndexWidth != S.IndexWidth || V.Width != S.Width ||
+      (!Fill && V.IndexWidth != S.IndexWidth)) {
+    Node Sort;
+    Sort.Width = Width;
+    Sort.IndexWidth = IndexWidth;
+    auto A = [](const Node &X) {
+      return (X.isArray() ? "an " : "a ") + sortText(X);
+    };
+    return sortMismatch(N, "of " + A(S) + " state to " + A(V) + " value in " +
+                               A(Sort) + " sort");
+  }
   StateInfo &Info = M.States[S.Position];
   std::optional<Operand> &Slot = N.Kind == Op::Init ? Info.Init : Info.Next;
   if (Slot)
@@ -335,10 +377,14 @@ bool Parser::checkArgCount(StringRef OpToken, ArrayRef<StringRef> Args,
 }
 
 bool Parser::checkValue(ArrayRef<StringRef> Args, Shape Form, Node &N) {
-  unsigned Width;
-  if (parseSort(Args[0], Width))
+  unsigned Width, IndexWidth;
+  if (parseSort(Args[0], Width, IndexWidth))
     return true;
   N.Width = Width;
+  N.IndexWidth = IndexWidth;
+  if (IndexWidth && Form != Shape::Decl && Form != Shape::Ite &&
+      Form != Shape::ArrayWrite)
+    return sortMismatch(N, "cannot give an array");
   switch (Form) {
   case Shape::Decl:
     return false;
@@ -354,7 +400,7 @@ bool Parser::checkValue(ArrayRef<StringRef> Args, Shape Form, Node &N) {
   }
 
   // Operators: the operands, then the indexes, then the widths.
-  unsigned NumOperands = Form == Shape::Ite ? 3
+  unsigned NumOperands = Form == Shape::Ite || Form == Shape::ArrayWrite ? 3
                          : Form == Shape::Unary || Form == Shape::Reduce ||
                                  Form == Shape::Extend || Form == Shape::Slice
                              ? 1
@@ -365,6 +411,10 @@ bool Parser::checkValue(ArrayRef<StringRef> Args, Shape Form, Node &N) {
       return true;
     N.Args.push_back(O);
   }
+  if (IndexWidth || any_of(N.Args, [&](Operand O) { return isArray(O); }))
+    return checkArrays(Form, N);
+  if (Form == Shape::ArrayRead || Form == Shape::ArrayWrite)
+    return sortMismatch(N, "needs an array as its first operand");
   unsigned A = widthOf(N.Args[0]);
   unsigned B = NumOperands > 1 ? widthOf(N.Args[1]) : 0;
   auto Gives = [&](uint64_t Expected) {
@@ -424,6 +474,61 @@ bool Parser::checkValue(ArrayRef<StringRef> Args, Shape Form, Node &N) {
   }
 }
 
+/// Checks an operator with an array operand or result: read, write, ite
+/// and the equality predicates take arrays, nothing else does.
+bool Parser::checkArrays(Shape Form, Node &N) {
+  auto IsElement = [&](Operand O, unsigned Width, const char *What) {
+    if (!isArray(O) && widthOf(O) == Width)
+      return false;
+    return sortMismatch(N, Twine("needs a ") + Twine(Width) + "-bit " + What +
+                               ", got " + sortText(M.Nodes[O.Node]));
+  };
+  auto SameSorts = [&](Operand A, Operand B) {
+    if (sameSort(A, B))
+      return false;
+    return sortMismatch(N, "of " + sortText(M.Nodes[A.Node]) + " and " +
+                               sortText(M.Nodes[B.Node]) + " operands");
+  };
+  auto Gives = [&](Operand A) {
+    const Node &X = M.Nodes[A.Node];
+    if (X.Width == N.Width && X.IndexWidth == N.IndexWidth)
+      return false;
+    return sortMismatch(N, "gives " + sortText(X) + ", not " + sortText(N));
+  };
+  switch (Form) {
+  case Shape::ArrayRead:
+  case Shape::ArrayWrite: {
+    Operand Array = N.Args[0];
+    if (!isArray(Array))
+      return sortMismatch(N, "needs an array as its first operand");
+    const Node &A = M.Nodes[Array.Node];
+    if (IsElement(N.Args[1], A.IndexWidth, "index"))
+      return true;
+    if (Form == Shape::ArrayWrite)
+      return IsElement(N.Args[2], A.Width, "element") || Gives(Array);
+    if (N.Width == A.Width)
+      return false;
+    return sortMismatch(N, "gives " + Twine(A.Width) + " bits, not " +
+                               Twine(N.Width));
+  }
+  case Shape::Ite:
+    if (isArray(N.Args[0]) || widthOf(N.Args[0]) != 1)
+      return sortMismatch(N, "condition must be 1 bit");
+    return SameSorts(N.Args[1], N.Args[2]) || Gives(N.Args[1]);
+  case Shape::Predicate:
+    if (N.Kind != Op::Eq && N.Kind != Op::Neq)
+      break;
+    if (SameSorts(N.Args[0], N.Args[1]))
+      return true;
+    if (N.Width != 1)
+      return sortMismatch(N, "gives 1 bit, not " + Twine(N.Width));
+    return false;
+  default:
+    break;
+  }
+  return sortMismatch(N, "cannot take an array operand");
+}
+
 void Parser::addNode(Node N) {
   unsigned Index = M.Nodes.size();
   if (N.Kind == Op::Input) {
@@ -443,8 +548,6 @@ bool Parser::parseNode(uint64_t Id, StringRef OpToken,
   std::optional<OpInfo> Info = lookupOp(OpToken);
   if (!Info)
     return error("unknown operator '" + OpToken + "'");
-  if (Info->Form == Shape::Array)
-    return error("arrays are not supported");
 
   Node N;
   N.Id = Id;
@@ -469,7 +572,7 @@ bool Parser::parseNode(uint64_t Id, StringRef OpToken,
       Operand O;
       if (parseOperand(Token, O))
         return true;
-      if (widthOf(O) != 1)
+      if (isArray(O) || widthOf(O) != 1)
         return sortMismatch(N, "needs 1-bit operands");
       N.Args.push_back(O);
     }
@@ -482,9 +585,11 @@ bool Parser::parseNode(uint64_t Id, StringRef OpToken,
     Operand O;
     if (parseOperand(Args[0], O))
       return true;
-    if (N.Kind != Op::Output && widthOf(O) != 1)
-      return sortMismatch(N, "needs a 1-bit operand, got " + Twine(widthOf(O)) +
-                                 " bits");
+    if (N.Kind != Op::Output && (isArray(O) || widthOf(O) != 1))
+      return sortMismatch(N, "needs a 1-bit operand, got " +
+                                 (isArray(O)
+                                      ? std::string("an array")
+                                      : std::to_string(widthOf(O)) + " bits"));
     N.Args.push_back(O);
     if (N.Kind == Op::Bad)
       M.Bads.push_back(O);
@@ -572,6 +677,10 @@ StringRef norvex::btor2::getOpName(Op Kind) {
 #include "norvex/btor2/Ops.def"
   }
   llvm_unreachable("every operator has a keyword");
+}
+
+bool Model::hasArrays() const {
+  return any_of(Signals, [&](unsigned I) { return Nodes[I].isArray(); });
 }
 
 Expected<Model> norvex::btor2::parseModel(StringRef Text) {

@@ -426,6 +426,8 @@ Bits BitBlaster::blast(const Node &N, ArrayRef<ArrayRef<AigLit>> Args) {
   case Op::Fair:
   case Op::Justice:
   case Op::Output:
+  case Op::Read:
+  case Op::Write:
     break;
   }
   llvm_unreachable("not an operator or a constant");

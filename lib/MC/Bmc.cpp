@@ -18,17 +18,29 @@ using namespace norvex::mc;
 
 Backend::~Backend() = default;
 
+Expected<ArrayValue> Backend::getArrayValue(unsigned, unsigned) {
+  return createStringError(std::errc::not_supported,
+                           "the %s backend has no arrays",
+                           getName().str().c_str());
+}
+
 Expected<Run> norvex::mc::readRun(const Model &M, Backend &B, unsigned Last) {
   Run R;
   R.resize(Last + 1);
   for (unsigned Frame = 0; Frame <= Last; ++Frame)
     for (unsigned Index : M.Signals) {
       const Node &N = M.Nodes[Index];
+      if (N.isArray()) {
+        Expected<ArrayValue> Array = B.getArrayValue(Frame, Index);
+        if (!Array)
+          return Array.takeError();
+        R.append(N, Frame, APInt(1, 0), std::move(*Array));
+        continue;
+      }
       Expected<APInt> Value = B.getValue(Frame, Index);
       if (!Value)
         return Value.takeError();
-      (N.Kind == Op::Input ? R.Inputs : R.States)[Frame].push_back(
-          std::move(*Value));
+      R.append(N, Frame, std::move(*Value));
     }
   return R;
 }

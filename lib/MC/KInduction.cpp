@@ -24,6 +24,7 @@
 ///
 //===----------------------------------------------------------------------===//
 
+#include "norvex/btor2/ArrayValue.h"
 #include "norvex/mc/Backend.h"
 #include "norvex/mc/Engine.h"
 #include "llvm/ADT/Hashing.h"
@@ -121,11 +122,20 @@ Error InductiveStep::addFrame() {
 Expected<unsigned> InductiveStep::separateEqualFrames() {
   unsigned NumFrames = B->getNumFrames();
   std::vector<std::vector<APInt>> States(NumFrames);
+  // Array states are compared, not hashed.
+  std::vector<std::vector<ArrayValue>> Arrays(NumFrames);
   std::vector<std::pair<hash_code, unsigned>> Hashes;
   for (unsigned Frame = 0; Frame != NumFrames; ++Frame) {
     for (const StateInfo &S : M.States) {
       if (!S.Next)
         continue;
+      if (M.Nodes[S.Node].isArray()) {
+        Expected<ArrayValue> Array = B->getArrayValue(Frame, S.Node);
+        if (!Array)
+          return Array.takeError();
+        Arrays[Frame].push_back(std::move(*Array));
+        continue;
+      }
       Expected<APInt> Value = B->getValue(Frame, S.Node);
       if (!Value)
         return Value.takeError();
@@ -143,7 +153,7 @@ Expected<unsigned> InductiveStep::separateEqualFrames() {
     for (unsigned J = I + 1;
          J != NumFrames && Hashes[J].first == Hashes[I].first; ++J) {
       unsigned A = Hashes[I].second, Later = Hashes[J].second;
-      if (States[A] != States[Later])
+      if (States[A] != States[Later] || Arrays[A] != Arrays[Later])
         continue;
       if (Error Err = addDiffer(A, Later))
         return Err;

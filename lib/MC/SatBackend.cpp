@@ -18,6 +18,22 @@
 /// that never reached it taken as 0, so every value read agrees with the
 /// circuit.
 ///
+/// Arrays are eliminated. An array at a frame is a term: a free base (an
+/// array input, or an array state with no value to start from), a constant
+/// array, a write over another term, or an ite of two terms. A read walks
+/// the writes that reach it, a chain of ites that compare indices, down to
+/// a constant array, whose element it is, or a base, where it is fresh
+/// bits. Reads of one base at equal indices are equal: each solve that
+/// finds a run where two are not adds the implication for that pair and
+/// solves again, which beats adding one per pair of reads as they are made
+/// on the designs with memories measured. An equality of arrays with
+/// narrow indices compares every cell. With wide ones it is a literal of
+/// its own: where false, the arrays differ at a free index; where a model
+/// has it true but the arrays it gives apart, the arrays are made equal at
+/// an index of a read or write where they differ, or, when they differ
+/// only at the cells no read or write names, in the element those cells
+/// hold (a base gets bits for it), and the solve is repeated.
+///
 //===----------------------------------------------------------------------===//
 
 #include "Aig.h"
@@ -31,6 +47,10 @@
 #include <cadical.hpp>
 #include <chrono>
 #include <cstdlib>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 using namespace llvm;
@@ -80,10 +100,45 @@ public:
   bool terminate() override { return std::chrono::steady_clock::now() > When; }
 };
 
+cl::opt<bool> LazyReads("sat-array-lazy", cl::Hidden, cl::init(true),
+                        cl::desc("Make reads of an array at equal indices "
+                                 "equal once a model breaks it, rather than "
+                                 "as the reads are made (default on)"));
+cl::opt<unsigned> MaxExpandedIndexWidth(
+    "sat-array-expand-width", cl::Hidden, cl::init(8),
+    cl::desc("Widest index of an equality of arrays that compares every "
+             "cell rather than the cells a model finds apart (default 8)"));
+
+/// An array at one frame, as the writes and choices over the arrays it
+/// starts from.
+struct ArrayTerm {
+  enum KindType { Base, Constant, Write, Ite } Kind;
+  unsigned ElementWidth;
+
+  ArrayTerm(KindType Kind, unsigned ElementWidth, unsigned Left = 0,
+            unsigned Right = 0)
+      : Kind(Kind), ElementWidth(ElementWidth), Left(Left), Right(Right) {}
+
+  /// Write: the array written; Ite: the arrays chosen between.
+  unsigned Left = 0, Right = 0;
+  /// Ite: the condition.
+  AigLit Condition = Aig::False;
+  /// Write: the index and the element; Constant: the element.
+  Bits Index, Element;
+  /// Base: the reads made of it, the index and the element of each.
+  std::vector<std::pair<Bits, Bits>> Reads;
+  /// Base: once an equality of arrays needed it, the element of every cell
+  /// that no read names.
+  Bits Rest;
+};
+
 /// What is kept of one frame: the words of its inputs and states, in the
-/// order of Model::Signals, its constraints and its bad properties.
+/// order of Model::Signals (none for arrays), its constraints and its bad
+/// properties.
 struct Frame {
   std::vector<WordRef> Signals;
+  /// The term of each array input and state, by ArraySignal.
+  std::vector<unsigned> Arrays;
   AigLit Constraints = Aig::True;
   std::vector<WordRef> Bads;
 };
@@ -109,6 +164,7 @@ public:
   std::string getReasonUnknown() const override { return ReasonUnknown; }
   Expected<bool> getValue(Lit L) override;
   Expected<APInt> getValue(unsigned Frame, unsigned Node) override;
+  Expected<ArrayValue> getArrayValue(unsigned Frame, unsigned Node) override;
 
 private:
   const Model &M;
@@ -135,6 +191,31 @@ private:
   std::vector<unsigned> BitsStart;
   std::vector<AigLit> BitPool;
   std::vector<unsigned> BlastStack;
+
+  /// The array terms; per array node the term it has in the frame being
+  /// built; per array input and state its place in Frame::Arrays.
+  std::vector<ArrayTerm> Terms;
+  std::vector<unsigned> CurrentArray, ArraySignal;
+  unsigned NumArraySignals = 0;
+  /// The reads made so far, by term and index bits.
+  std::map<std::pair<unsigned, Bits>, Bits> ReadCache;
+  /// Facts that hold on every run, not yet given to the solver.
+  std::vector<AigLit> Lemmas;
+  /// The equalities of arrays with wide indices: the literal that stands
+  /// for each and the two terms compared.
+  struct Comparison {
+    AigLit Equal;
+    unsigned A, B, IndexWidth;
+  };
+  std::vector<Comparison> Comparisons;
+  /// The index widths whose cells that no read or write names were made
+  /// equal by a lemma; and the free indices of the equalities.
+  std::set<unsigned> RestWidths;
+  std::vector<Bits> Witnesses;
+
+  /// The bits of the fresh words that stand for reads and equalities of
+  /// arrays, by word index.
+  std::map<unsigned, Bits> PresetBits;
 
   /// Per AIG node: its CNF variable once it reached the solver, else 0; and
   /// which of its clauses are there: Implies says that the node implies its
@@ -163,6 +244,39 @@ private:
     return O.Negated ? Words.negate(W) : W;
   }
   void makeWords(bool OfStates);
+  unsigned addTerm(ArrayTerm T);
+  unsigned freshBase(unsigned Node);
+  /// Returns the bits of the element at \p Index of term \p Term.
+  Bits read(unsigned Term, const Bits &Index);
+  Bits readBase(unsigned Term, const Bits &Index);
+  AigLit equalBits(ArrayRef<AigLit> A, ArrayRef<AigLit> B);
+  /// Returns whether terms \p A and \p B, arrays with \p IndexWidth-bit
+  /// indices, agree at every index.
+  AigLit equalArrays(unsigned IndexWidth, unsigned A, unsigned B);
+  /// The element of term \p Term at an index that no read or write names.
+  Bits restOf(unsigned Term);
+  /// Whether the lemmas on the cells that no read or write names may be
+  /// wrong: they hold when some index of their width is named by none of
+  /// the reads, writes and free indices of the equalities, which is sure
+  /// only when there are fewer of those than indices.
+  bool restIsNamed() const;
+  /// Adds the lemmas that the last model breaks for the equalities of
+  /// arrays with wide indices; returns whether there was one.
+  bool refineComparisons();
+  /// Evaluates term \p Term on the last model.
+  ArrayValue arrayValue(unsigned Term, unsigned IndexWidth);
+  /// With lazy reads: adds the lemmas that the last model breaks, two reads
+  /// of a base at equal indices with different elements; returns whether
+  /// there was one.
+  bool refineReads();
+  APInt valueOf(ArrayRef<AigLit> B);
+  void blastArrayNode(unsigned Node);
+  /// The term of the init value of array state \p S at the first frame.
+  unsigned initTerm(const StateInfo &S);
+  /// Gives the lemmas to the solver for good.
+  void addLemmas();
+  /// A fresh word whose bits are \p B.
+  WordRef presetWord(Bits B);
   /// Bit-blasts word \p Index and every word it reads that is not yet.
   void blast(unsigned Index);
   void blastOne(unsigned Index);
@@ -185,9 +299,13 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts)
       Blaster(G,
               BitBlaster::Options{UseColumnMultiplier, UseConstantMultiplier}),
       SignalIndex(M.Nodes.size(), 0), ReadsState(M.Nodes.size()),
-      Current(M.Nodes.size(), 0) {
-  for (auto [Position, Index] : enumerate(M.Signals))
+      Current(M.Nodes.size(), 0), CurrentArray(M.Nodes.size(), 0),
+      ArraySignal(M.Nodes.size(), 0) {
+  for (auto [Position, Index] : enumerate(M.Signals)) {
     SignalIndex[Index] = Position;
+    if (M.Nodes[Index].isArray())
+      ArraySignal[Index] = NumArraySignals++;
+  }
   for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
     const Node &N = M.Nodes[I];
     if (N.isValue())
@@ -215,9 +333,16 @@ void SatBackend::makeWords(bool OfStates) {
     const Node &N = M.Nodes[I];
     if (!N.isValue() || N.Kind == Op::State || ReadsState[I] != OfStates)
       continue;
+    if (isArrayOperator(M, N)) {
+      blastArrayNode(I);
+      continue;
+    }
     switch (N.Kind) {
     case Op::Input:
-      Current[I] = Words.makeFresh(N.Width);
+      if (N.isArray())
+        CurrentArray[I] = freshBase(I);
+      else
+        Current[I] = Words.makeFresh(N.Width);
       break;
     case Op::Const:
     case Op::Constd:
@@ -244,8 +369,12 @@ void SatBackend::blastOne(unsigned Index) {
   if (Words.isConstant(Ref)) {
     Out = BitBlaster::constant(Words.getValue(Ref));
   } else if (!Operator) {
-    for (unsigned I = 0, E = Words.getWidth(Ref); I != E; ++I)
-      Out.push_back(G.makeInput());
+    auto Preset = PresetBits.find(Index);
+    if (Preset != PresetBits.end())
+      Out = Preset->second;
+    else
+      for (unsigned I = 0, E = Words.getWidth(Ref); I != E; ++I)
+        Out.push_back(G.makeInput());
   } else {
     SmallVector<Bits, 3> Args;
     for (WordRef A : Words.getArgs(Index))
@@ -312,20 +441,194 @@ Bits SatBackend::bitsOf(WordRef W) {
   return Out;
 }
 
+WordRef SatBackend::presetWord(Bits B) {
+  WordRef W = Words.makeFresh(B.size());
+  PresetBits[WordGraph::getIndex(W)] = std::move(B);
+  return W;
+}
+
+unsigned SatBackend::addTerm(ArrayTerm T) {
+  Terms.push_back(std::move(T));
+  return Terms.size() - 1;
+}
+
+unsigned SatBackend::freshBase(unsigned Node) {
+  return addTerm(ArrayTerm(ArrayTerm::Base, M.Nodes[Node].Width));
+}
+
+AigLit SatBackend::equalBits(ArrayRef<AigLit> A, ArrayRef<AigLit> B) {
+  Bits Same;
+  for (unsigned I = 0, E = A.size(); I != E; ++I)
+    Same.push_back(G.makeXnor(A[I], B[I]));
+  return G.makeAndAll(Same);
+}
+
+Bits SatBackend::readBase(unsigned Term, const Bits &Index) {
+  for (const auto &[Other, Element] : Terms[Term].Reads)
+    if (Other == Index)
+      return Element;
+  Bits Element;
+  for (unsigned I = 0; I != Terms[Term].ElementWidth; ++I)
+    Element.push_back(G.makeInput());
+  if (!LazyReads)
+    for (const auto &[Other, OtherElement] : Terms[Term].Reads)
+      Lemmas.push_back(G.makeOr(Aig::negate(equalBits(Index, Other)),
+                                equalBits(Element, OtherElement)));
+  Terms[Term].Reads.emplace_back(Index, Element);
+  return Element;
+}
+
+Bits SatBackend::read(unsigned Term, const Bits &Index) {
+  auto Key = std::make_pair(Term, Index);
+  auto Cached = ReadCache.find(Key);
+  if (Cached != ReadCache.end())
+    return Cached->second;
+  // The writes from the outermost in, down to a term that is no write.
+  SmallVector<unsigned, 8> Writes;
+  unsigned Inner = Term;
+  while (Terms[Inner].Kind == ArrayTerm::Write &&
+         !ReadCache.count({Inner, Index})) {
+    Writes.push_back(Inner);
+    Inner = Terms[Inner].Left;
+  }
+  Bits Value;
+  auto InnerCached = ReadCache.find({Inner, Index});
+  if (InnerCached != ReadCache.end()) {
+    Value = InnerCached->second;
+  } else {
+    const ArrayTerm &T = Terms[Inner];
+    switch (T.Kind) {
+    case ArrayTerm::Constant:
+      Value = T.Element;
+      break;
+    case ArrayTerm::Ite: {
+      AigLit C = T.Condition;
+      unsigned Left = T.Left, Right = T.Right;
+      Bits Then = read(Left, Index), Else = read(Right, Index);
+      for (unsigned I = 0, E = Then.size(); I != E; ++I)
+        Value.push_back(G.makeIte(C, Then[I], Else[I]));
+      break;
+    }
+    case ArrayTerm::Base:
+      Value = readBase(Inner, Index);
+      break;
+    case ArrayTerm::Write:
+      llvm_unreachable("writes were walked");
+    }
+    ReadCache[{Inner, Index}] = Value;
+  }
+  for (unsigned W : reverse(Writes)) {
+    const ArrayTerm &T = Terms[W];
+    AigLit Hit = equalBits(T.Index, Index);
+    for (unsigned I = 0, E = Value.size(); I != E; ++I)
+      Value[I] = G.makeIte(Hit, T.Element[I], Value[I]);
+    ReadCache[{W, Index}] = Value;
+  }
+  return Value;
+}
+
+void SatBackend::blastArrayNode(unsigned Index) {
+  const Node &N = M.Nodes[Index];
+  auto Term = [&](unsigned I) { return CurrentArray[N.Args[I].Node]; };
+  switch (N.Kind) {
+  case Op::Read:
+    Current[Index] = presetWord(read(Term(0), bitsOf(operandWord(N.Args[1]))));
+    return;
+  case Op::Write: {
+    ArrayTerm T(ArrayTerm::Write, N.Width, Term(0));
+    T.Index = bitsOf(operandWord(N.Args[1]));
+    T.Element = bitsOf(operandWord(N.Args[2]));
+    CurrentArray[Index] = addTerm(std::move(T));
+    return;
+  }
+  case Op::Ite: {
+    AigLit C = bitsOf(operandWord(N.Args[0]))[0];
+    if (C == Aig::True || C == Aig::False) {
+      CurrentArray[Index] = Term(C == Aig::True ? 1 : 2);
+      return;
+    }
+    ArrayTerm T(ArrayTerm::Ite, N.Width, Term(1), Term(2));
+    T.Condition = C;
+    CurrentArray[Index] = addTerm(std::move(T));
+    return;
+  }
+  case Op::Eq:
+  case Op::Neq: {
+    AigLit Same =
+        equalArrays(M.Nodes[N.Args[0].Node].IndexWidth, Term(0), Term(1));
+    AigLit Bit = N.Kind == Op::Eq ? Same : Aig::negate(Same);
+    Current[Index] = presetWord(Bits{Bit});
+    return;
+  }
+  default:
+    llvm_unreachable("not an array operator");
+  }
+}
+
+AigLit SatBackend::equalArrays(unsigned IndexWidth, unsigned A, unsigned B) {
+  if (A == B)
+    return Aig::True;
+  if (IndexWidth > MaxExpandedIndexWidth) {
+    // A literal of its own: where it is false, the arrays differ at a free
+    // index; where it is true, refineComparisons makes them agree wherever
+    // a model finds them apart.
+    AigLit Equal = G.makeInput();
+    Bits Witness;
+    for (unsigned I = 0; I != IndexWidth; ++I)
+      Witness.push_back(G.makeInput());
+    Lemmas.push_back(G.makeOr(
+        Equal, Aig::negate(equalBits(read(A, Witness), read(B, Witness)))));
+    Comparisons.push_back({Equal, A, B, IndexWidth});
+    Witnesses.push_back(std::move(Witness));
+    return Equal;
+  }
+  Bits Same;
+  for (uint64_t I = 0, E = uint64_t(1) << IndexWidth; I != E; ++I) {
+    Bits Index = BitBlaster::constant(APInt(IndexWidth, I));
+    Same.push_back(equalBits(read(A, Index), read(B, Index)));
+  }
+  return G.makeAndAll(Same);
+}
+
+unsigned SatBackend::initTerm(const StateInfo &S) {
+  if (M.Nodes[S.Init->Node].isArray())
+    return CurrentArray[S.Init->Node];
+  ArrayTerm T(ArrayTerm::Constant, M.Nodes[S.Node].Width);
+  T.Element = bitsOf(operandWord(*S.Init));
+  return addTerm(std::move(T));
+}
+
 Error SatBackend::addFrame() {
   unsigned K = Frames.size();
   Frame F;
   // The next values of the frame before, while Current still holds it.
   std::vector<WordRef> NextWords;
+  std::vector<unsigned> NextTerms;
   if (K)
-    for (const StateInfo &S : M.States)
-      NextWords.push_back(S.Next ? operandWord(*S.Next) : 0);
+    for (const StateInfo &S : M.States) {
+      bool IsArray = M.Nodes[S.Node].isArray();
+      NextWords.push_back(S.Next && !IsArray ? operandWord(*S.Next) : 0);
+      NextTerms.push_back(S.Next && IsArray ? CurrentArray[S.Next->Node] : 0);
+    }
   // What reads no state comes first, so that an init value that reads no
   // state can be the state's word itself.
   makeWords(/*OfStates=*/false);
   SmallVector<const StateInfo *, 8> InitEquations;
   for (auto [Position, S] : enumerate(M.States)) {
     unsigned Width = M.Nodes[S.Node].Width;
+    if (M.Nodes[S.Node].isArray()) {
+      if (K && S.Next) {
+        CurrentArray[S.Node] = NextTerms[Position];
+      } else if (!K && From == Start::Init && S.Init &&
+                 !ReadsState[S.Init->Node]) {
+        CurrentArray[S.Node] = initTerm(S);
+      } else {
+        CurrentArray[S.Node] = freshBase(S.Node);
+        if (!K && From == Start::Init && S.Init)
+          InitEquations.push_back(&S);
+      }
+      continue;
+    }
     if (K && S.Next) {
       Current[S.Node] = NextWords[Position];
     } else if (!K && From == Start::Init && S.Init) {
@@ -343,6 +646,12 @@ Error SatBackend::addFrame() {
 
   Bits Holds;
   for (const StateInfo *S : InitEquations) {
+    const Node &N = M.Nodes[S->Node];
+    if (N.isArray()) {
+      Holds.push_back(
+          equalArrays(N.IndexWidth, CurrentArray[S->Node], initTerm(*S)));
+      continue;
+    }
     Bits Init = bitsOf(operandWord(*S->Init));
     Bits State = bitsOf(Current[S->Node]);
     for (unsigned I = 0, E = Init.size(); I != E; ++I)
@@ -353,10 +662,23 @@ Error SatBackend::addFrame() {
   F.Constraints = G.makeAndAll(Holds);
   for (Operand B : M.Bads)
     F.Bads.push_back(operandWord(B));
-  for (unsigned Index : M.Signals)
-    F.Signals.push_back(Current[Index]);
+  F.Arrays.resize(NumArraySignals);
+  for (unsigned Index : M.Signals) {
+    F.Signals.push_back(M.Nodes[Index].isArray() ? 0 : Current[Index]);
+    if (M.Nodes[Index].isArray())
+      F.Arrays[ArraySignal[Index]] = CurrentArray[Index];
+  }
   Frames.push_back(std::move(F));
+  addLemmas();
   return Error::success();
+}
+
+void SatBackend::addLemmas() {
+  for (AigLit L : Lemmas) {
+    Solver.add(encode(L));
+    Solver.add(0);
+  }
+  Lemmas.clear();
 }
 
 Expected<Lit> SatBackend::getAnyBad(unsigned Frame) {
@@ -371,6 +693,13 @@ Expected<Lit> SatBackend::getStatesDiffer(unsigned A, unsigned B) {
   for (const StateInfo &S : M.States) {
     if (!S.Next)
       continue;
+    const Node &N = M.Nodes[S.Node];
+    if (N.isArray()) {
+      Differ.push_back(Aig::negate(
+          equalArrays(N.IndexWidth, Frames[A].Arrays[ArraySignal[S.Node]],
+                      Frames[B].Arrays[ArraySignal[S.Node]])));
+      continue;
+    }
     unsigned Position = SignalIndex[S.Node];
     Bits InA = bitsOf(Frames[A].Signals[Position]);
     Bits InB = bitsOf(Frames[B].Signals[Position]);
@@ -464,28 +793,41 @@ Error SatBackend::addClause(ArrayRef<Lit> Lits) {
 }
 
 Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
-  HaveSimulation = false;
-  SmallVector<int, 4> Assumed;
-  for (Lit L : Assumptions)
-    Assumed.push_back(encode(toAig(L)));
-  for (int L : Assumed)
-    Solver.assume(L);
+  addLemmas();
   if (Opts.TimeoutSeconds)
     Timer.When = std::chrono::steady_clock::now() +
                  std::chrono::seconds(Opts.TimeoutSeconds);
-  if (PrintStats)
-    errs() << "sat: frames " << Frames.size() << ", words "
-           << Words.getNumWords() << ", AIG nodes " << G.getNumNodes()
-           << ", CNF variables " << NumCnfVars << ", clauses "
-           << Solver.irredundant() << "\n";
-  switch (Solver.solve()) {
-  case 10:
-    return SolveResult::Sat;
-  case 20:
-    return SolveResult::Unsat;
-  default:
-    ReasonUnknown = "time limit";
-    return SolveResult::Unknown;
+  while (true) {
+    HaveSimulation = false;
+    SmallVector<int, 4> Assumed;
+    for (Lit L : Assumptions)
+      Assumed.push_back(encode(toAig(L)));
+    for (int L : Assumed)
+      Solver.assume(L);
+    if (PrintStats)
+      errs() << "sat: frames " << Frames.size() << ", words "
+             << Words.getNumWords() << ", AIG nodes " << G.getNumNodes()
+             << ", CNF variables " << NumCnfVars << ", clauses "
+             << Solver.irredundant() << "\n";
+    switch (Solver.solve()) {
+    case 10: {
+      bool Refined = LazyReads && refineReads();
+      Refined |= refineComparisons();
+      if (Refined) {
+        addLemmas();
+        continue;
+      }
+      return SolveResult::Sat;
+    }
+    case 20:
+      if (!restIsNamed())
+        return SolveResult::Unsat;
+      ReasonUnknown = "an equality of arrays whose indices may name every cell";
+      return SolveResult::Unknown;
+    default:
+      ReasonUnknown = "time limit";
+      return SolveResult::Unknown;
+    }
   }
 }
 
@@ -517,6 +859,166 @@ Expected<APInt> SatBackend::getValue(unsigned FrameIndex, unsigned Node) {
     if (Aig::valueOf(B[I], Simulated) & 1)
       Value.setBit(I);
   return Value;
+}
+
+APInt SatBackend::valueOf(ArrayRef<AigLit> B) {
+  APInt Value(B.size(), 0);
+  for (unsigned I = 0, E = B.size(); I != E; ++I)
+    // An input made since the simulation is 0, like those the solver
+    // never saw.
+    if (Aig::getVar(B[I]) < Simulated.size() &&
+        (Aig::valueOf(B[I], Simulated) & 1))
+      Value.setBit(I);
+  return Value;
+}
+
+Bits SatBackend::restOf(unsigned Term) {
+  ArrayTerm &T = Terms[Term];
+  switch (T.Kind) {
+  case ArrayTerm::Base:
+    if (T.Rest.empty())
+      for (unsigned I = 0; I != T.ElementWidth; ++I)
+        T.Rest.push_back(G.makeInput());
+    return T.Rest;
+  case ArrayTerm::Constant:
+    return T.Element;
+  case ArrayTerm::Write:
+    return restOf(T.Left);
+  case ArrayTerm::Ite: {
+    AigLit C = T.Condition;
+    unsigned Left = T.Left, Right = T.Right;
+    Bits Then = restOf(Left), Else = restOf(Right), Out;
+    for (unsigned I = 0, E = Then.size(); I != E; ++I)
+      Out.push_back(G.makeIte(C, Then[I], Else[I]));
+    return Out;
+  }
+  }
+  llvm_unreachable("not an array term");
+}
+
+bool SatBackend::restIsNamed() const {
+  for (unsigned Width : RestWidths) {
+    if (Width >= 32)
+      continue;
+    std::set<Bits> Indices(Witnesses.begin(), Witnesses.end());
+    for (const ArrayTerm &T : Terms) {
+      if (T.Kind == ArrayTerm::Write)
+        Indices.insert(T.Index);
+      for (const auto &Read : T.Reads)
+        Indices.insert(Read.first);
+    }
+    uint64_t Named =
+        count_if(Indices, [&](const Bits &B) { return B.size() == Width; });
+    if (Named >= (uint64_t(1) << Width))
+      return true;
+  }
+  return false;
+}
+
+bool SatBackend::refineComparisons() {
+  if (Comparisons.empty())
+    return false;
+  simulate();
+  // The index bits of every read and write, by their value in the model.
+  std::map<std::pair<unsigned, APInt>, Bits,
+           bool (*)(const std::pair<unsigned, APInt> &,
+                    const std::pair<unsigned, APInt> &)>
+      Named([](const std::pair<unsigned, APInt> &X,
+               const std::pair<unsigned, APInt> &Y) {
+        return X.first != Y.first ? X.first < Y.first : X.second.ult(Y.second);
+      });
+  auto Name = [&](const Bits &Index) {
+    Named.try_emplace({Index.size(), valueOf(Index)}, Index);
+  };
+  for (const ArrayTerm &T : Terms) {
+    if (T.Kind == ArrayTerm::Write)
+      Name(T.Index);
+    for (const auto &Read : T.Reads)
+      Name(Read.first);
+  }
+  bool Refined = false;
+  for (unsigned I = 0; I != Comparisons.size(); ++I) {
+    Comparison C = Comparisons[I];
+    if (!(Aig::valueOf(C.Equal, Simulated) & 1))
+      continue;
+    ArrayValue A = arrayValue(C.A, C.IndexWidth);
+    ArrayValue B = arrayValue(C.B, C.IndexWidth);
+    if (A == B)
+      continue;
+    Refined = true;
+    std::optional<APInt> Apart;
+    for (const ArrayValue *V : {&A, &B})
+      for (const auto &Cell : V->getCells())
+        if (!Apart && A.read(Cell.first) != B.read(Cell.first))
+          Apart = Cell.first;
+    if (!Apart) {
+      RestWidths.insert(C.IndexWidth);
+      Lemmas.push_back(
+          G.makeOr(Aig::negate(C.Equal), equalBits(restOf(C.A), restOf(C.B))));
+      continue;
+    }
+    const Bits &Index = Named.at({C.IndexWidth, *Apart});
+    Lemmas.push_back(G.makeOr(Aig::negate(C.Equal),
+                              equalBits(read(C.A, Index), read(C.B, Index))));
+  }
+  return Refined;
+}
+
+ArrayValue SatBackend::arrayValue(unsigned Term, unsigned IndexWidth) {
+  const ArrayTerm &T = Terms[Term];
+  switch (T.Kind) {
+  case ArrayTerm::Base: {
+    // The cells read; the others hold the rest's element, or 0 when no
+    // equality asked for it.
+    ArrayValue Value(IndexWidth, T.Rest.empty() ? APInt::getZero(T.ElementWidth)
+                                                : valueOf(T.Rest));
+    for (const auto &[Index, Element] : T.Reads)
+      Value.write(valueOf(Index), valueOf(Element));
+    return Value;
+  }
+  case ArrayTerm::Constant:
+    return ArrayValue(IndexWidth, valueOf(T.Element));
+  case ArrayTerm::Write: {
+    ArrayValue Value = arrayValue(T.Left, IndexWidth);
+    Value.write(valueOf(T.Index), valueOf(T.Element));
+    return Value;
+  }
+  case ArrayTerm::Ite:
+    return arrayValue(Aig::valueOf(T.Condition, Simulated) & 1 ? T.Left
+                                                               : T.Right,
+                      IndexWidth);
+  }
+  llvm_unreachable("not an array term");
+}
+
+Expected<ArrayValue> SatBackend::getArrayValue(unsigned FrameIndex,
+                                               unsigned Node) {
+  simulate();
+  return arrayValue(Frames[FrameIndex].Arrays[ArraySignal[Node]],
+                    M.Nodes[Node].IndexWidth);
+}
+
+bool SatBackend::refineReads() {
+  simulate();
+  bool Refined = false;
+  for (const ArrayTerm &T : Terms) {
+    if (T.Kind != ArrayTerm::Base)
+      continue;
+    std::map<APInt, unsigned, ArrayValue::IndexLess> First;
+    for (unsigned I = 0, E = T.Reads.size(); I != E; ++I) {
+      auto [It, New] = First.try_emplace(valueOf(T.Reads[I].first), I);
+      if (New)
+        continue;
+      const auto &[Index, Element] = T.Reads[I];
+      const auto &[OtherIndex, OtherElement] = T.Reads[It->second];
+      if (valueOf(Element) == valueOf(OtherElement))
+        continue;
+      Lemmas.push_back(G.makeOr(Aig::negate(equalBits(Index, OtherIndex)),
+                                equalBits(Element, OtherElement)));
+      Refined = true;
+    }
+  }
+  return Refined;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "Z3Backend.h"
+#include "Z3ArrayValue.h"
 #include "Z3Encoder.h"
 #include "llvm/ADT/SmallVector.h"
 #include <algorithm>
@@ -59,6 +60,14 @@ bool hasSharedNesting(const Model &M) {
   return false;
 }
 
+/// Z3's incremental SMT core as QF_AUFBV sets it up, which gives up on
+/// constant arrays; models with arrays get Z3's default set-up.
+z3::solver makeSolver(z3::context &Ctx, const Model &M) {
+  if (M.hasArrays())
+    return z3::solver(Ctx);
+  return z3::solver(Ctx, "QF_AUFBV");
+}
+
 /// Sets Z3's rewriter for contexts created from now on; returns true.
 bool configureRewriter(const Model &M) {
   z3::set_param("rewriter.flat", !hasSharedNesting(M));
@@ -82,6 +91,7 @@ public:
   std::string getReasonUnknown() const override { return ReasonUnknown; }
   Expected<bool> getValue(Lit L) override;
   Expected<APInt> getValue(unsigned Frame, unsigned Node) override;
+  Expected<ArrayValue> getArrayValue(unsigned Frame, unsigned Node) override;
 
 private:
   const Model &M;
@@ -113,7 +123,7 @@ template <typename T, typename Fn> Expected<T> Z3Backend::guard(Fn F) {
 }
 
 Z3Backend::Z3Backend(const Model &M, Start From, const EngineOptions &Opts)
-    : M(M), Configured(configureRewriter(M)), Solver(Ctx, "QF_AUFBV"),
+    : M(M), Configured(configureRewriter(M)), Solver(makeSolver(Ctx, M)),
       E(Ctx, M,
         Encoder::Options{/*Fold=*/true,
                          /*FreeStart=*/From == Start::Free}) {
@@ -226,9 +236,8 @@ Expected<bool> Z3Backend::getValue(Lit L) {
   if (!LastModel)
     return createStringError(std::errc::invalid_argument,
                              "no satisfying run to read");
-  return guard<bool>([&] {
-    return LastModel->eval(term(L), /*model_completion=*/true).is_true();
-  });
+  return guard<bool>(
+      [&] { return holdsInModel(*LastModel, term(L), M.hasArrays()); });
 }
 
 Expected<APInt> Z3Backend::getValue(unsigned Frame, unsigned Node) {
@@ -237,6 +246,17 @@ Expected<APInt> Z3Backend::getValue(unsigned Frame, unsigned Node) {
                              "no satisfying run to read");
   return guard<APInt>([&] {
     return evalInModel(*LastModel, E.getTerm(Frame, Node), M.Nodes[Node].Width);
+  });
+}
+
+Expected<ArrayValue> Z3Backend::getArrayValue(unsigned Frame, unsigned Node) {
+  if (!LastModel)
+    return createStringError(std::errc::invalid_argument,
+                             "no satisfying run to read");
+  return guard<ArrayValue>([&] {
+    const norvex::btor2::Node &N = M.Nodes[Node];
+    return arrayInModel(*LastModel, E.getTerm(Frame, Node), N.IndexWidth,
+                        N.Width);
   });
 }
 

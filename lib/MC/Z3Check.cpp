@@ -8,6 +8,7 @@
 ///
 //===----------------------------------------------------------------------===//
 
+#include "Z3ArrayValue.h"
 #include "Z3Backend.h"
 #include "Z3Encoder.h"
 #include "Z3Module.h"
@@ -52,24 +53,33 @@ std::string checkUnfolded(const Model &M, const Run &Replayed, unsigned Bad) {
       if (Values.has_interp(Decl))
         continue;
       const Node &N = M.Nodes[Index];
-      z3::expr Value = Unfolded.constant(Replayed.of(N, Step));
+      z3::expr Value = N.isArray() ? arrayTerm(Ctx, Replayed.arrayOf(N, Step))
+                                   : Unfolded.constant(Replayed.of(N, Step));
       Values.add_const_interp(Decl, Value);
     }
   }
   for (unsigned Step = 0; Step <= K; ++Step) {
     for (unsigned Index : M.Signals) {
       const Node &N = M.Nodes[Index];
+      if (N.isArray()) {
+        z3::expr Same = Unfolded.getTerm(Step, Index) ==
+                        arrayTerm(Ctx, Replayed.arrayOf(N, Step));
+        if (!holdsInModel(Values, Same, true))
+          return signalName(N) + " at step " + std::to_string(Step) +
+                 " differs between simulation and Z3 on the unfolded model";
+        continue;
+      }
       APInt Value = evalInModel(Values, Unfolded.getTerm(Step, Index), N.Width);
       if (Value != Replayed.of(N, Step))
         return signalName(N) + " at step " + std::to_string(Step) + " is " +
                hex(Replayed.of(N, Step)) + " by simulation but " + hex(Value) +
                " by Z3 on the unfolded model";
     }
-    if (!Values.eval(Facts[Step], /*model_completion=*/true).is_true())
+    if (!holdsInModel(Values, Facts[Step], M.hasArrays()))
       return "an init or constraint is false at step " + std::to_string(Step) +
              " by Z3 on the unfolded model";
   }
-  if (!Values.eval(Unfolded.getBad(K, Bad), true).is_true())
+  if (!holdsInModel(Values, Unfolded.getBad(K, Bad), M.hasArrays()))
     return "bad property b" + std::to_string(Bad) + " is 0 at step " +
            std::to_string(K) + " by Z3 on the unfolded model";
   return "";

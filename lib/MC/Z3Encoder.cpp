@@ -4,7 +4,10 @@
 /// The operators as Z3 terms. Comparisons and predicates become 1-bit
 /// vectors through an if-then-else; rotations by a variable amount are two
 /// shifts by the amount modulo the width; the overflow predicates compare
-/// against the result in a wider width, as the evaluator does.
+/// against the result in a wider width, as the evaluator does. Arrays are
+/// Z3 arrays from bit-vectors to bit-vectors: read and write are select and
+/// store, and an array state that starts from one element value is a
+/// constant array.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -81,6 +84,9 @@ z3::expr Encoder::isTrue(const StepSlots &Slots, Operand O) const {
 z3::expr Encoder::freshConstant(const Node &N, unsigned Step) const {
   std::string Name = (N.Kind == Op::Input ? "input" : "state") +
                      std::to_string(N.Id) + "@" + std::to_string(Step);
+  if (N.isArray())
+    return Ctx.constant(Name.c_str(), Ctx.array_sort(Ctx.bv_sort(N.IndexWidth),
+                                                     Ctx.bv_sort(N.Width)));
   return Ctx.bv_const(Name.c_str(), N.Width);
 }
 
@@ -183,6 +189,8 @@ z3::expr Encoder::encodeBinary(Op Kind, const z3::expr &A,
   case Op::Fair:
   case Op::Justice:
   case Op::Output:
+  case Op::Read:
+  case Op::Write:
   case Op::Const:
   case Op::Constd:
   case Op::Consth:
@@ -301,10 +309,18 @@ z3::expr Encoder::encode(const Node &N, const StepSlots &Slots) const {
     return Arg(0).extract(N.Upper, N.Lower);
   case Op::Ite:
     return z3::ite(Arg(0) == Ctx.bv_val(1, 1), Arg(1), Arg(2));
-  case Op::Iff:
-  case Op::Implies:
+  case Op::Read:
+    return z3::select(Arg(0), Arg(1));
+  case Op::Write:
+    return z3::store(Arg(0), Arg(1), Arg(2));
   case Op::Eq:
   case Op::Neq:
+    if (M.Nodes[N.Args[0].Node].isArray())
+      return N.Kind == Op::Eq ? fromBool(Arg(0) == Arg(1))
+                              : fromBool(Arg(0) != Arg(1));
+    return encodeBinary(N.Kind, Arg(0), Arg(1));
+  case Op::Iff:
+  case Op::Implies:
   case Op::Sgt:
   case Op::Sgte:
   case Op::Slt:
@@ -386,6 +402,16 @@ bool Encoder::initIsTerm(const StateInfo &S) const {
   return S.Init && !ReadsState[S.Init->Node];
 }
 
+Encoder::Slot Encoder::initSlot(const StepSlots &Slots,
+                                const StateInfo &S) const {
+  const Node &N = M.Nodes[S.Node];
+  if (!N.isArray() || M.Nodes[S.Init->Node].isArray())
+    return operandSlot(Slots, *S.Init);
+  // One element value for every cell.
+  return {z3::const_array(Ctx.bv_sort(N.IndexWidth), operand(Slots, *S.Init)),
+          std::nullopt};
+}
+
 z3::expr Encoder::addStep() {
   unsigned Step = Steps.size();
   StepSlots Slots(M.Nodes.size(), Slot{z3::expr(Ctx), std::nullopt});
@@ -408,7 +434,7 @@ z3::expr Encoder::addStep() {
       Facts.push_back(Term == Slots[S.Node].Term);
       Slots[S.Node].Term = Term;
     } else if (!Step && !Opts.FreeStart && initIsTerm(S)) {
-      Slots[S.Node] = operandSlot(Slots, *S.Init);
+      Slots[S.Node] = initSlot(Slots, S);
     } else {
       Slots[S.Node].Term = freshConstant(N, Step);
     }
@@ -418,7 +444,7 @@ z3::expr Encoder::addStep() {
   if (Step == 0 && !Opts.FreeStart)
     for (const StateInfo &S : M.States)
       if (S.Init && !initIsTerm(S))
-        Facts.push_back(Slots[S.Node].Term == operand(Slots, *S.Init));
+        Facts.push_back(Slots[S.Node].Term == initSlot(Slots, S).Term);
   Steps.push_back(std::move(Slots));
   return z3::mk_and(Facts);
 }

@@ -6,8 +6,9 @@
 /// it is translated again, and beside it the node's value when that is the
 /// same on every run: such values are computed by the concrete evaluator, so
 /// no expression over constants reaches the solver. The terms are
-/// bit-vectors throughout, 1-bit results included; the operators follow the
-/// same definitions as the concrete evaluator.
+/// bit-vectors throughout, 1-bit results included, and Z3 arrays of
+/// bit-vectors for arrays, whose values are never known; the operators
+/// follow the same definitions as the concrete evaluator.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -110,6 +111,9 @@ private:
   /// Whether the init value of \p S reads no state, so that it can stand for
   /// the state at step 0.
   bool initIsTerm(const StateInfo &S) const;
+  /// The value of the init of \p S, which has one; for an array state with
+  /// a bit-vector init, the array that holds it in every cell.
+  Slot initSlot(const StepSlots &Slots, const StateInfo &S) const;
 
   Slot known(const llvm::APInt &Value) const;
   std::optional<llvm::APInt> knownOperand(const StepSlots &Slots,

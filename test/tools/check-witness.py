@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # ===- check-witness.py - Replay a BTOR2 witness on its model -------------===#
 #
-# Reads a bit-vector BTOR2 model and a witness for one of its bad properties,
+# Reads a BTOR2 model (bit-vectors and arrays of bit-vectors) and a witness
+# for one of its bad properties,
 # simulates the model concretely on the witness's values and checks that every
 # constraint holds at every step and that the named bad property is 1 at the
 # last one. It shares no code with the checker that wrote the witness: it is
@@ -10,7 +11,8 @@
 #   check-witness.py [--trace=FILE] MODEL WITNESS
 #
 # With --trace it also reads the text counterexample the checker printed and
-# checks that every value line matches the simulated input or state.
+# checks that every value line matches the simulated input or state, and
+# that the cells of each array it prints are those the run reads or writes.
 # Exit 0 with "witness accepted: b<P> at step K" on stdout, or 1 with the
 # reason on stderr.
 #
@@ -61,10 +63,43 @@ BINARY = {
 }
 
 
+class Array:
+    """A total map from indices to elements: a default and the cells that
+    differ from it."""
+
+    def __init__(self, index_width, default, cells=None):
+        self.index_width = index_width
+        self.default = default
+        self.cells = {i: v for i, v in (cells or {}).items() if v != default}
+
+    def read(self, index):
+        return self.cells.get(index, self.default)
+
+    def write(self, index, value):
+        cells = dict(self.cells)
+        cells[index] = value
+        return Array(self.index_width, self.default, cells)
+
+    def __eq__(self, other):
+        if self.default == other.default:
+            return self.cells == other.cells
+        # Different defaults: equal only where the cells cover every index.
+        if self.index_width > 16:
+            return False
+        return all(self.read(i) == other.read(i)
+                   for i in range(1 << self.index_width))
+
+    def __bool__(self):
+        raise TypeError("an array is not a truth value")
+
+
 class Node:
     def __init__(self, nid, op, width, args, extra, symbol, line):
         self.nid = nid
         self.op = op
+        self.index_width = None  # set for arrays
+        if isinstance(width, tuple):
+            self.index_width, width = width
         self.width = width
         self.args = args  # node ids, negative for the bitwise not
         self.extra = extra  # slice bounds, extension width or constant text
@@ -113,11 +148,11 @@ def parse_model(path):
             raise Reject(f"{where}: missing operator")
         op, rest = tokens[1], tokens[2:]
 
-        def ints(count):
+        def ints(count, first=0):
             if len(rest) < count:
                 raise Reject(f"{where}: too few arguments for '{op}'")
             try:
-                return [int(t) for t in rest[:count]]
+                return [int(t) for t in rest[first:count]]
             except ValueError:
                 raise Reject(f"{where}: bad argument of '{op}'")
 
@@ -136,8 +171,15 @@ def parse_model(path):
             model.nodes[nid] = Node(nid, op, width, args, extra, sym, number)
 
         if op == "sort":
+            if rest[:1] == ["array"]:
+                index, element = ints(3, first=1)
+                if isinstance(width_of(index), tuple) or \
+                        isinstance(width_of(element), tuple):
+                    raise Reject(f"{where}: arrays of arrays")
+                sorts[nid] = (width_of(index), width_of(element))
+                continue
             if rest[:1] != ["bitvec"]:
-                raise Reject(f"{where}: only bit-vector sorts are supported")
+                raise Reject(f"{where}: unknown sort '{rest[:1]}'")
             sorts[nid] = int(rest[1])
         elif op in ("input", "state"):
             (sid,) = ints(1)
@@ -186,6 +228,12 @@ def parse_model(path):
         elif op == "ite":
             sid, c, a, b = ints(4)
             add(width_of(sid), [c, a, b])
+        elif op == "read":
+            sid, a, i = ints(3)
+            add(width_of(sid), [a, i])
+        elif op == "write":
+            sid, a, i, v = ints(4)
+            add(width_of(sid), [a, i, v])
         else:
             raise Reject(f"{where}: unsupported operator '{op}'")
     return model
@@ -197,6 +245,12 @@ def apply(op, node, values, widths):
     m = mask(w)
     if op == "ite":
         return values[1] if values[0] else values[2]
+    if op == "read":
+        return values[0].read(values[1])
+    if op == "write":
+        return values[0].write(values[1], values[2])
+    if op in ("eq", "neq") and isinstance(values[0], Array):
+        return int((values[0] == values[1]) == (op == "eq"))
     if op in ("sext", "uext"):
         a, wa = values[0], widths[0]
         return (to_signed(a, wa) if op == "sext" else a) & m
@@ -332,13 +386,24 @@ def parse_witness(path):
             continue
         if frame is None:
             raise Reject(f"{where}: assignment outside a frame")
-        match = re.fullmatch(r"(\d+) ([01]+)(?: (\S+))?", text)
+        match = re.fullmatch(r"(\d+) (?:\[(\*|[01]+)\] )?([01]+)(?: (\S+))?",
+                             text)
         if not match:
             raise Reject(f"{where}: bad assignment '{text}'")
-        position = int(match.group(1))
-        if position in frame:
+        position, index = int(match.group(1)), match.group(2)
+        if index is None:
+            if position in frame:
+                raise Reject(f"{where}: position {position} assigned twice")
+            frame[position] = (match.group(3), match.group(4), where)
+            continue
+        # An array: its default ("[*]") and its cells, one line each.
+        cells = frame.setdefault(position, ({}, match.group(4), where))[0]
+        if not isinstance(cells, dict):
             raise Reject(f"{where}: position {position} assigned twice")
-        frame[position] = (match.group(2), match.group(3), where)
+        if index in cells:
+            raise Reject(f"{where}: cell [{index}] of {position} assigned "
+                         "twice")
+        cells[index] = match.group(3)
     if not ended:
         raise Reject(f"{path}: the witness does not end with '.'")
     return witness
@@ -354,6 +419,12 @@ def frame_values(model, frame, ids, kind, step, allowed):
         if node.nid not in allowed:
             raise Reject(f"{where}: {kind} {position} takes no value from "
                          f"the witness at step {step}")
+        if isinstance(bits, dict) != (node.index_width is not None):
+            raise Reject(f"{where}: {kind} {position} is "
+                         f"{'an' if node.index_width else 'no'} array")
+        if isinstance(bits, dict):
+            values[node.nid] = array_value(node, bits, where, kind, position)
+            continue
         if len(bits) != node.width:
             raise Reject(f"{where}: {kind} {position} has width {node.width}"
                          f", the value has {len(bits)} digits")
@@ -368,6 +439,19 @@ def frame_values(model, frame, ids, kind, step, allowed):
             raise Reject(f"no value for {kind} {position} (node {nid}) at "
                          f"step {step}")
     return values
+
+
+def array_value(node, cells, where, kind, position):
+    """The array that the witness lines of one array give."""
+    for index, bits in cells.items():
+        if len(bits) != node.width or \
+                (index != "*" and len(index) != node.index_width):
+            raise Reject(f"{where}: cell [{index}] of {kind} {position} has "
+                         "the wrong width")
+    if "*" not in cells:
+        raise Reject(f"{where}: {kind} {position} has no default '[*]'")
+    return Array(node.index_width, int(cells["*"], 2),
+                 {int(i, 2): int(v, 2) for i, v in cells.items() if i != "*"})
 
 
 def simulate(model, witness):
@@ -408,6 +492,8 @@ def evaluate(model, step, given, history):
     def value(ref):
         node = model.nodes[abs(ref)]
         v = get(node)
+        if ref < 0 and node.index_width is not None:
+            raise Reject(f"node {node.nid}: a negated array")
         return ~v & mask(node.width) if ref < 0 else v
 
     pending = set()
@@ -422,9 +508,12 @@ def evaluate(model, step, given, history):
                                  "itself")
                 pending.add(node.nid)
                 v = value(model.init[node.nid])
+                if node.index_width is not None and not isinstance(v, Array):
+                    v = Array(node.index_width, v)
             else:
                 v = history[step - 1][model.next[node.nid]]
-            v &= mask(node.width)
+            if node.index_width is None:
+                v &= mask(node.width)
         elif node.op in ("const", "constd", "consth", "zero", "one", "ones"):
             v = node.extra
         else:
@@ -445,6 +534,46 @@ def evaluate(model, step, given, history):
     return values
 
 
+def touched_cells(model, history):
+    """For each array input and state, the indices that the run reads or
+    writes in it or in an array made from it (by write, ite, init, next)
+    or compared with it, ascending."""
+    group = {}
+
+    def root(nid):
+        while group.get(nid, nid) != nid:
+            nid = group[nid]
+        return nid
+
+    def join(a, b):
+        group[root(a)] = root(b)
+
+    def is_array(nid):
+        return model.nodes[abs(nid)].index_width is not None
+
+    for node in model.nodes.values():
+        if node.op in ("write", "ite") and is_array(node.nid):
+            for a in node.args:
+                if is_array(a):
+                    join(node.nid, a)
+        if node.op in ("eq", "neq") and is_array(node.args[0]):
+            join(node.args[0], node.args[1])
+    for table in (model.init, model.next):
+        for state, value in table.items():
+            if is_array(value):
+                join(state, value)
+    indices = {}
+    for values in history:
+        for node in model.nodes.values():
+            if node.op in ("read", "write"):
+                i = values[node.args[1]] if node.args[1] > 0 else \
+                    ~values[-node.args[1]] & \
+                    mask(model.nodes[-node.args[1]].width)
+                indices.setdefault(root(node.args[0]), set()).add(i)
+    return {nid: sorted(indices.get(root(nid), ()))
+            for nid in model.inputs + model.states if is_array(nid)}
+
+
 def check_trace(model, history, bad, path):
     """Compares the printed counterexample with the simulated run."""
     try:
@@ -457,10 +586,15 @@ def check_trace(model, history, bad, path):
     signals += [(escape(model.nodes[i].symbol or f"state{i}"), i)
                 for i in model.states]
     signals.sort(key=lambda s: s[1])
+    arrays = [s for s in signals if model.nodes[s[1]].index_width is not None]
+    signals = [s for s in signals if s not in arrays]
+    cells = touched_cells(model, history)
     expected = [None]
     for step, values in enumerate(history):
         expected.append(f"cycle {step}:")
         expected += [f"  {name} = 0x{values[nid]:x}" for name, nid in signals]
+        expected += [f"  {name}[0x{i:x}] = 0x{values[nid].read(i):x}"
+                     for name, nid in arrays for i in cells[nid]]
     if not lines or not re.fullmatch(r"counterexample for .*:", lines[0]):
         raise Reject(f"{path}:1: no 'counterexample for NAME:' header")
     body = lines[1:len(expected)]

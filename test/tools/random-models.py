@@ -14,10 +14,14 @@
 # random from a fixed seed, so a run is repeatable. With --tiny the widths
 # stay at 1 to 3 bits and every run shorter than the counterexample is tried
 # as well: none may fail a bad property, or the counterexample is not a
-# shortest one.
+# shortest one. With --arrays the models also hold array states (with an
+# element init, an array init or none) and array inputs, read, written,
+# chosen by ite and compared; their indices are 1 to 64 bits wide. With
+# --btorsim=PATH every witness is also checked by btorsim, but for models
+# btorsim cannot take (see btorsim_takes), which are counted.
 #
-#   random-models.py [--tiny] [--engine=E]... --seed=S --count=N --dir=DIR
-#                    BTOR2-BMC
+#   random-models.py [--tiny | --arrays] [--btorsim=PATH] [--engine=E]...
+#                    --seed=S --count=N --dir=DIR BTOR2-BMC [OPTION...]
 #
 # With --engine given more than once, the tool runs once per engine and
 # every engine must find a counterexample at the same step, each witness
@@ -52,6 +56,8 @@ PREDICATE = ["eq", "neq", "ugt", "ugte", "ult", "ulte", "sgt", "sgte", "slt",
              "slte", "saddo", "uaddo", "ssubo", "usubo", "smulo", "umulo",
              "sdivo"]
 WIDTHS = [1, 2, 3, 5, 8, 13, 32, 64, 65, 100]
+# Index widths of arrays: narrow ones, whose cells are all hit, and wide ones.
+INDEX_WIDTHS = [1, 2, 3, 4, 32, 64]
 # Tiny models: few enough free bits that every shorter run can be tried.
 TINY_WIDTHS = [1, 2, 3]
 TINY_FREE_BITS = 12
@@ -66,6 +72,7 @@ class Builder:
         self.next_id = 1
         self.sorts = {}
         self.pool = {}  # width -> value node ids
+        self.arrays = {}  # (index width, element width) -> array node ids
 
     def emit(self, text):
         nid = self.next_id
@@ -83,6 +90,42 @@ class Builder:
         nid = self.emit(text.format(sid=sid))
         self.pool.setdefault(width, []).append(nid)
         return nid
+
+    def array_sort(self, shape):
+        if shape not in self.sorts:
+            index, element = (self.sort(w) for w in shape)
+            self.sorts[shape] = self.emit(f"sort array {index} {element}")
+        return self.sorts[shape]
+
+    def array(self, shape, text):
+        sid = self.array_sort(shape)
+        nid = self.emit(text.format(sid=sid))
+        self.arrays.setdefault(shape, []).append(nid)
+        return nid
+
+    def index(self, width):
+        """An index: often a small constant, so that reads meet writes."""
+        if self.rng.random() < 0.4:
+            v = self.rng.randrange(min(4, 1 << width))
+            return self.value(width, f"constd {{sid}} {v}")
+        return self.arg(width)
+
+    def array_operator(self, widths):
+        rng = self.rng
+        shape = rng.choice(sorted(self.arrays))
+        index, element = shape
+        a = rng.choice(self.arrays[shape][-6:])
+        kind = rng.random()
+        if kind < 0.4:
+            return self.value(element, f"read {{sid}} {a} {self.index(index)}")
+        if kind < 0.75:
+            return self.array(shape, f"write {{sid}} {a} {self.index(index)} "
+                              f"{self.arg(element)}")
+        b = rng.choice(self.arrays[shape][-6:])
+        if kind < 0.9:
+            return self.array(shape, f"ite {{sid}} {self.arg(1)} {a} {b}")
+        op = rng.choice(["eq", "neq"])
+        return self.value(1, f"{op} {{sid}} {a} {b}")
 
     def const(self, width):
         v = self.rng.getrandbits(width)
@@ -138,10 +181,12 @@ class Builder:
         return self.value(w + v, f"concat {{sid}} {self.arg(w)} {self.arg(v)}")
 
 
-def make_model(rng, tiny):
+def make_model(rng, tiny, arrays=False):
     """Returns the builder of a model without bad or constraints."""
     b = Builder(rng)
     widths = TINY_WIDTHS if tiny else rng.sample(WIDTHS, 3)
+    if arrays:
+        return make_array_model(rng, b, widths)
     for _ in range(rng.randint(1, 2 if tiny else 3)):
         b.value(rng.choice(widths), "input {sid}")
     states = []
@@ -159,32 +204,94 @@ def make_model(rng, tiny):
     return b
 
 
+def make_array_model(rng, b, widths):
+    """A model with arrays; init values come before their states, as btorsim
+    wants them."""
+    shapes = [(rng.choice(INDEX_WIDTHS), rng.choice(widths))
+              for _ in range(rng.randint(1, 2))]
+    for _ in range(rng.randint(1, 2)):
+        b.value(rng.choice(widths), "input {sid}")
+    states = []
+    for shape in shapes:
+        for _ in range(rng.randint(1, 2)):
+            kind = rng.random()
+            if kind < 0.5:
+                init = b.const(shape[1])
+            elif kind < 0.7 and b.arrays.get(shape):
+                init = rng.choice(b.arrays[shape])
+            else:
+                init = None
+            nid = b.array(shape, "state {sid}")
+            if init is not None:
+                b.emit(f"init {b.array_sort(shape)} {nid} {init}")
+            states.append((nid, shape))
+        if rng.random() < 0.3:
+            b.array(shape, "input {sid}")
+    w = rng.choice(widths)
+    start = b.const(w)
+    counter = b.value(w, "state {sid}")
+    b.emit(f"init {b.sort(w)} {counter} {start}")
+    for _ in range(rng.randint(6, 16)):
+        if rng.random() < 0.5:
+            b.array_operator(widths)
+        else:
+            b.operator(widths)
+    b.emit(f"next {b.sort(w)} {counter} "
+           f"{b.value(w, f'inc {{sid}} {counter}')}")
+    for nid, shape in states:
+        if rng.random() < 0.85:
+            # Mostly a write or an ite made since, seldom the state itself.
+            later = [a for a in b.arrays[shape] if a > nid] or [nid]
+            b.emit(f"next {b.array_sort(shape)} {nid} {rng.choice(later)}")
+    return b
+
+
+def random_array(rng, node):
+    """Witness lines of a random array: a default and a few cells."""
+    cells = {"*": format(rng.getrandbits(node.width), f"0{node.width}b")}
+    for _ in range(rng.randint(0, 3)):
+        i = rng.randrange(min(4, 1 << node.index_width)) \
+            if rng.random() < 0.7 else rng.getrandbits(node.index_width)
+        cells[format(i, f"0{node.index_width}b")] = \
+            format(rng.getrandbits(node.width), f"0{node.width}b")
+    return cells
+
+
+def random_value(rng, node):
+    if node.index_width is not None:
+        return random_array(rng, node)
+    return format(rng.getrandbits(node.width), f"0{node.width}b")
+
+
 def random_run(rng, model, steps):
     """Simulates the model on random free values for steps 0..steps-1."""
     witness = cw.Witness()
     witness.bad = 0
     for step in range(steps):
         witness.inputs[step] = {
-            i: (format(rng.getrandbits(model.nodes[n].width),
-                       f"0{model.nodes[n].width}b"), None, "random")
+            i: (random_value(rng, model.nodes[n]), None, "random")
             for i, n in enumerate(model.inputs)}
         free = [(i, n) for i, n in enumerate(model.states)
                 if (n not in model.init if step == 0 else n not in model.next)]
         if step == 0 or free:
             witness.states[step] = {
-                i: (format(rng.getrandbits(model.nodes[n].width),
-                           f"0{model.nodes[n].width}b"), None, "random")
+                i: (random_value(rng, model.nodes[n]), None, "random")
                 for i, n in free}
-    model.bads.append(model.inputs[0])  # simulate() wants a b0 to exist
+    # simulate() wants a b0 to exist
+    model.bads.append(next(n for n in model.inputs
+                           if model.nodes[n].index_width is None))
     history = cw.simulate(model, witness)
     model.bads.pop()
     return history
 
 
-def finish(rng, b, model, history, tiny):
-    """Adds the bad property and the constraints that hold on the run."""
+def finish(rng, b, model, history, tiny, arrays=False):
+    """Adds the bad property and the constraints that hold on the run. Array
+    models, for btorsim, get neither liveness properties nor negated
+    constraints."""
     last = len(history) - 1
-    values = [n for n in model.nodes if model.nodes[n].width is not None]
+    values = [n for n in model.nodes if model.nodes[n].width is not None and
+              model.nodes[n].index_width is None]
     # Tiny values are soon hit by chance; a state with a next function is
     # what makes their steps differ.
     timed = [n for n in model.states if n in model.next]
@@ -199,9 +306,9 @@ def finish(rng, b, model, history, tiny):
     # liveness properties and outputs, which change nothing.
     if one_bit and rng.random() < 0.3:
         b.emit(f"bad {rng.choice(one_bit)}")
-    if one_bit and rng.random() < 0.2:
+    if one_bit and not arrays and rng.random() < 0.2:
         b.emit(f"justice 1 {rng.choice(one_bit)}")
-    if one_bit and rng.random() < 0.2:
+    if one_bit and not arrays and rng.random() < 0.2:
         b.emit(f"fair {rng.choice(one_bit)}")
     if rng.random() < 0.2:
         b.emit(f"output {rng.choice(values)}")
@@ -211,6 +318,8 @@ def finish(rng, b, model, history, tiny):
         run = [h[nid] for h in history]
         if all(run):
             b.emit(f"constraint {nid}")
+        elif not any(run) and arrays:
+            b.emit(f"constraint {b.value(1, f'not {{sid}} {nid}')}")
         elif not any(run):
             b.emit(f"constraint -{nid}")
     return last
@@ -267,8 +376,35 @@ def liveness_note(path):
             "(fair, justice)\n")
 
 
-def run_engine(tool, engine, path, depth):
-    """Checks one engine's answer; returns (error, depth found)."""
+# Operators btorsim does not read, or (rotations by the width or more) gets
+# wrong.
+BTORSIM_LACKS = {"fair", "justice", "saddo", "uaddo", "smulo", "umulo",
+                 "ssubo", "usubo", "sdivo", "rol", "ror"}
+
+
+def btorsim_takes(path, model):
+    """Whether btorsim can check a witness of the model: it wants each init
+    value before its state, reads no overflow predicates nor liveness
+    properties nor rotations, gets shifts by 2^63 or more wrong, and
+    crashes on array inputs and on a constraint or bad property that
+    negates an operator."""
+    with open(path) as f:
+        if any(line.split()[1:2] and line.split()[1] in BTORSIM_LACKS
+               for line in f if not line.startswith(";")):
+            return False
+    properties = model.constraints + model.bads
+    if any(n.op in ("sll", "srl", "sra") and n.width >= 64
+           for n in model.nodes.values()):
+        return False
+    return all(abs(v) < s for s, v in model.init.items()) and \
+        all(model.nodes[n].index_width is None for n in model.inputs) and \
+        not any(r < 0 and model.nodes[-r].op not in ("input", "state")
+                for r in properties)
+
+
+def run_engine(tool, engine, path, depth, btorsim):
+    """Checks one engine's answer; returns (error, depth found). btorsim is
+    the path of btorsim, or None when it is not to be asked."""
     suffix = f".{engine}" if engine else ""
     wit, out, err = (path + suffix + ".wit", path + suffix + ".out",
                      path + suffix + ".err")
@@ -298,14 +434,20 @@ def run_engine(tool, engine, path, depth):
         cw.check(args)
     except cw.Reject as e:
         return f"{name}: witness refused: {e}", None
+    if btorsim:
+        run = subprocess.run([btorsim, "-c", path, wit], capture_output=True,
+                             text=True, timeout=TOOL_SECONDS)
+        if run.returncode != 0:
+            return (f"{name}: btorsim refused the witness: "
+                    f"{run.stdout}{run.stderr}", None)
     return None, found
 
 
-def check_one(tool, engines, path, depth, tiny):
+def check_one(tool, engines, path, depth, tiny, btorsim):
     """Runs every engine; they must agree on the shortest depth."""
     found = {}
     for engine in engines:
-        error, found[engine] = run_engine(tool, engine, path, depth)
+        error, found[engine] = run_engine(tool, engine, path, depth, btorsim)
         if error:
             return error
     if len(set(found.values())) > 1:
@@ -329,6 +471,9 @@ def main():
     parser.add_argument("--tiny", action="store_true",
                         help="widths up to 3 bits; also check that no "
                         "shorter counterexample exists")
+    parser.add_argument("--arrays", action="store_true",
+                        help="models with array states and inputs")
+    parser.add_argument("--btorsim", help="check every witness with it too")
     parser.add_argument("--engine", action="append", default=[],
                         help="run the tool with --engine=ENGINE; given "
                         "more than once, the engines must find the same "
@@ -339,24 +484,30 @@ def main():
     os.makedirs(args.dir, exist_ok=True)
     sys.setrecursionlimit(100000)
     failures = 0
+    simulated = 0
     for index in range(args.count):
         rng = random.Random(f"{args.seed}-{index}")
-        b = make_model(rng, args.tiny)
+        b = make_model(rng, args.tiny, args.arrays)
         path = os.path.join(args.dir, f"model{index}.btor2")
         with open(path, "w") as f:
             f.write("\n".join(b.lines) + "\n")
         model = cw.parse_model(path)
         history = random_run(rng, model, rng.randint(1, 4))
-        depth = finish(rng, b, model, history, args.tiny)
+        depth = finish(rng, b, model, history, args.tiny, args.arrays)
         with open(path, "w") as f:
             f.write(f"; seed {args.seed}, model {index}: reachable at step "
                     f"{depth}\n" + "\n".join(b.lines) + "\n")
+        btorsim = args.btorsim if args.btorsim and \
+            btorsim_takes(path, cw.parse_model(path)) else None
+        simulated += btorsim is not None
         error = check_one(args.tool, args.engine or [None], path, depth,
-                          args.tiny)
+                          args.tiny, btorsim)
         if error:
             failures += 1
             print(f"{path}: {error}")
     print(f"{args.count - failures} passed, {failures} failed")
+    if args.btorsim:
+        print(f"{simulated} checked by btorsim")
     return 1 if failures else 0
 
 

@@ -1,11 +1,13 @@
 //===- Model.h - BTOR2 bit-vector models and their reader -------*- C++ -*-===//
 ///
 /// \file
-/// The in-memory form of a BTOR2 model restricted to bit-vector sorts, and
-/// the reader that builds it from text. Every line of the file that is not a
-/// blank or a comment becomes one Node, kept in file order; operands refer to
-/// earlier nodes by their position in that order. The reader checks every
-/// sort rule, so the evaluator and the encoder can rely on the widths.
+/// The in-memory form of a BTOR2 model over bit-vector sorts and arrays of
+/// bit-vectors, and the reader that builds it from text. Every line of the file
+/// that is not a blank or a comment becomes one Node, kept in file order;
+/// operands refer to earlier nodes by their position in that order. The reader
+/// checks every sort rule, so the evaluator and the encoder can rely on the
+/// widths. An array sort maps bit-vectors of one width (the index) to
+/// bit-vectors of another (the element); arrays of arrays are refused.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -52,8 +54,12 @@ struct Node {
   uint64_t Id;
   Op Kind;
   /// The width of the value for value nodes, the declared width for a sort,
-  /// 0 for init, next and the properties.
+  /// 0 for init, next and the properties. For arrays and array sorts: the
+  /// width of an element.
   unsigned Width;
+  /// For arrays and array sorts: the width of an index; 0 for bit-vectors
+  /// and for the nodes that are not values.
+  unsigned IndexWidth = 0;
   /// The line number in the file, from 1.
   unsigned Line;
   /// The operands in the order of the file (for init and next: the state,
@@ -69,8 +75,11 @@ struct Node {
   /// The symbol after the arguments, or empty.
   std::string Symbol;
 
-  /// Returns true when the node has a bit-vector value at every step.
+  /// Returns true when the node has a value (a bit-vector or an array) at
+  /// every step.
   bool isValue() const;
+  /// Returns true when the node is an array value or an array sort.
+  bool isArray() const { return IndexWidth != 0; }
 };
 
 /// A state and the lines that give its value.
@@ -99,6 +108,9 @@ struct Model {
   std::vector<Operand> Constraints;
   /// The number of fair and justice lines, which safety checking ignores.
   unsigned NumLiveness = 0;
+
+  /// Returns true when some input or state is an array.
+  bool hasArrays() const;
 };
 
 /// The first error in a model's text: the line (from 1) and the message.
@@ -121,9 +133,9 @@ private:
 };
 
 /// Reads a BTOR2 model from \p Text. Returns the model, or a ParseError for
-/// the first line that is not valid BTOR2 over bit-vector sorts (arrays
-/// included: they are refused, not guessed). Never asserts or crashes on any
-/// input.
+/// the first line that is not valid BTOR2 over bit-vector and array sorts
+/// (arrays of arrays included: they are refused, not guessed). Never asserts or
+/// crashes on any input.
 llvm::Expected<Model> parseModel(llvm::StringRef Text);
 
 } // namespace btor2

@@ -16,6 +16,7 @@
 #ifndef NORVEX_MC_BACKEND_H
 #define NORVEX_MC_BACKEND_H
 
+#include "norvex/btor2/ArrayValue.h"
 #include "norvex/btor2/Model.h"
 #include "norvex/mc/Engine.h"
 #include "llvm/ADT/APInt.h"
@@ -83,6 +84,11 @@ public:
   /// After a Sat solve: the value of input or state \p Node at \p Frame.
   virtual llvm::Expected<llvm::APInt> getValue(unsigned Frame,
                                                unsigned Node) = 0;
+  /// After a Sat solve: the value of array input or state \p Node at
+  /// \p Frame. A backend that takes no arrays keeps this default, which
+  /// returns an error.
+  virtual llvm::Expected<btor2::ArrayValue> getArrayValue(unsigned Frame,
+                                                          unsigned Node);
 };
 
 /// Creates the bit-level backend: word-level folding, an and-inverter

@@ -4,11 +4,13 @@
 /// Reads any bytes as a BTOR2 model. A refused model must name a line of the
 /// input and say something; an accepted one must hold only operands that
 /// refer to earlier value nodes and widths within the limit, and evaluating
-/// two steps of it must give every node a value of its declared width.
+/// two steps of it must give every node a value of its declared width (an
+/// array: its index and element widths).
 /// Anything else aborts, which libFuzzer reports with the input.
 ///
 //===----------------------------------------------------------------------===//
 
+#include "norvex/btor2/ArrayValue.h"
 #include "norvex/btor2/Eval.h"
 #include "norvex/btor2/Model.h"
 #include "llvm/ADT/APInt.h"
@@ -52,6 +54,7 @@ uint64_t checkModel(const Model &M) {
     if (!N.isValue())
       continue;
     require(N.Width >= 1 && N.Width <= MaxWidth);
+    require(N.IndexWidth <= MaxWidth);
     Bits += N.Width;
   }
   for (unsigned Index : M.Signals) {
@@ -67,20 +70,42 @@ uint64_t checkModel(const Model &M) {
 /// states' next values and every input all ones.
 void evaluateTwoSteps(const Model &M) {
   std::vector<APInt> Values(M.Nodes.size()), Previous;
+  std::vector<ArrayValue> Arrays(M.Nodes.size()), PreviousArrays;
   for (unsigned Step = 0; Step != 2; ++Step) {
-    for (unsigned Index : M.Inputs)
-      Values[Index] = Step ? APInt::getAllOnes(M.Nodes[Index].Width)
-                           : APInt::getZero(M.Nodes[Index].Width);
-    for (const StateInfo &S : M.States)
-      Values[S.Node] = Step && S.Next ? operandValue(*S.Next, Previous)
-                                      : APInt::getZero(M.Nodes[S.Node].Width);
-    evaluateStep(M, Values);
-    for (unsigned I = 0; I != M.Nodes.size(); ++I)
-      require(!M.Nodes[I].isValue() ||
-              Values[I].getBitWidth() == M.Nodes[I].Width);
+    for (unsigned Index : M.Inputs) {
+      const Node &N = M.Nodes[Index];
+      APInt Bits = Step ? APInt::getAllOnes(N.Width) : APInt::getZero(N.Width);
+      if (N.isArray())
+        Arrays[Index] = ArrayValue(N.IndexWidth, Bits);
+      else
+        Values[Index] = Bits;
+    }
+    for (const StateInfo &S : M.States) {
+      const Node &N = M.Nodes[S.Node];
+      bool Next = Step && S.Next;
+      if (N.isArray())
+        Arrays[S.Node] =
+            Next ? PreviousArrays[S.Next->Node]
+                 : ArrayValue(N.IndexWidth, APInt::getZero(N.Width));
+      else
+        Values[S.Node] =
+            Next ? operandValue(*S.Next, Previous) : APInt::getZero(N.Width);
+    }
+    evaluateStep(M, Values, Arrays);
+    for (unsigned I = 0; I != M.Nodes.size(); ++I) {
+      const Node &N = M.Nodes[I];
+      if (!N.isValue())
+        continue;
+      if (N.isArray())
+        require(Arrays[I].getIndexWidth() == N.IndexWidth &&
+                Arrays[I].getElementWidth() == N.Width);
+      else
+        require(Values[I].getBitWidth() == N.Width);
+    }
     for (Operand O : M.Bads)
       require(operandValue(O, Values).getBitWidth() == 1);
     Previous = Values;
+    PreviousArrays = Arrays;
   }
 }
 

@@ -9,6 +9,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "norvex/mc/Vcd.h"
+#include "norvex/mc/Printers.h"
 #include "norvex/mc/Replay.h"
 #include "llvm/ADT/StringExtras.h"
 #include "llvm/ADT/StringMap.h"
@@ -152,6 +153,8 @@ std::vector<WaveSignal> norvex::mc::getWaveSignals(const Model &M,
   std::vector<WaveSignal> Signals;
   for (unsigned Index : M.Signals) {
     const Node &N = M.Nodes[Index];
+    if (N.isArray())
+      continue;
     WaveSignal S{signalName(N),
                  N.Kind == Op::Input ? WaveSignal::Input : WaveSignal::State,
                  N.Width,
@@ -160,8 +163,23 @@ std::vector<WaveSignal> norvex::mc::getWaveSignals(const Model &M,
       S.Values.push_back(Run.of(N, Step));
     Signals.push_back(std::move(S));
   }
-  // The cells of array inputs and states go here, one WaveSignal each, when
-  // the Run records them.
+  // Then the cells that the run reads or writes of each array input and
+  // state, in index order, each with the array's value at every step.
+  for (unsigned Index : M.Signals) {
+    auto It = Run.Cells.find(Index);
+    if (It == Run.Cells.end())
+      continue;
+    const Node &N = M.Nodes[Index];
+    for (const APInt &Cell : It->second) {
+      WaveSignal S{cellName(N, Cell),
+                   N.Kind == Op::Input ? WaveSignal::Input : WaveSignal::State,
+                   N.Width,
+                   {}};
+      for (unsigned Step = 0; Step != Run.getNumSteps(); ++Step)
+        S.Values.push_back(Run.arrayOf(N, Step).read(Cell));
+      Signals.push_back(std::move(S));
+    }
+  }
   return Signals;
 }
 

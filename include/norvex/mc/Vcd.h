@@ -40,12 +40,10 @@ struct WaveSignal {
   std::vector<llvm::APInt> Values;
 };
 
-/// Returns the signals of \p Run that the text trace prints, in its order:
-/// every bit-vector input and state of \p M in file order, named as the
-/// trace names them. A Run does not hold array values; once it records the
-/// cells of its array inputs and states, each cell becomes a signal of its
-/// own here, named and ordered as the trace prints it (`mem[0x3]`, after
-/// the bit-vectors), and the writer takes it as it takes any other signal.
+/// Returns the signals of \p Run that the text trace prints, in its order
+/// and named as it names them: every bit-vector input and state of \p M in
+/// file order, then each cell that the run reads or writes of an array input
+/// or state (`mem[0x3]`), in index order.
 std::vector<WaveSignal> getWaveSignals(const btor2::Model &M, const Run &Run);
 
 /// Splits \p Name into the scopes and the variable of its hierarchy. Dots

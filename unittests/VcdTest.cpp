@@ -1,10 +1,10 @@
 //===- VcdTest.cpp - The VCD writer on signals of every kind --------------===//
 ///
 /// \file
-/// The hierarchy read from names, and the file written for signals that the
-/// models of test/ do not have: the cells of an array, named as the text
-/// trace names them, and enough signals for two-character identifier codes.
-/// GTKWave's own reading of the files is tested by test/btor2-bmc/vcd-*.test.
+/// The hierarchy read from names, and the exact file written for the cells
+/// of an array inside a scope, named as the text trace names them, and for
+/// enough signals for two-character identifier codes. GTKWave's own reading
+/// of the files is tested by test/btor2-bmc/vcd-*.test.
 ///
 //===----------------------------------------------------------------------===//
 

@@ -23,21 +23,20 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . .ci/deps
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 phases=("$@")
 all_phases=(unit abi sanitize tsan memcheck fuzz coverage)
 [ ${#phases[@]} -gt 0 ] || phases=("${all_phases[@]}")
 
-configure_and_build() { # <build dir> <cmake options...>
-  local dir=$1
-  shift
-  cmake -S . -B "$dir" "$@" >/dev/null
-  cmake --build "$dir" -j"$jobs"
+# The configurations are the presets of CMakePresets.json.
+configure_and_build() { # <preset>
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j"$jobs"
 }
 
 phase_unit() {
-  configure_and_build build
-  ctest --test-dir build --output-on-failure -j"$jobs"
+  configure_and_build default
+  ctest --preset default -j"$jobs"
 }
 
 phase_abi() {
@@ -45,32 +44,26 @@ phase_abi() {
 }
 
 phase_sanitize() {
-  configure_and_build build-sanitize -DNORVEX_BMC_SANITIZE=ON \
-    -DNORVEX_BMC_BUILD_EXAMPLES=OFF -DNORVEX_BMC_BUILD_BENCHMARKS=OFF
-  ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+  configure_and_build sanitize
+  ctest --preset sanitize -j"$jobs"
 }
 
 phase_tsan() {
-  configure_and_build build-tsan -DNORVEX_BMC_TSAN=ON \
-    -DNORVEX_BMC_BUILD_EXAMPLES=OFF -DNORVEX_BMC_BUILD_BENCHMARKS=OFF \
-    -DNORVEX_BMC_BUILD_TOOLS=OFF
-  TSAN_OPTIONS=halt_on_error=1 \
-    ctest --test-dir build-tsan --output-on-failure -j"$jobs"
+  configure_and_build tsan
+  ctest --preset tsan -j"$jobs"
 }
 
 phase_memcheck() {
-  configure_and_build build
+  configure_and_build default
   unittests/memcheck.sh build/bin
 }
 
 phase_coverage() {
-  unittests/coverage.sh
+  JOBS=$jobs unittests/coverage.sh
 }
 
 phase_fuzz() {
-  configure_and_build build-fuzz -DNORVEX_BMC_FUZZ=ON \
-    -DCMAKE_CXX_COMPILER="clang++-$LLVM_MAJOR" -DNORVEX_BMC_BUILD_EXAMPLES=OFF \
-    -DNORVEX_BMC_BUILD_BENCHMARKS=OFF -DNORVEX_BMC_BUILD_TESTS=OFF
+  configure_and_build fuzz
   unittests/fuzz/run.sh build-fuzz/bin/BMCTraceFuzzer "${FUZZ_SECONDS:-60}"
   tools/btor2-bmc/fuzz/run.sh build-fuzz/bin/Btor2ReaderFuzzer \
     "${FUZZ_SECONDS:-60}"

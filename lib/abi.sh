@@ -5,8 +5,8 @@
 # Usage: lib/abi.sh           build, compare, exit 1 on any difference
 #        lib/abi.sh --update  build and rewrite lib/NORVEXBMCRuntime.abi
 #
-# The runtime is built with debug information in build-abi/ and read with
-# libabigail. abidiff compares the types semantically: a change to the
+# The runtime is built with debug information in build-abi/ (the abi preset
+# of CMakePresets.json) and read with libabigail. abidiff compares the types semantically: a change to the
 # exported functions and their signatures, to any type they reach (the
 # layout of BMCTrace and BMCTrace::Signal, of the standard and LLVM types
 # in them), an exported symbol added or removed, a changed soname or a
@@ -35,11 +35,8 @@ baseline=lib/NORVEXBMCRuntime.abi
 build=build-abi
 library=$build/lib/libNORVEXBMCRuntime.so
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_CXX_FLAGS=-ffile-prefix-map=$PWD=." \
-  -DNORVEX_BMC_BUILD_TESTS=OFF -DNORVEX_BMC_BUILD_EXAMPLES=OFF \
-  -DNORVEX_BMC_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" --target NORVEXBMCRuntime -j"$(nproc)" >/dev/null
+cmake --preset abi >/dev/null
+cmake --build --preset abi -j"${JOBS:-$(nproc)}" >/dev/null
 
 # The description of the library just built, written to $1.
 describe() {

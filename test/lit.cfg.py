@@ -1,16 +1,28 @@
-# ===- lit.cfg.py - lit configuration of the btor2-bmc tests -*- Python -*-===#
+# ===- lit.cfg.py - lit configuration of the project's tests -*- Python -*-===#
 #
-# Every .btor2 file under test/btor2-bmc and every .test file under
-# test/check-witness is a test: its "; RUN:" or "# RUN:" lines run with the
-# substitutions below. The site configuration written by CMake names the tool
-# and the LLVM tool directory (FileCheck, not); `lit --param btor2_bmc=PATH`
-# tests another build of the tool. `--param btorsim=PATH` names btorsim, the
-# witness simulator of btor2tools: it enables the feature `btorsim`, and every
+# Every .btor2 and .test file below test/ is a test: its "; RUN:" or "# RUN:"
+# lines run with the substitutions below. test/btor2-bmc and
+# test/check-witness test the model checker, test/runtime the runtime's
+# shared object and its worked example. The site configuration written by
+# CMake names the programs of the build and the LLVM tool directory
+# (FileCheck, not, llvm-readelf); `lit --param btor2_bmc=PATH` tests another
+# build of the tool. `--param btorsim=PATH` names btorsim, the witness
+# simulator of btor2tools: it enables the feature `btorsim`, and every
 # witness a test writes is checked with it as well (%btorsim-check MODEL WIT;
 # without it the command does nothing). `--param shared_arrays=DIR` names the
-# folder of shared array models and enables the tests that run them.
-# A sanitizer build has the feature "asan": tests that limit the address
-# space are UNSUPPORTED there.
+# folder of shared array models and enables the tests that run them
+# (feature `shared-arrays`).
+#
+# Features: btor2-bmc and worked-example when the build made them,
+# uninstrumented when it has no sanitizer, built-llvm-support when it made
+# libLLVMSupport.so from LLVM's static archive, vcd2fst when GTKWave's
+# converters are installed, gtkwave when GTKWave and xvfb-run are, asan in a
+# build with AddressSanitizer (tests that limit the address space are
+# unsupported there).
+#
+# %btor2-bmc has Z3 check each counterexample on the unfolded model too;
+# %bare-btor2-bmc is the tool as a user runs it, and %tool-libs the folder of
+# the libraries it runs with.
 #
 # ===----------------------------------------------------------------------===#
 
@@ -18,7 +30,7 @@ import os
 
 import lit.formats
 
-config.name = "btor2-bmc"
+config.name = "norvex"
 config.test_format = lit.formats.ShTest(execute_external=False)
 config.suffixes = [".btor2", ".test"]
 config.excludes = ["Inputs", "tools"]
@@ -27,31 +39,56 @@ config.test_exec_root = config.norvex_test_exec_root
 
 tools = os.path.join(config.test_source_root, "tools")
 python = f'"{config.python_executable}"'
+
+
+def add_python_tool(name):
+    path = os.path.join(tools, name + ".py")
+    config.substitutions.append((f"%{name}", f'{python} "{path}"'))
+
+
 tool = lit_config.params.get("btor2_bmc", config.btor2_bmc)
-# Every test has Z3 check each counterexample on the unfolded model too;
-# %bare-btor2-bmc is the tool as a user runs it, and %tool-libs the folder of
-# the libraries it runs with.
+if tool:
+    config.available_features.add("btor2-bmc")
 config.substitutions.append(("%bare-btor2-bmc", f'"{tool}"'))
 config.substitutions.append(("%btor2-bmc", f'"{tool}" --check'))
 config.substitutions.append(
     ("%tool-libs", os.path.join(os.path.dirname(os.path.dirname(tool)), "lib")))
-config.substitutions.append(
-    ("%check-witness", f'{python} "{os.path.join(tools, "check-witness.py")}"'))
-config.substitutions.append(
-    ("%expect-exit", f'{python} "{os.path.join(tools, "expect-exit.py")}"'))
-config.substitutions.append(
-    ("%random-models",
-     f'{python} "{os.path.join(tools, "random-models.py")}"'))
-config.substitutions.append(
-    ("%run-with", f'{python} "{os.path.join(tools, "run-with.py")}"'))
-config.substitutions.append(
-    ("%random-proofs",
-     f'{python} "{os.path.join(tools, "random-proofs.py")}"'))
-config.substitutions.append(
-    ("%explicit-states",
-     f'{python} "{os.path.join(tools, "explicit-states.py")}"'))
+for name in ["check-witness", "expect-exit", "explicit-states",
+             "random-models", "random-proofs", "run-with", "vcd-trace"]:
+    add_python_tool(name)
+config.substitutions.append(("%python", python))
 config.substitutions.append(
     ("%inputs", os.path.join(config.test_source_root, "Inputs")))
+config.substitutions.append(
+    ("%models",
+     os.path.join(config.norvex_source_root, "tools", "btor2-bmc", "models")))
+config.substitutions.append(
+    ("%with-model", os.path.join(config.norvex_source_root, "tools",
+                                 "btor2-bmc", "with-model.sh")))
+config.substitutions.append(("%norvex-source", config.norvex_source_root))
+config.substitutions.append(
+    ("%examples", os.path.join(config.norvex_source_root, "examples")))
+
+if config.worked_example:
+    config.available_features.add("worked-example")
+config.substitutions.append(("%worked-example", f'"{config.worked_example}"'))
+config.substitutions.append(("%runtime-library", config.runtime_library))
+config.substitutions.append(
+    ("%llvm-support-library", config.llvm_support_library))
+config.substitutions.append(("%dlopen-probe", f'"{config.dlopen_probe}"'))
+if not config.instrumented:
+    config.available_features.add("uninstrumented")
+if config.built_llvm_support:
+    config.available_features.add("built-llvm-support")
+
+if os.path.isfile(config.vcd2fst) and os.path.isfile(config.fst2vcd):
+    config.available_features.add("vcd2fst")
+    config.substitutions.append(("%vcd2fst", f'"{config.vcd2fst}"'))
+    config.substitutions.append(("%fst2vcd", f'"{config.fst2vcd}"'))
+if os.path.isfile(config.gtkwave) and os.path.isfile(config.xvfb_run):
+    config.available_features.add("gtkwave")
+    config.substitutions.append(
+        ("%gtkwave", f'"{config.xvfb_run}" -a "{config.gtkwave}"'))
 
 btorsim = lit_config.params.get("btorsim")
 if btorsim:

@@ -15,24 +15,19 @@ corpus=${1:-unittests/fuzz/corpus}
 jobs=${JOBS:-$(nproc)}
 
 echo "=== unit tests (gcov)"
-# Atomic counter updates: the threads test would otherwise lose counts.
-cmake -S . -B build-coverage -DCMAKE_BUILD_TYPE=Debug \
-  "-DCMAKE_CXX_FLAGS=--coverage -fprofile-update=atomic" \
-  -DNORVEX_BMC_BUILD_BENCHMARKS=OFF -DNORVEX_BMC_BUILD_EXAMPLES=OFF \
-  -DNORVEX_BMC_BUILD_TOOLS=OFF >/dev/null
-cmake --build build-coverage -j"$jobs" >/dev/null
+# The coverage preset counts atomically: the threads test would otherwise
+# lose counts.
+cmake --preset coverage >/dev/null
+cmake --build --preset coverage -j"$jobs" >/dev/null
 find build-coverage -name '*.gcda' -delete
-ctest --test-dir build-coverage -j"$jobs" >/dev/null
+ctest --preset coverage -j"$jobs" >/dev/null
 objects=build-coverage/lib/CMakeFiles/NORVEXBMCRuntime.dir
 (cd "$objects" && gcov -b -n BMCTrace.cpp.gcda) |
   grep -A4 "lib/BMCTrace.cpp'"
 
 echo "=== fuzzer corpus $corpus (llvm-cov)"
-cmake -S . -B build-fuzz-coverage -DNORVEX_BMC_FUZZ=ON \
-  -DNORVEX_BMC_FUZZ_COVERAGE=ON -DCMAKE_CXX_COMPILER="clang++-$LLVM_MAJOR" \
-  -DNORVEX_BMC_BUILD_EXAMPLES=OFF -DNORVEX_BMC_BUILD_BENCHMARKS=OFF \
-  -DNORVEX_BMC_BUILD_TESTS=OFF >/dev/null
-cmake --build build-fuzz-coverage -j"$jobs" >/dev/null
+cmake --preset fuzz-coverage >/dev/null
+cmake --build --preset fuzz-coverage -j"$jobs" >/dev/null
 profile=build-fuzz-coverage/fuzz.profraw
 LLVM_PROFILE_FILE=$profile build-fuzz-coverage/bin/BMCTraceFuzzer -runs=0 \
   "$corpus" >/dev/null 2>&1

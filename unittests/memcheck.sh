@@ -3,8 +3,8 @@
 # fails on any error it reports, definite leaks included. The fault
 # injection binary loses blocks by design (no cleanups run in the library's
 # frames when bad_alloc passes; it counts and bounds them itself), so only
-# its invalid accesses count. The heap counting tests are left out:
-# valgrind's allocator replaces theirs.
+# its invalid accesses count. The heap counting tests
+# (BMCUninstrumentedTests) are left out: valgrind's allocator replaces theirs.
 #
 # Usage: unittests/memcheck.sh <folder of the test binaries>
 set -euo pipefail
@@ -16,9 +16,6 @@ echo "--- memcheck BMCRuntimeTests"
 "${memcheck[@]}" "${leaks[@]}" "$bin/BMCRuntimeTests" --gtest_brief=1
 echo "--- memcheck BMCThreadTests"
 "${memcheck[@]}" "${leaks[@]}" "$bin/BMCThreadTests" --gtest_brief=1
-echo "--- memcheck BMCUninstrumentedTests"
-"${memcheck[@]}" "${leaks[@]}" "$bin/BMCUninstrumentedTests" --gtest_brief=1 \
-  --gtest_filter=-AllocationTest.*
 echo "--- memcheck BMCFaultInjectionTests"
 # Its own operator new must stay in place: valgrind intercepts only the C
 # library's allocator here.

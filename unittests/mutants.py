@@ -64,10 +64,11 @@ def run(args, cwd, check=True):
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
 
 
-# What each subject builds and tests: the CMake options and CTest's filter.
+# What each subject builds and tests: the configure preset of
+# CMakePresets.json and CTest's filter.
 SUBJECTS = {
-    "runtime": (["-DNORVEX_BMC_BUILD_TOOLS=OFF"], []),
-    "bitblaster": (["-DNORVEX_BMC_BUILD_TOOLS=ON"], ["-R", "BitBlasterTest"]),
+    "runtime": ("runtime", []),
+    "bitblaster": ("checker", ["-R", "BitBlasterTest"]),
 }
 
 
@@ -101,7 +102,7 @@ def main():
     parser.add_argument("mutants", nargs="*")
     opts = parser.parse_args()
     mutants = subject_mutants(opts.subject)
-    cmake_options, filters = SUBJECTS[opts.subject]
+    preset, filters = SUBJECTS[opts.subject]
     repo = run(["git", "rev-parse", "--show-toplevel"],
                os.path.dirname(os.path.abspath(__file__))).stdout.strip()
     with tempfile.TemporaryDirectory(prefix="norvex-mutants-") as scratch:
@@ -109,9 +110,7 @@ def main():
         build = os.path.join(scratch, "build")
         run(["git", "worktree", "add", "--detach", tree, "HEAD"], repo)
         try:
-            run(["cmake", "-S", tree, "-B", build,
-                 "-DNORVEX_BMC_BUILD_EXAMPLES=OFF",
-                 "-DNORVEX_BMC_BUILD_BENCHMARKS=OFF"] + cmake_options, tree)
+            run(["cmake", "--preset", preset, "-B", build], tree)
             failed = build_and_test(tree, build, opts.jobs, filters)
             if failed is None or failed:
                 print(f"the unmutated tree does not pass: {failed}")

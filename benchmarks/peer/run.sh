@@ -119,8 +119,7 @@ if [ -n "${BMC:-}" ]; then
   bmc=$BMC
   built="given as $BMC"
 else
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
-    -DNORVEX_BMC_BUILD_BENCHMARKS=OFF >/dev/null
+  cmake --preset run -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$build" -j"${JOBS:-4}" --target btor2-bmc >/dev/null
   bmc=$root/$build/bin/btor2-bmc
   built=tree

@@ -68,14 +68,14 @@ void writeSignal(raw_ostream &OS, const Node &N, const Run &Run,
     writeAssignment(OS, N, Run.of(N, Step));
 }
 
-std::string cellName(const Node &N, const APInt &Index) {
+} // namespace
+
+std::string norvex::mc::cellName(const Node &N, const APInt &Index) {
   SmallString<32> Digits;
   Index.toString(Digits, 16, /*Signed=*/false, /*formatAsCLiteral=*/true,
                  /*UpperCase=*/false);
   return signalName(N) + "[" + std::string(Digits) + "]";
 }
-
-} // namespace
 
 std::string norvex::mc::escapeText(StringRef Text) {
   std::string Result;

@@ -5,14 +5,15 @@
 /// to the bound, replays the counterexample it finds with the concrete
 /// evaluator and, when Z3 is the engine or --check asks for it, has Z3 check
 /// it on the unfolded model, then prints the replayed run as a trace and, if
-/// asked, as a BTOR2 witness. With --prove the engine is k-induction, and
-/// --check has Z3 confirm its proofs. Options,
+/// asked, as a BTOR2 witness and as a VCD waveform. With --prove the engine
+/// is k-induction, and --check has Z3 confirm its proofs. Options,
 /// diagnostics and exit codes live here; the algorithms live in NORVEXMC.
 ///
 /// Every way a run can end is an exit status: an output that cannot be
 /// written and memory running out end in status 3 with a message, never in
-/// an abort or in LLVM's exit status 1, and the witness file is renamed into
-/// place only when the trace and the witness were written whole.
+/// an abort or in LLVM's exit status 1. The witness and VCD files are
+/// renamed into place only when the trace reached standard output whole and
+/// the file itself was written whole.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -22,12 +23,14 @@
 #include "norvex/mc/Engine.h"
 #include "norvex/mc/Printers.h"
 #include "norvex/mc/Replay.h"
+#include "norvex/mc/Vcd.h"
 #include "norvex/mc/Z3.h"
 #include "llvm/ADT/StringExtras.h"
 #include "llvm/Support/BuryPointer.h"
 #include "llvm/Support/CommandLine.h"
 #include "llvm/Support/Error.h"
 #include "llvm/Support/ErrorHandling.h"
+#include "llvm/Support/FileSystem.h"
 #include "llvm/Support/Format.h"
 #include "llvm/Support/MemoryBuffer.h"
 #include "llvm/Support/Path.h"
@@ -104,6 +107,12 @@ cl::opt<std::string> WitnessPath(
              "FILE must not be the model"),
     cl::value_desc("FILE"), cl::cat(Category));
 
+cl::opt<std::string> VcdPath(
+    "vcd",
+    cl::desc("Write the counterexample as a VCD waveform to FILE, one time "
+             "unit per step. FILE is written as the witness file is"),
+    cl::value_desc("FILE"), cl::cat(Category));
+
 cl::opt<std::string> TopName("top",
                              cl::desc("Name of the trace (default: the "
                                       "model's file name without extension)"),
@@ -165,13 +174,14 @@ const char *const Overview =
     "    0  a counterexample was found and printed\n"
     "    1  no counterexample up to the bound (or, without --prove, no bad\n"
     "       property)\n"
-    "    2  bad usage, a model that cannot be read, or a witness path that\n"
-    "       cannot be written or that is the model (checked before the\n"
-    "       search)\n"
+    "    2  bad usage, a model that cannot be read, or a witness or VCD\n"
+    "       path that cannot be written, that is the model or that both\n"
+    "       options name (checked before the search)\n"
     "    3  the solver gave up (time limit), Z3 could not be loaded, the\n"
     "       self-check of a counterexample or a proof failed, memory ran\n"
-    "       out, or standard output, the witness or a message could not be\n"
-    "       written; the witness file is then left as it was\n"
+    "       out, or standard output, the witness, the VCD file or a message\n"
+    "       could not be written; the witness and VCD files are then left\n"
+    "       as they were\n"
     "    4  with --prove: proved that no bad property can hold\n";
 
 /// Wall-clock time of one phase.
@@ -352,10 +362,56 @@ struct Timings {
   }
 };
 
-/// Reports that the witness file cannot be written.
-void reportWitnessError(const Twine &Reason) {
-  error("cannot write '" + WitnessPath + "': " + Reason);
+/// Returns true when the paths \p A and \p B name one file: one that exists,
+/// or one that would be created, the paths being the same once made
+/// absolute and rid of `.` and `..`.
+bool namesOneFile(StringRef A, StringRef B) {
+  if (isSameFile(A, B))
+    return true;
+  SmallString<128> AbsA(A), AbsB(B);
+  if (sys::fs::make_absolute(AbsA) || sys::fs::make_absolute(AbsB))
+    return false;
+  sys::path::remove_dots(AbsA, /*remove_dot_dot=*/true);
+  sys::path::remove_dots(AbsB, /*remove_dot_dot=*/true);
+  return AbsA == AbsB;
 }
+
+/// An output file that an option asks for: the witness or the VCD file.
+struct Output {
+  /// How messages name it.
+  const char *What;
+  const cl::opt<std::string> &Path;
+  std::unique_ptr<OutputFile> File;
+
+  bool isRequested() const { return !Path.empty(); }
+
+  /// Prepares the file, if one is asked for, before the search, so that a
+  /// path that cannot be written fails at once.
+  bool prepare() {
+    if (!isRequested())
+      return true;
+    Expected<std::unique_ptr<OutputFile>> Created = OutputFile::create(Path);
+    if (!Created) {
+      reportFailure(Created.takeError());
+      return false;
+    }
+    File = std::move(*Created);
+    return true;
+  }
+
+  /// Renames the complete file into place.
+  bool commit() {
+    if (Error Err = File->commit()) {
+      reportFailure(std::move(Err));
+      return false;
+    }
+    return true;
+  }
+
+  void reportFailure(Error Err) const {
+    error("cannot write '" + Path + "': " + toString(std::move(Err)));
+  }
+};
 
 /// Makes the backends of the engine that --engine names.
 BackendFactory makeBackends(const Model &M, EngineKind Kind) {
@@ -396,15 +452,14 @@ Expected<CheckResult> search(const Model &M, Timings &Times) {
   return Result;
 }
 
-/// Prints the trace and writes the witness, which is renamed into place
-/// only once the trace reached standard output whole.
+/// Prints the trace, then writes the witness and the VCD file, each
+/// renamed into place only once the trace reached standard output whole.
 int printCounterexample(const Model &M, const Run &Replayed,
-                        const Counterexample &Cex,
-                        std::unique_ptr<OutputFile> Witness) {
-  std::string Name =
-      escapeText(TopName.getNumOccurrences() ? StringRef(TopName)
-                                             : sys::path::stem(ModelPath));
-  if (!printTrace(outs(), Name, M, Replayed)) {
+                        const Counterexample &Cex, Output &Witness,
+                        Output &Vcd) {
+  StringRef Top = TopName.getNumOccurrences() ? StringRef(TopName)
+                                              : sys::path::stem(ModelPath);
+  if (!printTrace(outs(), escapeText(Top), M, Replayed)) {
     error("the counterexample could not be printed whole");
     return ExitUnknown;
   }
@@ -414,16 +469,21 @@ int printCounterexample(const Model &M, const Run &Replayed,
   if (std::error_code EC = outs().error()) {
     outs().clear_error();
     error("cannot write the trace to standard output: " + EC.message());
-    if (Witness)
-      note("the witness file was left as it was");
+    for (const Output *O : {&Witness, &Vcd})
+      if (O->File)
+        note("the " + Twine(O->What) + " file was left as it was");
     return ExitUnknown;
   }
-  if (!Witness)
-    return ExitCounterexample;
-  writeWitness(Witness->os(), M, Replayed, Cex.Bad);
-  if (Error Err = Witness->commit()) {
-    reportWitnessError(toString(std::move(Err)));
-    return ExitUnknown;
+  if (Witness.File) {
+    writeWitness(Witness.File->os(), M, Replayed, Cex.Bad);
+    if (!Witness.commit())
+      return ExitUnknown;
+  }
+  if (Vcd.File) {
+    writeVcd(Vcd.File->os(), Top, getWaveSignals(M, Replayed),
+             Replayed.getNumSteps());
+    if (!Vcd.commit())
+      return ExitUnknown;
   }
   return ExitCounterexample;
 }
@@ -453,18 +513,15 @@ int confirmAndReportProof(const Model &M, unsigned K, Timings &Times) {
 }
 
 int check(const Model &M, Timings &Times) {
-  // The witness file is prepared before the search, so that a path that
-  // cannot be written fails at once.
-  std::unique_ptr<OutputFile> Witness;
-  if (!WitnessPath.empty()) {
-    Expected<std::unique_ptr<OutputFile>> File =
-        OutputFile::create(WitnessPath);
-    if (!File) {
-      reportWitnessError(toString(File.takeError()));
-      return ExitBadInput;
-    }
-    Witness = std::move(*File);
+  Output Witness{"witness", WitnessPath, nullptr};
+  Output Vcd{"VCD", VcdPath, nullptr};
+  if (Witness.isRequested() && Vcd.isRequested() &&
+      namesOneFile(WitnessPath, VcdPath)) {
+    error("the witness and VCD files are both '" + VcdPath + "'");
+    return ExitBadInput;
   }
+  if (!Witness.prepare() || !Vcd.prepare())
+    return ExitBadInput;
   if (M.NumLiveness)
     note("ignoring " + Twine(M.NumLiveness) +
          " liveness properties (fair, justice)");
@@ -509,16 +566,19 @@ int check(const Model &M, Timings &Times) {
   }
 
   Stopwatch Print;
-  int Status = printCounterexample(M, Replayed, Cex, std::move(Witness));
+  int Status = printCounterexample(M, Replayed, Cex, Witness, Vcd);
   Times.PrintMs = Print.elapsedMs();
   return Status;
 }
 
 /// Reads the model and checks it; the model is destroyed before it returns.
 int run(Timings &Times) {
-  if (!WitnessPath.empty() && isSameFile(ModelPath, WitnessPath)) {
-    error("the witness file '" + WitnessPath + "' is the model '" + ModelPath +
-          "'");
+  for (auto [What, Path] :
+       {std::pair("witness", &WitnessPath), std::pair("VCD", &VcdPath)}) {
+    if (Path->empty() || !isSameFile(ModelPath, *Path))
+      continue;
+    error("the " + Twine(What) + " file '" + *Path + "' is the model '" +
+          ModelPath + "'");
     return ExitBadInput;
   }
 

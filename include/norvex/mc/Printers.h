@@ -26,6 +26,11 @@ namespace mc {
 /// where they are printed.
 std::string escapeText(llvm::StringRef Text);
 
+/// Returns the name of cell \p Index of array input or state \p N, as the
+/// trace prints it (before escaping): the array's name, then the index in
+/// lowercase hex, `mem[0x3]`.
+std::string cellName(const btor2::Node &N, const llvm::APInt &Index);
+
 /// Prints \p Run of \p M as a text trace named \p Name; the signal names
 /// are escaped by escapeText, \p Name is printed as given. Returns false
 /// when the trace could not be printed whole.

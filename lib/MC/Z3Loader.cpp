@@ -3,8 +3,9 @@
 /// \file
 /// The Z3 engine, backend and check as the rest of the checker sees them:
 /// each opens libNORVEXMCZ3.so on its first call, from the library folder
-/// beside the executable's folder, and calls through the module's table. A module or libz3 that
-/// cannot be loaded is an error of the call, not of the process.
+/// beside the executable's folder, and calls through the module's table. A
+/// module or libz3 that cannot be loaded is an error of the call, not of the
+/// process.
 ///
 //===----------------------------------------------------------------------===//
 

@@ -15,7 +15,9 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SHARED = "/work/shared/btor2"
+# The shared models, beside the repository.
+SHARED = os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared",
+                                      "btor2"))
 DEFAULT = [
     "mul64@20", "mac@25", "mac@50", "macmiter@20", "shifters@25",
     "shifters81@12", "shifters81@30", "counter@200", "counter@800",
@@ -62,8 +64,8 @@ def main():
     print("| model | bound | btormc | btor2-bmc | btormc s | btor2-bmc s "
           "| ratio |")
     print("|---|---|---|---|---|---|---|")
-    for spec in a.models:
-        name, bound = spec.rsplit("@", 1)
+    for entry in a.models:
+        name, bound = entry.rsplit("@", 1)
         path = model_path(name)
         theirs, ours = [], []
         for _ in range(a.runs):

@@ -32,9 +32,7 @@ std::string hex(const APInt &V) {
 
 std::string differs(const Node &N, unsigned Step, const APInt &Replayed,
                     const APInt &Engine) {
-  return signalName(N) + " at step " + std::to_string(Step) + " is " +
-         hex(Replayed) + " by simulation but " + hex(Engine) +
-         " in the engine's run";
+  return describeMismatch(N, Step, Replayed, Engine, "in the engine's run");
 }
 
 /// Whether state \p S, which has an init, holds its init value at step 0.
@@ -112,6 +110,14 @@ std::string norvex::mc::signalName(const Node &N) {
   if (!N.Symbol.empty())
     return N.Symbol;
   return (N.Kind == Op::Input ? "input" : "state") + std::to_string(N.Id);
+}
+
+std::string norvex::mc::describeMismatch(const Node &N, unsigned Step,
+                                         const APInt &Simulated,
+                                         const APInt &Other, StringRef Source) {
+  return signalName(N) + " at step " + std::to_string(Step) + " is " +
+         hex(Simulated) + " by simulation but " + hex(Other) + " " +
+         Source.str();
 }
 
 std::string norvex::mc::replay(const Model &M, const Counterexample &Cex,

@@ -13,7 +13,6 @@
 #include "Z3Encoder.h"
 #include "Z3Module.h"
 #include "norvex/mc/Replay.h"
-#include "llvm/ADT/SmallString.h"
 #include <string>
 #include <vector>
 #include <z3++.h>
@@ -23,12 +22,6 @@ using namespace norvex::btor2;
 using namespace norvex::mc;
 
 namespace {
-
-std::string hex(const APInt &V) {
-  SmallString<32> Digits;
-  V.toString(Digits, 16, /*Signed=*/false, /*formatAsCLiteral=*/true);
-  return std::string(Digits);
-}
 
 /// The body of checkWithZ3, which may throw z3::exception.
 std::string checkUnfolded(const Model &M, const Run &Replayed, unsigned Bad) {
@@ -71,9 +64,8 @@ std::string checkUnfolded(const Model &M, const Run &Replayed, unsigned Bad) {
       }
       APInt Value = evalInModel(Values, Unfolded.getTerm(Step, Index), N.Width);
       if (Value != Replayed.of(N, Step))
-        return signalName(N) + " at step " + std::to_string(Step) + " is " +
-               hex(Replayed.of(N, Step)) + " by simulation but " + hex(Value) +
-               " by Z3 on the unfolded model";
+        return describeMismatch(N, Step, Replayed.of(N, Step), Value,
+                                "by Z3 on the unfolded model");
     }
     if (!holdsInModel(Values, Facts[Step], M.hasArrays()))
       return "an init or constraint is false at step " + std::to_string(Step) +

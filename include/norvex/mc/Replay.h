@@ -13,6 +13,8 @@
 
 #include "norvex/btor2/Model.h"
 #include "norvex/mc/Engine.h"
+#include "llvm/ADT/APInt.h"
+#include "llvm/ADT/StringRef.h"
 #include <string>
 
 namespace norvex {
@@ -28,6 +30,12 @@ std::string replay(const btor2::Model &M, const Counterexample &Cex,
 /// Returns the name under which \p N is printed: its symbol, or input<ID>
 /// and state<ID> after its node id.
 std::string signalName(const btor2::Node &N);
+
+/// Says that \p N at \p Step is \p Simulated by simulation but \p Other by
+/// \p Source, for instance "in the engine's run".
+std::string describeMismatch(const btor2::Node &N, unsigned Step,
+                             const llvm::APInt &Simulated,
+                             const llvm::APInt &Other, llvm::StringRef Source);
 
 } // namespace mc
 } // namespace norvex

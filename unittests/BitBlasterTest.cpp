@@ -9,7 +9,8 @@
 /// time. A subset goes through the bit-level backend and CaDiCaL instead,
 /// so that the clauses are checked too. The word-level folding and
 /// identities are checked the same way, on operands that are fresh words,
-/// their negations and constants.
+/// their negations and constants, as is the choice between a sum and its
+/// operand moved into the sum; and the definitions found in constraints.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -374,6 +375,116 @@ TEST(BitBlasterTest, WordFoldingAgreesWithTheEvaluator) {
             }
           }
     }
+}
+
+TEST(BitBlasterTest, ChoicesMovedIntoSumsAgreeWithTheEvaluator) {
+  // ite(c, s, x) and ite(c, x, s) for sums and differences s of x and y in
+  // either order, with c or ~c, on every value of x, y and c; a choice
+  // between x and a sum with x is no longer a choice.
+  for (unsigned W = 1; W <= 3; ++W) {
+    WordGraph G;
+    WordRef X = G.makeFresh(W), Y = G.makeFresh(W), Cond = G.makeFresh(1);
+    Node Add = makeNode({Op::Add, 2}, W), Sub = makeNode({Op::Sub, 2}, W),
+         Ite = makeNode({Op::Ite, 3}, W);
+    struct Made {
+      WordRef Result;
+      SmallVector<WordRef, 3> Args;
+    };
+    std::vector<Made> Words;
+    WordRef YMinusX = G.make(Sub, {Y, X});
+    for (WordRef S : {G.make(Add, {X, Y}), G.make(Add, {Y, X}),
+                      G.make(Sub, {X, Y}), YMinusX})
+      for (WordRef C : {Cond, G.negate(Cond)}) {
+        Words.push_back({G.make(Ite, {C, S, X}), {C, S, X}});
+        Words.push_back({G.make(Ite, {C, X, S}), {C, X, S}});
+        // Only y - x stays a choice: x is not its first operand.
+        for (const Made &M : ArrayRef<Made>(Words).take_back(2))
+          EXPECT_EQ(G.getOperator(WordGraph::getIndex(M.Result))->Kind ==
+                        Op::Ite,
+                    S == YMinusX);
+      }
+    for (uint64_t XV = 0; XV != uint64_t(1) << W; ++XV)
+      for (uint64_t YV = 0; YV != uint64_t(1) << W; ++YV)
+        for (uint64_t CV : {0, 1}) {
+          std::map<unsigned, APInt> Fresh = {
+              {WordGraph::getIndex(X), APInt(W, XV)},
+              {WordGraph::getIndex(Y), APInt(W, YV)},
+              {WordGraph::getIndex(Cond), APInt(1, CV)}};
+          for (const Made &M : Words) {
+            Assignment Values;
+            for (WordRef A : M.Args)
+              Values.push_back(evaluateWord(G, A, Fresh));
+            ASSERT_EQ(evaluateWord(G, M.Result, Fresh),
+                      evaluateOperator(Ite, Values))
+                << describe({Op::Ite, 3}, Values);
+          }
+        }
+  }
+}
+
+TEST(BitBlasterTest, FindsTheInputsThatConstraintsDefine) {
+  // Fresh words: inputs x and y (4 bits), b and d (1 bit), a state s and a
+  // placeholder p that no definition may read. Each case is a list of
+  // constraints and the definitions expected, as the input and its value.
+  WordGraph G;
+  WordRef X = G.makeFresh(4), Y = G.makeFresh(4), B = G.makeFresh(1),
+          D = G.makeFresh(1), S = G.makeFresh(4), P = G.makeFresh(4);
+  std::deque<Node> Nodes;
+  auto Make = [&](Op Kind, unsigned Width, ArrayRef<WordRef> Args) {
+    Nodes.push_back(makeNode({Kind, unsigned(Args.size())}, 4));
+    Nodes.back().Width = Width;
+    return G.make(Nodes.back(), Args);
+  };
+  WordRef One = G.makeConstant(APInt(1, 1)), Zero = G.makeConstant(APInt(1, 0));
+  WordRef SPlus = Make(Op::Add, 4, {S, G.makeConstant(APInt(4, 1))});
+  WordRef XEqS = Make(Op::Eq, 1, {X, S}), SEqX = Make(Op::Eq, 1, {S, X});
+  WordRef XEqY = Make(Op::Eq, 1, {X, Y}), YEqX1 = Make(Op::Eq, 1, {Y, SPlus});
+  struct Case {
+    const char *Name;
+    std::vector<WordRef> Constraints;
+    std::vector<std::pair<WordRef, WordRef>> Expected;
+  };
+  const Case Cases[] = {
+      {"bit", {B}, {{B, One}}},
+      {"negated bit", {G.negate(B)}, {{B, Zero}}},
+      {"x = s", {XEqS}, {{X, S}}},
+      {"s = x", {SEqX}, {{X, S}}},
+      {"~x = s", {Make(Op::Eq, 1, {G.negate(X), S})}, {{X, G.negate(S)}}},
+      {"negated x != s", {G.negate(Make(Op::Neq, 1, {X, S}))}, {{X, S}}},
+      {"x != s", {Make(Op::Neq, 1, {X, S})}, {}},
+      {"b iff d", {Make(Op::Iff, 1, {B, D})}, {{B, D}}},
+      {"negated b xor d", {G.negate(Make(Op::Xor, 1, {B, D}))}, {{B, D}}},
+      {"4-bit xnor", {Make(Op::Xnor, 4, {X, S})}, {}},
+      {"conjunction",
+       {Make(Op::And, 1, {XEqS, G.negate(B)})},
+       {{X, S}, {B, Zero}}},
+      {"negated disjunction",
+       {G.negate(Make(Op::Or, 1, {G.negate(XEqS), D}))},
+       {{X, S}, {D, Zero}}},
+      {"disjunction", {Make(Op::Or, 1, {XEqS, B})}, {}},
+      {"x in its own value",
+       {Make(Op::Eq, 1, {X, Make(Op::Add, 4, {X, S})})},
+       {}},
+      {"placeholder", {Make(Op::Eq, 1, {X, P})}, {}},
+      {"x = y then y = s + 1", {XEqY, YEqX1}, {{X, Y}}},
+      {"y = s + 1 then x = y", {YEqX1, XEqY}, {{Y, SPlus}}},
+      {"x twice", {XEqS, Make(Op::Eq, 1, {X, SPlus})}, {{X, S}}},
+      {"state", {Make(Op::Eq, 1, {S, SPlus})}, {}},
+  };
+  for (const Case &C : Cases) {
+    auto Found = findDefinitions(
+        G, C.Constraints,
+        [&](unsigned Index) {
+          return is_contained({X, Y, B, D}, WordRef(Index) << 1);
+        },
+        [&](unsigned Index) { return WordRef(Index) << 1 != P; });
+    std::vector<std::pair<WordRef, WordRef>> Got, Expected = C.Expected;
+    for (const Definition &Def : Found)
+      Got.push_back({Def.Fresh, Def.Value});
+    llvm::sort(Got);
+    llvm::sort(Expected);
+    EXPECT_EQ(Got, Expected) << C.Name;
+  }
 }
 
 /// The model text that checks \p C at width \p W on \p Cases through the

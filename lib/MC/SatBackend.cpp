@@ -41,6 +41,7 @@
 #include "Words.h"
 #include "norvex/btor2/Eval.h"
 #include "norvex/mc/Backend.h"
+#include "llvm/ADT/DenseSet.h"
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/Support/CommandLine.h"
 #include "llvm/Support/raw_ostream.h"
@@ -86,6 +87,10 @@ cl::opt<bool>
     UseIteClauses("sat-ite", cl::Hidden, cl::init(true),
                   cl::desc("Encode a multiplexer or an exclusive or of AND "
                            "nodes as one variable (default on)"));
+cl::opt<bool> UseDefinitions(
+    "sat-define", cl::Hidden, cl::init(true),
+    cl::desc("Replace an input that the constraints fix by its value "
+             "(default on)"));
 cl::opt<bool> PrintStats("sat-stats", cl::Hidden,
                          cl::desc("Print the sizes of the words, the graph "
                                   "and the clauses before each solve"));
@@ -183,6 +188,14 @@ private:
   std::vector<bool> ReadsState;
   /// The word of every value node of the frame being built.
   std::vector<WordRef> Current;
+  /// Per input and free state of the frame being built: the word the probe
+  /// gave it, or its definition; NoWord before the probe.
+  static constexpr WordRef NoWord = ~0u;
+  std::vector<WordRef> Fresh;
+  /// Whether the frame's words are being made by the probe, and the words
+  /// it made for reads and comparisons of arrays.
+  bool Probing = false;
+  DenseSet<unsigned> Placeholders;
   std::vector<Frame> Frames;
 
   /// Per word: where its bits start in BitPool once it is bit-blasted, else
@@ -244,6 +257,18 @@ private:
     return O.Negated ? Words.negate(W) : W;
   }
   void makeWords(bool OfStates);
+  /// Makes the words of frame \p K: its inputs, its states (the next
+  /// values of the frame before, or the init values) and everything on
+  /// them; adds the states whose init value must be made equal to them.
+  void makeFrameWords(unsigned K, ArrayRef<WordRef> NextWords,
+                      ArrayRef<unsigned> NextTerms,
+                      SmallVectorImpl<const StateInfo *> &InitEquations);
+  /// The word of input or free state \p Node in the frame being made: the
+  /// one the probe made, or its definition, or a new fresh word.
+  WordRef freshWord(unsigned Node, unsigned Width);
+  /// After the probe: replaces the fresh word of each input that the
+  /// constraints define by its value.
+  void defineInputs();
   unsigned addTerm(ArrayTerm T);
   unsigned freshBase(unsigned Node);
   /// Returns the bits of the element at \p Index of term \p Term.
@@ -334,15 +359,23 @@ void SatBackend::makeWords(bool OfStates) {
     if (!N.isValue() || N.Kind == Op::State || ReadsState[I] != OfStates)
       continue;
     if (isArrayOperator(M, N)) {
-      blastArrayNode(I);
+      // The probe leaves the arrays out: a read or a comparison of arrays
+      // is a placeholder, which no definition may read.
+      if (!Probing)
+        blastArrayNode(I);
+      else if (!N.isArray())
+        Placeholders.insert(
+            WordGraph::getIndex(Current[I] = Words.makeFresh(N.Width)));
       continue;
     }
     switch (N.Kind) {
     case Op::Input:
-      if (N.isArray())
-        CurrentArray[I] = freshBase(I);
-      else
-        Current[I] = Words.makeFresh(N.Width);
+      if (N.isArray()) {
+        if (!Probing)
+          CurrentArray[I] = freshBase(I);
+      } else {
+        Current[I] = freshWord(I, N.Width);
+      }
       break;
     case Op::Const:
     case Op::Constd:
@@ -598,25 +631,17 @@ unsigned SatBackend::initTerm(const StateInfo &S) {
   return addTerm(std::move(T));
 }
 
-Error SatBackend::addFrame() {
-  unsigned K = Frames.size();
-  Frame F;
-  // The next values of the frame before, while Current still holds it.
-  std::vector<WordRef> NextWords;
-  std::vector<unsigned> NextTerms;
-  if (K)
-    for (const StateInfo &S : M.States) {
-      bool IsArray = M.Nodes[S.Node].isArray();
-      NextWords.push_back(S.Next && !IsArray ? operandWord(*S.Next) : 0);
-      NextTerms.push_back(S.Next && IsArray ? CurrentArray[S.Next->Node] : 0);
-    }
+void SatBackend::makeFrameWords(
+    unsigned K, ArrayRef<WordRef> NextWords, ArrayRef<unsigned> NextTerms,
+    SmallVectorImpl<const StateInfo *> &InitEquations) {
   // What reads no state comes first, so that an init value that reads no
   // state can be the state's word itself.
   makeWords(/*OfStates=*/false);
-  SmallVector<const StateInfo *, 8> InitEquations;
   for (auto [Position, S] : enumerate(M.States)) {
     unsigned Width = M.Nodes[S.Node].Width;
     if (M.Nodes[S.Node].isArray()) {
+      if (Probing)
+        continue;
       if (K && S.Next) {
         CurrentArray[S.Node] = NextTerms[Position];
       } else if (!K && From == Start::Init && S.Init &&
@@ -633,16 +658,69 @@ Error SatBackend::addFrame() {
       Current[S.Node] = NextWords[Position];
     } else if (!K && From == Start::Init && S.Init) {
       if (ReadsState[S.Init->Node]) {
-        Current[S.Node] = Words.makeFresh(Width);
+        Current[S.Node] = freshWord(S.Node, Width);
         InitEquations.push_back(&S);
       } else {
         Current[S.Node] = operandWord(*S.Init);
       }
     } else {
-      Current[S.Node] = Words.makeFresh(Width);
+      Current[S.Node] = freshWord(S.Node, Width);
     }
   }
   makeWords(/*OfStates=*/true);
+}
+
+WordRef SatBackend::freshWord(unsigned Node, unsigned Width) {
+  if (Fresh[Node] != NoWord)
+    return Fresh[Node];
+  WordRef W = Words.makeFresh(Width);
+  if (Probing)
+    Fresh[Node] = W;
+  return W;
+}
+
+void SatBackend::defineInputs() {
+  DenseMap<unsigned, unsigned> InputOf;
+  for (unsigned Index : M.Inputs)
+    if (!M.Nodes[Index].isArray())
+      InputOf[WordGraph::getIndex(Fresh[Index])] = Index;
+  SmallVector<WordRef, 8> Constraints;
+  for (Operand C : M.Constraints)
+    Constraints.push_back(operandWord(C));
+  for (const Definition &D : findDefinitions(
+           Words, Constraints,
+           [&](unsigned Word) { return InputOf.count(Word) != 0; },
+           [&](unsigned Word) { return !Placeholders.count(Word); }))
+    Fresh[InputOf[WordGraph::getIndex(D.Fresh)]] = D.Value;
+  Placeholders.clear();
+}
+
+Error SatBackend::addFrame() {
+  unsigned K = Frames.size();
+  Frame F;
+  // The next values of the frame before, while Current still holds it.
+  std::vector<WordRef> NextWords;
+  std::vector<unsigned> NextTerms;
+  if (K)
+    for (const StateInfo &S : M.States) {
+      bool IsArray = M.Nodes[S.Node].isArray();
+      NextWords.push_back(S.Next && !IsArray ? operandWord(*S.Next) : 0);
+      NextTerms.push_back(S.Next && IsArray ? CurrentArray[S.Next->Node] : 0);
+    }
+  // A first pass on words alone finds the inputs that the constraints
+  // define (a reset that must be high at step 0 alone, say); the frame is
+  // then made with each such input replaced by its value, so that what it
+  // decides folds before anything reaches the solver.
+  SmallVector<const StateInfo *, 8> InitEquations;
+  Fresh.assign(M.Nodes.size(), NoWord);
+  if (UseDefinitions && !M.Constraints.empty()) {
+    Probing = true;
+    makeFrameWords(K, NextWords, NextTerms, InitEquations);
+    Probing = false;
+    InitEquations.clear();
+    defineInputs();
+  }
+  makeFrameWords(K, NextWords, NextTerms, InitEquations);
 
   Bits Holds;
   for (const StateInfo *S : InitEquations) {

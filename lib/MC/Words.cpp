@@ -2,14 +2,16 @@
 ///
 /// \file
 /// Making a word: constant operands first (the evaluator computes the
-/// value), then the identities, then the fixed operand order and the hash
-/// table. An identity only ever returns an operand or a constant, so it
-/// never makes a word of its own.
+/// value), then the identities, then the rewrites, then the fixed operand
+/// order and the hash table. An identity only ever returns an operand or a
+/// constant, so it never makes a word of its own; a rewrite makes words
+/// through make, on operands no larger than its own.
 ///
 //===----------------------------------------------------------------------===//
 
 #include "Words.h"
 #include "norvex/btor2/Eval.h"
+#include "llvm/ADT/DenseSet.h"
 #include "llvm/ADT/Hashing.h"
 #include "llvm/ADT/STLExtras.h"
 #include <algorithm>
@@ -212,6 +214,49 @@ bool WordGraph::simplify(const Node &N, ArrayRef<WordRef> Args,
   }
 }
 
+const Node &WordGraph::getOperatorNode(Op Kind, unsigned Width) {
+  std::unique_ptr<Node> &N = Operators[{unsigned(Kind), Width}];
+  if (!N) {
+    N = std::make_unique<Node>();
+    N->Id = 0;
+    N->Kind = Kind;
+    N->Width = Width;
+    N->Line = 0;
+  }
+  return *N;
+}
+
+bool WordGraph::rewrite(const Node &N, ArrayRef<WordRef> Args,
+                        WordRef &Result) {
+  if (N.Kind != Op::Ite)
+    return false;
+  // ite(c, x + y, x) = x + ite(c, y, 0), and ite(c, x - y, x) likewise, on
+  // either side of the choice: the choice then costs an AND a bit where it
+  // cost a multiplexer, and a solver sees a counter's enable as its carry.
+  WordRef Cond = Args[0];
+  for (bool SumFirst : {true, false}) {
+    WordRef Sum = Args[SumFirst ? 1 : 2], Other = Args[SumFirst ? 2 : 1];
+    const Node *Operator = getOperator(getIndex(Sum));
+    if (isNegated(Sum) || !Operator ||
+        (Operator->Kind != Op::Add && Operator->Kind != Op::Sub))
+      continue;
+    ArrayRef<WordRef> Terms = getArgs(getIndex(Sum));
+    unsigned Keep;
+    if (Terms[0] == Other)
+      Keep = 0;
+    else if (Operator->Kind == Op::Add && Terms[1] == Other)
+      Keep = 1;
+    else
+      continue;
+    WordRef Zero = zeros(N.Width), Added = Terms[1 - Keep];
+    WordRef Choice = make(N, SumFirst ? ArrayRef<WordRef>({Cond, Added, Zero})
+                                      : ArrayRef<WordRef>({Cond, Zero, Added}));
+    Result = make(getOperatorNode(Operator->Kind, N.Width), {Other, Choice});
+    return true;
+  }
+  return false;
+}
+
 /// Whether swapping the two operands of \p Kind keeps its value.
 static bool isCommutative(Op Kind) {
   switch (Kind) {
@@ -244,7 +289,7 @@ WordRef WordGraph::make(const Node &N, ArrayRef<WordRef> Args) {
       return makeConstant(evaluateOperator(N, Values));
     }
     WordRef Result;
-    if (simplify(N, Args, Result))
+    if (simplify(N, Args, Result) || rewrite(N, Args, Result))
       return Result;
   }
   Word W;
@@ -255,4 +300,113 @@ WordRef WordGraph::make(const Node &N, ArrayRef<WordRef> Args) {
   if (W.NumArgs == 2 && isCommutative(N.Kind) && W.Args[1] < W.Args[0])
     std::swap(W.Args[0], W.Args[1]);
   return add(W);
+}
+
+namespace {
+
+/// The fresh words in the cone of a word, or none if the cone is too large.
+class ConeLeaves {
+public:
+  ConeLeaves(const WordGraph &G, unsigned MaxCone) : G(G), MaxCone(MaxCone) {}
+
+  bool collect(WordRef Root, SmallVectorImpl<unsigned> &Leaves) {
+    Seen.clear();
+    SmallVector<unsigned, 32> Stack{WordGraph::getIndex(Root)};
+    while (!Stack.empty()) {
+      unsigned Index = Stack.pop_back_val();
+      if (!Seen.insert(Index).second)
+        continue;
+      if (Seen.size() > MaxCone)
+        return false;
+      if (G.isConstant(WordRef(Index) << 1))
+        continue;
+      if (!G.getOperator(Index)) {
+        Leaves.push_back(Index);
+        continue;
+      }
+      for (WordRef A : G.getArgs(Index))
+        Stack.push_back(WordGraph::getIndex(A));
+    }
+    return true;
+  }
+
+private:
+  const WordGraph &G;
+  unsigned MaxCone;
+  DenseSet<unsigned> Seen;
+};
+
+} // namespace
+
+SmallVector<Definition, 4>
+norvex::mc::findDefinitions(WordGraph &G, ArrayRef<WordRef> Constraints,
+                            function_ref<bool(unsigned Index)> MayDefine,
+                            function_ref<bool(unsigned Index)> MayRead,
+                            unsigned MaxCone) {
+  SmallVector<Definition, 4> Found;
+  // The defined words, and the fresh words the values read.
+  DenseSet<unsigned> Defined, Read;
+  ConeLeaves Cones(G, MaxCone);
+  SmallVector<unsigned, 16> Leaves;
+  auto Try = [&](WordRef X, WordRef E) {
+    if (G.isConstant(X) || G.getOperator(WordGraph::getIndex(X)))
+      return false;
+    unsigned Index = WordGraph::getIndex(X);
+    if (!MayDefine(Index) || Defined.count(Index) || Read.count(Index))
+      return false;
+    Leaves.clear();
+    if (!Cones.collect(E, Leaves) || any_of(Leaves, [&](unsigned L) {
+          return L == Index || Defined.count(L) || !MayRead(L);
+        }))
+      return false;
+    // x = e and ~x = e both say what x is.
+    Found.push_back(
+        {WordRef(Index) << 1, WordGraph::isNegated(X) ? G.negate(E) : E});
+    Defined.insert(Index);
+    Read.insert(Leaves.begin(), Leaves.end());
+    return true;
+  };
+  SmallVector<WordRef, 16> Work(Constraints.rbegin(), Constraints.rend());
+  while (!Work.empty()) {
+    WordRef C = Work.pop_back_val();
+    if (G.isConstant(C))
+      continue;
+    unsigned Index = WordGraph::getIndex(C);
+    const Node *N = G.getOperator(Index);
+    bool Negated = WordGraph::isNegated(C);
+    if (!N) {
+      // The conjunct is the fresh bit itself or its negation.
+      Try(C, G.makeConstant(APInt(1, 1)));
+      continue;
+    }
+    ArrayRef<WordRef> Args = G.getArgs(Index);
+    switch (N->Kind) {
+    case Op::And:
+      if (!Negated && N->Width == 1)
+        Work.append({Args[1], Args[0]});
+      break;
+    case Op::Or:
+      if (Negated && N->Width == 1)
+        Work.append({Args[1] ^ 1, Args[0] ^ 1});
+      break;
+    case Op::Eq:
+    case Op::Iff:
+    case Op::Neq:
+    case Op::Xor:
+    case Op::Xnor: {
+      bool SaysEqual =
+          N->Kind == Op::Eq || N->Kind == Op::Iff || N->Kind == Op::Xnor;
+      if (SaysEqual == Negated)
+        break;
+      if ((N->Kind == Op::Xor || N->Kind == Op::Xnor) && N->Width != 1)
+        break;
+      if (!Try(Args[0], Args[1]))
+        Try(Args[1], Args[0]);
+      break;
+    }
+    default:
+      break;
+    }
+  }
+  return Found;
 }

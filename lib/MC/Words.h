@@ -6,10 +6,12 @@
 /// input, a free state) or an operator of the model applied to other words.
 /// Making a word folds constant operands with the concrete evaluator,
 /// applies identities that need no bits (x = x, x & 0, ite(c, x, x), ...),
-/// puts the operands of commutative operators in a fixed order and returns
-/// the existing word for the same operator on the same words, so that equal
-/// terms are one word, in one frame and across frames. Only the words a
-/// query reaches are then bit-blasted.
+/// moves a choice between a sum and one of its operands into the sum
+/// (ite(c, x + y, x) is x + ite(c, y, 0), a counter's enable becomes its
+/// carry in), puts the operands of commutative operators in a fixed order
+/// and returns the existing word for the same operator on the same words,
+/// so that equal terms are one word, in one frame and across frames. Only
+/// the words a query reaches are then bit-blasted.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -20,8 +22,11 @@
 #include "llvm/ADT/APInt.h"
 #include "llvm/ADT/ArrayRef.h"
 #include "llvm/ADT/DenseMap.h"
+#include "llvm/ADT/STLFunctionalExtras.h"
 #include "llvm/ADT/SmallVector.h"
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace norvex {
@@ -99,10 +104,18 @@ private:
   std::vector<uint64_t> Table;
   unsigned NumHashed = 0;
   llvm::DenseMap<llvm::APInt, WordRef> Constants;
+  /// The operator nodes of the words the rewrites make, by kind and width.
+  llvm::DenseMap<std::pair<unsigned, unsigned>, std::unique_ptr<btor2::Node>>
+      Operators;
 
   /// The identities of \p N on \p Args, or none.
   bool simplify(const btor2::Node &N, llvm::ArrayRef<WordRef> Args,
                 WordRef &Result);
+  /// The rewrites of \p N on \p Args that make words of their own, or none.
+  bool rewrite(const btor2::Node &N, llvm::ArrayRef<WordRef> Args,
+               WordRef &Result);
+  /// The operator node of kind \p Kind and width \p Width.
+  const btor2::Node &getOperatorNode(btor2::Op Kind, unsigned Width);
   bool isZero(WordRef W) const;
   bool isOnes(WordRef W) const;
   bool isOne(WordRef W) const;
@@ -118,6 +131,26 @@ private:
   WordRef add(const Word &W);
   void grow();
 };
+
+/// A fresh word that constraints define: every assignment that meets them
+/// gives \p Fresh the value of \p Value.
+struct Definition {
+  WordRef Fresh;
+  WordRef Value;
+};
+
+/// Finds definitions in the conjunction of \p Constraints, each a one-bit
+/// word of \p G: a conjunct x, ~x, or x = e (eq, iff, or a negated neq or xor)
+/// where x is a fresh word that \p MayDefine accepts and e a word with
+/// neither x nor a defined word in its cone, nor a fresh word that
+/// \p MayRead refuses. No value reads a word defined by another, so that
+/// each may replace its fresh word at once. Cones larger than
+/// \p MaxCone words are not searched.
+llvm::SmallVector<Definition, 4>
+findDefinitions(WordGraph &G, llvm::ArrayRef<WordRef> Constraints,
+                llvm::function_ref<bool(unsigned Index)> MayDefine,
+                llvm::function_ref<bool(unsigned Index)> MayRead,
+                unsigned MaxCone = 4096);
 
 } // namespace mc
 } // namespace norvex

@@ -20,7 +20,9 @@
 # build with AddressSanitizer (tests that limit the address space are
 # unsupported there).
 #
-# %btor2-bmc has Z3 check each counterexample on the unfolded model too;
+# %btor2-bmc has Z3 check each counterexample on the unfolded model too,
+# unless `--param z3_check=0` asks for the tool alone (its outputs then go
+# to a folder of their own, so that both runs may go on at once);
 # %bare-btor2-bmc is the tool as a user runs it, and %tool-libs the folder of
 # the libraries it runs with.
 #
@@ -36,6 +38,9 @@ config.suffixes = [".btor2", ".test"]
 config.excludes = ["Inputs", "tools"]
 config.test_source_root = os.path.dirname(__file__)
 config.test_exec_root = config.norvex_test_exec_root
+z3_check = lit_config.params.get("z3_check", "1") == "1"
+if not z3_check:
+    config.test_exec_root = os.path.join(config.test_exec_root, "without-z3")
 
 tools = os.path.join(config.test_source_root, "tools")
 python = f'"{config.python_executable}"'
@@ -50,7 +55,10 @@ tool = lit_config.params.get("btor2_bmc", config.btor2_bmc)
 if tool:
     config.available_features.add("btor2-bmc")
 config.substitutions.append(("%bare-btor2-bmc", f'"{tool}"'))
-config.substitutions.append(("%btor2-bmc", f'"{tool}" --check'))
+if z3_check:
+    config.substitutions.append(("%btor2-bmc", f'"{tool}" --check'))
+else:
+    config.substitutions.append(("%btor2-bmc", f'"{tool}"'))
 config.substitutions.append(
     ("%tool-libs", os.path.join(os.path.dirname(os.path.dirname(tool)), "lib")))
 for name in ["check-witness", "expect-exit", "explicit-states",

@@ -9,6 +9,12 @@
 /// is k-induction, and --check has Z3 confirm its proofs. Options,
 /// diagnostics and exit codes live here; the algorithms live in NORVEXMC.
 ///
+/// The file makes two executables. btor2-bmc holds its C and C++ libraries
+/// where the platform allows, so that it starts without loading any; libz3
+/// needs the shared C++ library, so btor2-bmc hands every run that asks for
+/// Z3 to btor2-bmc-z3 beside it (NORVEX_BMC_Z3_TOOL), the same tool linked
+/// against the shared libraries, which opens Z3 (NORVEX_BMC_OPENS_Z3).
+///
 /// Every way a run can end is an exit status: an output that cannot be
 /// written and memory running out end in status 3 with a message, never in
 /// an abort or in LLVM's exit status 1. The witness and VCD files are
@@ -24,7 +30,10 @@
 #include "norvex/mc/Printers.h"
 #include "norvex/mc/Replay.h"
 #include "norvex/mc/Vcd.h"
+#if NORVEX_BMC_OPENS_Z3
 #include "norvex/mc/Z3.h"
+#endif
+#include "llvm/ADT/SmallString.h"
 #include "llvm/ADT/StringExtras.h"
 #include "llvm/Support/BuryPointer.h"
 #include "llvm/Support/CommandLine.h"
@@ -38,6 +47,7 @@
 #include "llvm/Support/SourceMgr.h"
 #include "llvm/Support/WithColor.h"
 #include "llvm/Support/raw_ostream.h"
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -413,6 +423,53 @@ struct Output {
   }
 };
 
+#if NORVEX_BMC_OPENS_Z3
+Expected<std::unique_ptr<Backend>>
+createZ3BackendHere(const Model &M, Start From, const EngineOptions &Opts) {
+  return createZ3Backend(M, From, Opts);
+}
+Expected<std::unique_ptr<Engine>>
+createZ3EngineHere(const Model &M, const EngineOptions &Opts) {
+  return createZ3Engine(M, Opts);
+}
+Expected<std::string> checkWithZ3Here(const Model &M, const Run &Replayed,
+                                      unsigned Bad) {
+  return checkWithZ3(M, Replayed, Bad);
+}
+#else
+// Runs that use Z3 were handed to the Z3 tool before they got here.
+Error noZ3() {
+  return createStringError(std::errc::operation_not_supported,
+                           "Z3 runs in " NORVEX_BMC_Z3_TOOL);
+}
+Expected<std::unique_ptr<Backend>> createZ3BackendHere(const Model &, Start,
+                                                       const EngineOptions &) {
+  return noZ3();
+}
+Expected<std::unique_ptr<Engine>> createZ3EngineHere(const Model &,
+                                                     const EngineOptions &) {
+  return noZ3();
+}
+Expected<std::string> checkWithZ3Here(const Model &, const Run &, unsigned) {
+  return noZ3();
+}
+
+/// Runs the Z3 tool beside this executable in place of this process, on the
+/// same arguments; returns only if it cannot, with the exit status.
+int handOverToZ3(char **Argv) {
+  std::string Exe = sys::fs::getMainExecutable(
+      Argv[0], reinterpret_cast<void *>(&handOverToZ3));
+  SmallString<256> Tool(sys::path::parent_path(Exe));
+  sys::path::append(Tool, NORVEX_BMC_Z3_TOOL);
+  outs().flush();
+  errs().flush();
+  ::execv(Tool.c_str(), Argv);
+  error("cannot load Z3: cannot run '" + Twine(Tool) +
+        "': " + std::strerror(errno));
+  return ExitUnknown;
+}
+#endif
+
 /// Makes the backends of the engine that --engine names.
 BackendFactory makeBackends(const Model &M, EngineKind Kind) {
   EngineOptions Opts{TimeoutSeconds};
@@ -420,7 +477,8 @@ BackendFactory makeBackends(const Model &M, EngineKind Kind) {
   case EngineKind::Sat:
     return [&M, Opts](Start From) { return createSatBackend(M, From, Opts); };
   case EngineKind::Z3:
-    return [&M, Opts](Start From) { return createZ3Backend(M, From, Opts); };
+    return
+        [&M, Opts](Start From) { return createZ3BackendHere(M, From, Opts); };
   }
   llvm_unreachable("not an engine");
 }
@@ -433,7 +491,7 @@ Expected<std::unique_ptr<Engine>> createEngine(const Model &M) {
   case EngineKind::Sat:
     return createBmc(M, makeBackends(M, EngineKind::Sat));
   case EngineKind::Z3:
-    return createZ3Engine(M, EngineOptions{TimeoutSeconds});
+    return createZ3EngineHere(M, EngineOptions{TimeoutSeconds});
   }
   llvm_unreachable("not an engine");
 }
@@ -554,7 +612,7 @@ int check(const Model &M, Timings &Times) {
   Run Replayed;
   std::string Failure = replay(M, Cex, Replayed);
   if (Failure.empty() && (CheckWithZ3 || EngineChoice == EngineKind::Z3)) {
-    Expected<std::string> Z3Failure = checkWithZ3(M, Replayed, Cex.Bad);
+    Expected<std::string> Z3Failure = checkWithZ3Here(M, Replayed, Cex.Bad);
     if (!Z3Failure)
       return reportError(Z3Failure.takeError());
     Failure = std::move(*Z3Failure);
@@ -632,6 +690,10 @@ int main(int Argc, char **Argv) {
   printEscapedLines(errs(), Usage);
   if (!Parsed)
     return finish(ExitBadInput);
+#if !NORVEX_BMC_OPENS_Z3
+  if (EngineChoice == EngineKind::Z3 || CheckWithZ3)
+    return finish(handOverToZ3(Argv));
+#endif
 
   Timings Times;
   int Status = run(Times);

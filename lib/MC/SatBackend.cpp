@@ -70,6 +70,9 @@ cl::opt<bool> UseFolding("sat-fold", cl::Hidden, cl::init(true),
                          cl::desc("Compute words with constant operands "
                                   "with the evaluator and apply word-level "
                                   "identities (default on)"));
+cl::opt<bool> UseSums("sat-sums", cl::Hidden, cl::init(true),
+                      cl::desc("Move a choice between a sum and its operand "
+                               "into the sum (default on)"));
 cl::opt<bool> UseWordHashing("sat-word-hash", cl::Hidden, cl::init(true),
                              cl::desc("Share equal words (default on)"));
 cl::opt<bool> UseColumnMultiplier("sat-mul-columns", cl::Hidden,
@@ -319,7 +322,7 @@ private:
 
 SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts)
     : M(M), From(From), Opts(Opts),
-      Words(WordGraph::Options{UseFolding, UseWordHashing}),
+      Words(WordGraph::Options{UseFolding, UseWordHashing, UseSums}),
       G(Aig::Options{UseHashing, UseRewriting}),
       Blaster(G,
               BitBlaster::Options{UseColumnMultiplier, UseConstantMultiplier}),
@@ -341,6 +344,9 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts)
   // CaDiCaL prints some findings, such as a clause false at the root, on
   // standard output, which is the tool's.
   Solver.set("quiet", 1);
+  // Variable elimination would run again at every call on the growing
+  // unrolling and give back the variables that each new frame names.
+  Solver.set("elim", 0);
   for (const std::string &Option : SolverOptions)
     Solver.set_long_option(("--" + Option).c_str());
   // The constant node is CNF variable 1, and false.

@@ -228,7 +228,7 @@ const Node &WordGraph::getOperatorNode(Op Kind, unsigned Width) {
 
 bool WordGraph::rewrite(const Node &N, ArrayRef<WordRef> Args,
                         WordRef &Result) {
-  if (N.Kind != Op::Ite)
+  if (N.Kind != Op::Ite || !Opts.MoveIntoSums)
     return false;
   // ite(c, x + y, x) = x + ite(c, y, 0), and ite(c, x - y, x) likewise, on
   // either side of the choice: the choice then costs an AND a bit where it

@@ -46,6 +46,8 @@ public:
     bool Fold = true;
     /// Return the existing word for the same operator and operands.
     bool Hash = true;
+    /// Move a choice between a sum and its operand into the sum.
+    bool MoveIntoSums = true;
   };
 
   WordGraph() : WordGraph(Options()) {}

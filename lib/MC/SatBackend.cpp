@@ -46,6 +46,7 @@
 #include "llvm/Support/CommandLine.h"
 #include "llvm/Support/raw_ostream.h"
 #include <cadical.hpp>
+#include <cassert>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -129,9 +130,13 @@ struct ArrayTerm {
 
   /// Write: the array written; Ite: the arrays chosen between.
   unsigned Left = 0, Right = 0;
-  /// Ite: the condition.
+  /// Write: the words of the index and the element; Ite: the word of the
+  /// condition. Their bits are made when a read or a value needs them.
+  WordRef IndexWord = 0, ElementWord = 0, ConditionWord = 0;
+  bool Blasted = true;
+  /// Ite: the condition, once blasted.
   AigLit Condition = Aig::False;
-  /// Write: the index and the element; Constant: the element.
+  /// Write: the index and the element, once blasted; Constant: the element.
   Bits Index, Element;
   /// Base: the reads made of it, the index and the element of each.
   std::vector<std::pair<Bits, Bits>> Reads;
@@ -229,9 +234,18 @@ private:
   std::set<unsigned> RestWidths;
   std::vector<Bits> Witnesses;
 
-  /// The bits of the fresh words that stand for reads and equalities of
-  /// arrays, by word index.
-  std::map<unsigned, Bits> PresetBits;
+  /// The fresh words that stand for reads and equalities of arrays, by word
+  /// index: what to blast when a query reaches them.
+  struct ArrayQuery {
+    bool IsRead;
+    /// A read: the term and the word of the index; an equality: the terms
+    /// compared, the width of their indices and whether it is negated.
+    unsigned A = 0, B = 0;
+    WordRef Index = 0;
+    unsigned IndexWidth = 0;
+    bool Negated = false;
+  };
+  std::map<unsigned, ArrayQuery> ArrayQueries;
 
   /// Per AIG node: its CNF variable once it reached the solver, else 0; and
   /// which of its clauses are there: Implies says that the node implies its
@@ -291,7 +305,7 @@ private:
   /// Adds the lemmas that the last model breaks for the equalities of
   /// arrays with wide indices; returns whether there was one.
   bool refineComparisons();
-  /// Evaluates term \p Term on the last model.
+  /// Evaluates term \p Term, blasted, on the last model.
   ArrayValue arrayValue(unsigned Term, unsigned IndexWidth);
   /// With lazy reads: adds the lemmas that the last model breaks, two reads
   /// of a base at equal indices with different elements; returns whether
@@ -303,8 +317,14 @@ private:
   unsigned initTerm(const StateInfo &S);
   /// Gives the lemmas to the solver for good.
   void addLemmas();
-  /// A fresh word whose bits are \p B.
-  WordRef presetWord(Bits B);
+  /// A fresh word that stands for \p Q.
+  WordRef queryWord(unsigned Width, ArrayQuery Q);
+  /// The bits of the query that fresh word \p Index stands for.
+  Bits blastQuery(const ArrayQuery &Q);
+  /// Makes the bits of term \p Term's own words.
+  void blastTerm(unsigned Term);
+  /// Makes the bits of every term that \p Term reaches.
+  void blastTerms(unsigned Term);
   /// Bit-blasts word \p Index and every word it reads that is not yet.
   void blast(unsigned Index);
   void blastOne(unsigned Index);
@@ -408,9 +428,9 @@ void SatBackend::blastOne(unsigned Index) {
   if (Words.isConstant(Ref)) {
     Out = BitBlaster::constant(Words.getValue(Ref));
   } else if (!Operator) {
-    auto Preset = PresetBits.find(Index);
-    if (Preset != PresetBits.end())
-      Out = Preset->second;
+    auto Query = ArrayQueries.find(Index);
+    if (Query != ArrayQueries.end())
+      Out = blastQuery(Query->second);
     else
       for (unsigned I = 0, E = Words.getWidth(Ref); I != E; ++I)
         Out.push_back(G.makeInput());
@@ -446,9 +466,12 @@ void SatBackend::blast(unsigned Root) {
   if (BitsStart[Root] != NotBlasted)
     return;
   // Operands first, without recursion: a chain of words through the frames
-  // can be as deep as the unrolling is long.
+  // can be as deep as the unrolling is long. Blasting a read of an array
+  // blasts its index first, through a call of its own, which leaves the
+  // entries below its start to this one.
+  size_t Base = BlastStack.size();
   BlastStack.push_back(Root);
-  while (!BlastStack.empty()) {
+  while (BlastStack.size() > Base) {
     unsigned Index = BlastStack.back();
     if (BitsStart[Index] != NotBlasted) {
       BlastStack.pop_back();
@@ -480,10 +503,46 @@ Bits SatBackend::bitsOf(WordRef W) {
   return Out;
 }
 
-WordRef SatBackend::presetWord(Bits B) {
-  WordRef W = Words.makeFresh(B.size());
-  PresetBits[WordGraph::getIndex(W)] = std::move(B);
+WordRef SatBackend::queryWord(unsigned Width, ArrayQuery Q) {
+  WordRef W = Words.makeFresh(Width);
+  ArrayQueries[WordGraph::getIndex(W)] = Q;
   return W;
+}
+
+Bits SatBackend::blastQuery(const ArrayQuery &Q) {
+  if (Q.IsRead)
+    return read(Q.A, bitsOf(Q.Index));
+  AigLit Same = equalArrays(Q.IndexWidth, Q.A, Q.B);
+  return Bits{Q.Negated ? Aig::negate(Same) : Same};
+}
+
+void SatBackend::blastTerm(unsigned Term) {
+  if (Terms[Term].Blasted)
+    return;
+  // Blasting may read other terms, but never adds one.
+  if (Terms[Term].Kind == ArrayTerm::Write) {
+    Bits Index = bitsOf(Terms[Term].IndexWord);
+    Bits Element = bitsOf(Terms[Term].ElementWord);
+    Terms[Term].Index = std::move(Index);
+    Terms[Term].Element = std::move(Element);
+  } else {
+    AigLit C = bitsOf(Terms[Term].ConditionWord)[0];
+    Terms[Term].Condition = C;
+  }
+  Terms[Term].Blasted = true;
+}
+
+void SatBackend::blastTerms(unsigned Root) {
+  SmallVector<unsigned, 16> Stack{Root};
+  while (!Stack.empty()) {
+    unsigned Term = Stack.pop_back_val();
+    blastTerm(Term);
+    const ArrayTerm &T = Terms[Term];
+    if (T.Kind == ArrayTerm::Write || T.Kind == ArrayTerm::Ite)
+      Stack.push_back(T.Left);
+    if (T.Kind == ArrayTerm::Ite)
+      Stack.push_back(T.Right);
+  }
 }
 
 unsigned SatBackend::addTerm(ArrayTerm T) {
@@ -527,6 +586,7 @@ Bits SatBackend::read(unsigned Term, const Bits &Index) {
   unsigned Inner = Term;
   while (Terms[Inner].Kind == ArrayTerm::Write &&
          !ReadCache.count({Inner, Index})) {
+    blastTerm(Inner);
     Writes.push_back(Inner);
     Inner = Terms[Inner].Left;
   }
@@ -541,7 +601,8 @@ Bits SatBackend::read(unsigned Term, const Bits &Index) {
       Value = T.Element;
       break;
     case ArrayTerm::Ite: {
-      AigLit C = T.Condition;
+      blastTerm(Inner);
+      AigLit C = Terms[Inner].Condition;
       unsigned Left = T.Left, Right = T.Right;
       Bits Then = read(Left, Index), Else = read(Right, Index);
       for (unsigned I = 0, E = Then.size(); I != E; ++I)
@@ -570,33 +631,38 @@ void SatBackend::blastArrayNode(unsigned Index) {
   const Node &N = M.Nodes[Index];
   auto Term = [&](unsigned I) { return CurrentArray[N.Args[I].Node]; };
   switch (N.Kind) {
-  case Op::Read:
-    Current[Index] = presetWord(read(Term(0), bitsOf(operandWord(N.Args[1]))));
+  case Op::Read: {
+    ArrayQuery Q{/*IsRead=*/true, Term(0)};
+    Q.Index = operandWord(N.Args[1]);
+    Current[Index] = queryWord(N.Width, Q);
     return;
+  }
   case Op::Write: {
     ArrayTerm T(ArrayTerm::Write, N.Width, Term(0));
-    T.Index = bitsOf(operandWord(N.Args[1]));
-    T.Element = bitsOf(operandWord(N.Args[2]));
+    T.IndexWord = operandWord(N.Args[1]);
+    T.ElementWord = operandWord(N.Args[2]);
+    T.Blasted = false;
     CurrentArray[Index] = addTerm(std::move(T));
     return;
   }
   case Op::Ite: {
-    AigLit C = bitsOf(operandWord(N.Args[0]))[0];
-    if (C == Aig::True || C == Aig::False) {
-      CurrentArray[Index] = Term(C == Aig::True ? 1 : 2);
+    WordRef C = operandWord(N.Args[0]);
+    if (Words.isConstant(C)) {
+      CurrentArray[Index] = Term(Words.getValue(C).isOne() ? 1 : 2);
       return;
     }
     ArrayTerm T(ArrayTerm::Ite, N.Width, Term(1), Term(2));
-    T.Condition = C;
+    T.ConditionWord = C;
+    T.Blasted = false;
     CurrentArray[Index] = addTerm(std::move(T));
     return;
   }
   case Op::Eq:
   case Op::Neq: {
-    AigLit Same =
-        equalArrays(M.Nodes[N.Args[0].Node].IndexWidth, Term(0), Term(1));
-    AigLit Bit = N.Kind == Op::Eq ? Same : Aig::negate(Same);
-    Current[Index] = presetWord(Bits{Bit});
+    ArrayQuery Q{/*IsRead=*/false, Term(0), Term(1)};
+    Q.IndexWidth = M.Nodes[N.Args[0].Node].IndexWidth;
+    Q.Negated = N.Kind == Op::Neq;
+    Current[Index] = queryWord(1, Q);
     return;
   }
   default:
@@ -969,7 +1035,8 @@ Bits SatBackend::restOf(unsigned Term) {
   case ArrayTerm::Write:
     return restOf(T.Left);
   case ArrayTerm::Ite: {
-    AigLit C = T.Condition;
+    blastTerm(Term);
+    AigLit C = Terms[Term].Condition;
     unsigned Left = T.Left, Right = T.Right;
     Bits Then = restOf(Left), Else = restOf(Right), Out;
     for (unsigned I = 0, E = Then.size(); I != E; ++I)
@@ -985,8 +1052,10 @@ bool SatBackend::restIsNamed() const {
     if (Width >= 32)
       continue;
     std::set<Bits> Indices(Witnesses.begin(), Witnesses.end());
+    // A write whose bits were never made is on no path that a read or an
+    // equality walked, so no query reaches its index.
     for (const ArrayTerm &T : Terms) {
-      if (T.Kind == ArrayTerm::Write)
+      if (T.Kind == ArrayTerm::Write && T.Blasted)
         Indices.insert(T.Index);
       for (const auto &Read : T.Reads)
         Indices.insert(Read.first);
@@ -1002,6 +1071,11 @@ bool SatBackend::restIsNamed() const {
 bool SatBackend::refineComparisons() {
   if (Comparisons.empty())
     return false;
+  // Every bit the values below read, made before the simulation.
+  for (const Comparison &C : Comparisons) {
+    blastTerms(C.A);
+    blastTerms(C.B);
+  }
   simulate();
   // The index bits of every read and write, by their value in the model.
   std::map<std::pair<unsigned, APInt>, Bits,
@@ -1015,7 +1089,7 @@ bool SatBackend::refineComparisons() {
     Named.try_emplace({Index.size(), valueOf(Index)}, Index);
   };
   for (const ArrayTerm &T : Terms) {
-    if (T.Kind == ArrayTerm::Write)
+    if (T.Kind == ArrayTerm::Write && T.Blasted)
       Name(T.Index);
     for (const auto &Read : T.Reads)
       Name(Read.first);
@@ -1050,6 +1124,7 @@ bool SatBackend::refineComparisons() {
 
 ArrayValue SatBackend::arrayValue(unsigned Term, unsigned IndexWidth) {
   const ArrayTerm &T = Terms[Term];
+  assert(T.Blasted && "the terms are blasted before the simulation");
   switch (T.Kind) {
   case ArrayTerm::Base: {
     // The cells read; the others hold the rest's element, or 0 when no
@@ -1077,9 +1152,10 @@ ArrayValue SatBackend::arrayValue(unsigned Term, unsigned IndexWidth) {
 
 Expected<ArrayValue> SatBackend::getArrayValue(unsigned FrameIndex,
                                                unsigned Node) {
+  unsigned Term = Frames[FrameIndex].Arrays[ArraySignal[Node]];
+  blastTerms(Term);
   simulate();
-  return arrayValue(Frames[FrameIndex].Arrays[ArraySignal[Node]],
-                    M.Nodes[Node].IndexWidth);
+  return arrayValue(Term, M.Nodes[Node].IndexWidth);
 }
 
 bool SatBackend::refineReads() {

@@ -439,7 +439,9 @@ echo 'int main() { return 0; }' >"$out/probes/empty.cpp"
 g++ -O2 -o "$out/probes/cxx" "$out/probes/empty.cpp" -Wl,--no-as-needed \
   -lstdc++
 args+=(-n "empty C++ program" "$out/probes/cxx")
-support=$(ldd "$bmc" | awk '$1 ~ /^libLLVMSupport/ { print $3 }')
+# A static btor2-bmc loads no LLVM Support, and ldd fails on it.
+support=$( (ldd "$bmc" 2>/dev/null || true) |
+  awk '$1 ~ /^libLLVMSupport/ { print $3 }')
 if [ -n "$support" ]; then
   g++ -O2 -o "$out/probes/cxx-support" "$out/probes/empty.cpp" \
     -Wl,--no-as-needed "$support" -Wl,-rpath,"$(dirname "$support")"

@@ -189,5 +189,28 @@ MUTANTS = {
             "a constant's negation is a negated edge rather than a constant",
             "  if (isConstant(W))\n    return makeConstant(~getValue(W));\n",
             ""),
+        "sum-moved-through-difference": (
+            "ite(c, y - x, x) is taken as x - ite(c, y, 0)",
+            "else if (Operator->Kind == Op::Add && Terms[1] == Other)",
+            "else if (Terms[1] == Other)"),
+        "sum-moved-to-wrong-side": (
+            "a choice moved into a sum keeps the sum on the wrong side",
+            "make(N, SumFirst ? ArrayRef<WordRef>({Cond, Added, Zero})",
+            "make(N, !SumFirst ? ArrayRef<WordRef>({Cond, Added, Zero})"),
+        "definition-reads-itself": (
+            "an input is defined by a value that reads it",
+            "return L == Index || Defined.count(L) || !MayRead(L);",
+            "return Defined.count(L) || !MayRead(L);"),
+        "definition-of-negation-kept": (
+            "~x = e defines x as e",
+            "WordGraph::isNegated(X) ? G.negate(E) : E}",
+            "E}"),
+        "disjunction-as-conjunction": (
+            "a disjunction's operands are taken as facts",
+            "      if (Negated && N->Width == 1)\n        Work.append({Args[1] ^ 1",
+            "      if (N->Width == 1)\n        Work.append({Args[1] ^ 1"),
+        "inequality-defines": (
+            "x != e defines x as e",
+            "      if (SaysEqual == Negated)\n        break;\n", ""),
     },
 }

@@ -22,6 +22,7 @@
 #include "norvex/mc/Backend.h"
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/ADT/SmallString.h"
+#include "llvm/Support/KnownBits.h"
 #include "gtest/gtest.h"
 #include <deque>
 #include <map>
@@ -420,6 +421,180 @@ TEST(BitBlasterTest, ChoicesMovedIntoSumsAgreeWithTheEvaluator) {
           }
         }
   }
+}
+
+TEST(BitBlasterTest, KnownBitsHoldOnEveryValue) {
+  // Nested words over fresh x and y (3 bits) and c (1 bit), drawn with a
+  // fixed seed from the operators that have rules for known bits, with
+  // constants and negations mixed in. On every value of x, y and c, each
+  // word's value in the graph, where known bits may have folded it to a
+  // constant, equals its expression's value computed directly, and its
+  // known bits hold.
+  WordGraph G;
+  std::deque<Node> Nodes;
+  auto MakeNode = [&](Op Kind, unsigned NumArgs, unsigned Width,
+                      unsigned Upper = 0, unsigned Lower = 0) {
+    Nodes.push_back(makeNode({Kind, NumArgs}, 3));
+    Nodes.back().Width = Width;
+    Nodes.back().Upper = Upper;
+    Nodes.back().Lower = Lower;
+    return &Nodes.back();
+  };
+  /// A word and how to compute it: from the fresh words (Leaf 0, 1 and 2
+  /// for x, y and c), as a constant, or as an operator on other entries.
+  struct Entry {
+    WordRef W;
+    const Node *N = nullptr;
+    SmallVector<unsigned, 3> Args;
+    int Leaf = -1;
+    APInt Value;
+    bool Negated = false;
+  };
+  std::vector<Entry> Entries;
+  std::vector<unsigned> Wide, Bit;
+  auto AddLeaf = [&](WordRef W, int Leaf, APInt Value = APInt()) {
+    Entries.push_back({W, nullptr, {}, Leaf, Value});
+    (G.getWidth(W) == 1 ? Bit : Wide).push_back(Entries.size() - 1);
+  };
+  WordRef X = G.makeFresh(3), Y = G.makeFresh(3), C = G.makeFresh(1);
+  AddLeaf(X, 0);
+  AddLeaf(Y, 1);
+  AddLeaf(C, 2);
+  for (uint64_t V : {0, 1, 4, 6, 7})
+    AddLeaf(G.makeConstant(APInt(3, V)), -1, APInt(3, V));
+  for (uint64_t V : {0, 1})
+    AddLeaf(G.makeConstant(APInt(1, V)), -1, APInt(1, V));
+  const Op WideOps[] = {Op::And,  Op::Or,  Op::Xor, Op::Nand, Op::Nor,
+                        Op::Xnor, Op::Add, Op::Sub, Op::Sll,  Op::Srl,
+                        Op::Sra,  Op::Inc, Op::Dec, Op::Neg,  Op::Ite};
+  const Op BitOps[] = {Op::Eq,     Op::Neq,   Op::Ult,  Op::Ulte,    Op::Ugt,
+                       Op::Ugte,   Op::Slt,   Op::Slte, Op::Sgt,     Op::Sgte,
+                       Op::Redand, Op::Redor, Op::Iff,  Op::Implies, Op::And};
+  uint64_t Seed = 1;
+  auto Next = [&](uint64_t Bound) {
+    Seed = Seed * 6364136223846793005u + 1442695040888963407u;
+    return (Seed >> 33) % Bound;
+  };
+  // Recent entries more often, so that words nest deeply.
+  auto Pick = [&](const std::vector<unsigned> &Pool) {
+    unsigned I = Next(2)
+                     ? Pool.size() - 1 - Next(std::min<size_t>(8, Pool.size()))
+                     : Next(Pool.size());
+    return Pool[I];
+  };
+  auto Use = [&](unsigned E) {
+    WordRef W = Entries[E].W;
+    return Next(4) == 0 ? G.negate(W) : W;
+  };
+  for (unsigned Step = 0; Step != 3000; ++Step) {
+    Entry E;
+    unsigned Shape = Next(10);
+    if (Shape < 6) {
+      Op Kind = WideOps[Next(std::size(WideOps))];
+      unsigned NumArgs = Kind == Op::Inc || Kind == Op::Dec || Kind == Op::Neg
+                             ? 1
+                         : Kind == Op::Ite ? 3
+                                           : 2;
+      E.N = MakeNode(Kind, NumArgs, 3);
+      if (Kind == Op::Ite)
+        E.Args = {Pick(Bit), Pick(Wide), Pick(Wide)};
+      else
+        for (unsigned I = 0; I != NumArgs; ++I)
+          E.Args.push_back(Pick(Wide));
+    } else if (Shape < 8) {
+      Op Kind = BitOps[Next(std::size(BitOps))];
+      bool OnBits = Kind == Op::Iff || Kind == Op::Implies || Kind == Op::And;
+      bool Unary = Kind == Op::Redand || Kind == Op::Redor;
+      E.N = MakeNode(Kind, Unary ? 1 : 2, 1);
+      for (unsigned I = 0; I != (Unary ? 1u : 2u); ++I)
+        E.Args.push_back(Pick(OnBits ? Bit : Wide));
+    } else if (Shape == 8) {
+      // Three bits out of a concatenation of two words.
+      unsigned Lower = Next(4);
+      Entry Cat;
+      Cat.N = MakeNode(Op::Concat, 2, 6);
+      Cat.Args = {Pick(Wide), Pick(Wide)};
+      Cat.W = G.make(*Cat.N, {Entries[Cat.Args[0]].W, Entries[Cat.Args[1]].W});
+      Entries.push_back(Cat);
+      E.N = MakeNode(Op::Slice, 1, 3, Lower + 2, Lower);
+      E.Args = {unsigned(Entries.size() - 1)};
+    } else {
+      E.N = MakeNode(Next(2) ? Op::Uext : Op::Sext, 1, 3);
+      E.Args = {Pick(Bit)};
+    }
+    SmallVector<WordRef, 3> Args;
+    for (unsigned A : E.Args) {
+      WordRef W = Entries[A].N == nullptr || G.getWidth(Entries[A].W) != 6
+                      ? Use(A)
+                      : Entries[A].W;
+      Args.push_back(W);
+    }
+    E.W = G.make(*E.N, Args);
+    // The expression reads the operands as given to make.
+    SmallVector<unsigned, 3> Given;
+    for (unsigned I = 0; I != E.Args.size(); ++I) {
+      unsigned A = E.Args[I];
+      if (Args[I] == Entries[A].W) {
+        Given.push_back(A);
+        continue;
+      }
+      Entry Not;
+      Not.W = Args[I];
+      Not.Args = {A};
+      Not.Negated = true;
+      Entries.push_back(Not);
+      Given.push_back(Entries.size() - 1);
+    }
+    E.Args = Given;
+    Entries.push_back(E);
+    (E.N->Width == 1 ? Bit : Wide).push_back(Entries.size() - 1);
+  }
+
+  std::vector<APInt> Direct(Entries.size()), InGraph(G.getNumWords());
+  for (uint64_t XV = 0; XV != 8; ++XV)
+    for (uint64_t YV = 0; YV != 8; ++YV)
+      for (uint64_t CV : {0, 1}) {
+        const APInt Fresh[] = {APInt(3, XV), APInt(3, YV), APInt(1, CV)};
+        // The graph's words in the order they were made, operands first.
+        for (unsigned I = 0, E = G.getNumWords(); I != E; ++I) {
+          WordRef W = WordRef(I) << 1;
+          if (G.isConstant(W)) {
+            InGraph[I] = G.getValue(W);
+          } else if (const Node *N = G.getOperator(I)) {
+            Assignment Values;
+            for (WordRef A : G.getArgs(I)) {
+              const APInt &V = InGraph[WordGraph::getIndex(A)];
+              Values.push_back(WordGraph::isNegated(A) ? ~V : V);
+            }
+            InGraph[I] = evaluateOperator(*N, Values);
+          } else {
+            InGraph[I] = Fresh[I == WordGraph::getIndex(X)   ? 0
+                               : I == WordGraph::getIndex(Y) ? 1
+                                                             : 2];
+          }
+        }
+        for (unsigned I = 0; I != Entries.size(); ++I) {
+          const Entry &E = Entries[I];
+          if (E.Leaf >= 0)
+            Direct[I] = Fresh[E.Leaf];
+          else if (E.Negated)
+            Direct[I] = ~Direct[E.Args[0]];
+          else if (!E.N)
+            Direct[I] = E.Value;
+          else {
+            Assignment Values;
+            for (unsigned A : E.Args)
+              Values.push_back(Direct[A]);
+            Direct[I] = evaluateOperator(*E.N, Values);
+          }
+          const APInt &V = InGraph[WordGraph::getIndex(E.W)];
+          APInt Value = WordGraph::isNegated(E.W) ? ~V : V;
+          ASSERT_EQ(Value, Direct[I]) << "entry " << I;
+          KnownBits K = G.getKnownBits(E.W);
+          ASSERT_TRUE((Value & K.Zero).isZero() && (~Value & K.One).isZero())
+              << "entry " << I;
+        }
+      }
 }
 
 TEST(BitBlasterTest, FindsTheInputsThatConstraintsDefine) {

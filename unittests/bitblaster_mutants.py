@@ -209,6 +209,18 @@ MUTANTS = {
             "a disjunction's operands are taken as facts",
             "      if (Negated && N->Width == 1)\n        Work.append({Args[1] ^ 1",
             "      if (N->Width == 1)\n        Work.append({Args[1] ^ 1"),
+        "known-shift-fills-high": (
+            "a left shift's known zeros are put at the top",
+            "    Out.Zero.setLowBits(N);", "    Out.Zero.setHighBits(N);"),
+        "known-ite-takes-then": (
+            "an ite on an unknown condition knows what its then value knows",
+            "    return A[1].intersectWith(A[2]);", "    return A[1];"),
+        "known-concat-swapped": (
+            "a concatenation's known bits are put in the other order",
+            "    return A[0].concat(A[1]);", "    return A[1].concat(A[0]);"),
+        "known-implies-as-or": (
+            "the known bits of implies do not negate the premise",
+            "    return negateKnown(A[0]) | A[1];", "    return A[0] | A[1];"),
         "inequality-defines": (
             "x != e defines x as e",
             "      if (SaysEqual == Negated)\n        break;\n", ""),

@@ -15,6 +15,7 @@
 #include "llvm/ADT/Hashing.h"
 #include "llvm/ADT/STLExtras.h"
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 using namespace llvm;
@@ -48,7 +49,7 @@ void WordGraph::grow() {
   }
 }
 
-WordRef WordGraph::add(const Word &W) {
+WordRef WordGraph::add(const Word &W, KnownBits K) {
   if (Opts.Hash) {
     // At most half full, so that probes stay short.
     if (2 * (NumHashed + 1) > Table.size())
@@ -65,6 +66,7 @@ WordRef WordGraph::add(const Word &W) {
     ++NumHashed;
   }
   Words.push_back(W);
+  Known.push_back(std::move(K));
   return WordRef(Words.size() - 1) << 1;
 }
 
@@ -72,6 +74,7 @@ WordRef WordGraph::makeFresh(unsigned Width) {
   Word W;
   W.Width = Width;
   Words.push_back(W);
+  Known.emplace_back(Width);
   return WordRef(Words.size() - 1) << 1;
 }
 
@@ -85,8 +88,150 @@ WordRef WordGraph::makeConstant(const APInt &Value) {
     W.Constant = Values.size();
     Values.push_back(Value);
     Words.push_back(W);
+    Known.push_back(KnownBits::makeConstant(Value));
   }
   return It->second;
+}
+
+KnownBits WordGraph::getKnownBits(WordRef W) const {
+  KnownBits K = Known[getIndex(W)];
+  if (isNegated(W))
+    std::swap(K.Zero, K.One);
+  return K;
+}
+
+/// The known bits of a one-bit answer that may be known.
+static KnownBits knownBool(std::optional<bool> B) {
+  if (!B)
+    return KnownBits(1);
+  return KnownBits::makeConstant(APInt(1, *B));
+}
+
+static KnownBits negateKnown(KnownBits K) {
+  std::swap(K.Zero, K.One);
+  return K;
+}
+
+/// The known bits of a shift of \p A by the constant \p Amount.
+static KnownBits shiftKnown(Op Kind, const KnownBits &A, const APInt &Amount) {
+  unsigned W = A.getBitWidth();
+  if (Amount.uge(W)) {
+    if (Kind != Op::Sra)
+      return KnownBits::makeConstant(APInt::getZero(W));
+    // Every bit is the sign bit.
+    KnownBits Out(W);
+    if (A.Zero.isSignBitSet())
+      Out.Zero.setAllBits();
+    if (A.One.isSignBitSet())
+      Out.One.setAllBits();
+    return Out;
+  }
+  unsigned N = Amount.getZExtValue();
+  KnownBits Out(W);
+  switch (Kind) {
+  case Op::Sll:
+    Out.Zero = A.Zero.shl(N);
+    Out.Zero.setLowBits(N);
+    Out.One = A.One.shl(N);
+    break;
+  case Op::Srl:
+    Out.Zero = A.Zero.lshr(N);
+    Out.Zero.setHighBits(N);
+    Out.One = A.One.lshr(N);
+    break;
+  default:
+    Out.Zero = A.Zero.ashr(N);
+    Out.One = A.One.ashr(N);
+    break;
+  }
+  return Out;
+}
+
+KnownBits WordGraph::transfer(const Node &N, ArrayRef<KnownBits> A) {
+  unsigned W = N.Width;
+  switch (N.Kind) {
+  case Op::And:
+    return A[0] & A[1];
+  case Op::Or:
+    return A[0] | A[1];
+  case Op::Xor:
+    return A[0] ^ A[1];
+  case Op::Nand:
+    return negateKnown(A[0] & A[1]);
+  case Op::Nor:
+    return negateKnown(A[0] | A[1]);
+  case Op::Xnor:
+  case Op::Iff:
+    return negateKnown(A[0] ^ A[1]);
+  case Op::Implies:
+    return negateKnown(A[0]) | A[1];
+  case Op::Concat:
+    return A[0].concat(A[1]);
+  case Op::Slice:
+    return A[0].extractBits(N.Upper - N.Lower + 1, N.Lower);
+  case Op::Uext:
+    return A[0].zext(W);
+  case Op::Sext:
+    return A[0].sext(W);
+  case Op::Ite:
+    if (A[0].isConstant())
+      return A[0].getConstant().isOne() ? A[1] : A[2];
+    return A[1].intersectWith(A[2]);
+  case Op::Eq:
+    return knownBool(KnownBits::eq(A[0], A[1]));
+  case Op::Neq:
+    return knownBool(KnownBits::ne(A[0], A[1]));
+  case Op::Ult:
+    return knownBool(KnownBits::ult(A[0], A[1]));
+  case Op::Ulte:
+    return knownBool(KnownBits::ule(A[0], A[1]));
+  case Op::Ugt:
+    return knownBool(KnownBits::ugt(A[0], A[1]));
+  case Op::Ugte:
+    return knownBool(KnownBits::uge(A[0], A[1]));
+  case Op::Slt:
+    return knownBool(KnownBits::slt(A[0], A[1]));
+  case Op::Slte:
+    return knownBool(KnownBits::sle(A[0], A[1]));
+  case Op::Sgt:
+    return knownBool(KnownBits::sgt(A[0], A[1]));
+  case Op::Sgte:
+    return knownBool(KnownBits::sge(A[0], A[1]));
+  case Op::Redand:
+    if (A[0].One.isAllOnes())
+      return knownBool(true);
+    return knownBool(A[0].Zero.isZero() ? std::nullopt
+                                        : std::optional<bool>(false));
+  case Op::Redor:
+    if (A[0].Zero.isAllOnes())
+      return knownBool(false);
+    return knownBool(A[0].One.isZero() ? std::nullopt
+                                       : std::optional<bool>(true));
+  case Op::Add:
+  case Op::Sub:
+    return KnownBits::computeForAddSub(N.Kind == Op::Add, /*NSW=*/false,
+                                       /*NUW=*/false, A[0], A[1]);
+  case Op::Inc:
+  case Op::Dec:
+    return KnownBits::computeForAddSub(N.Kind == Op::Inc, /*NSW=*/false,
+                                       /*NUW=*/false, A[0],
+                                       KnownBits::makeConstant(APInt(W, 1)));
+  case Op::Neg:
+    return KnownBits::computeForAddSub(
+        /*Add=*/false, /*NSW=*/false, /*NUW=*/false,
+        KnownBits::makeConstant(APInt::getZero(W)), A[0]);
+  case Op::Sll:
+  case Op::Srl:
+  case Op::Sra:
+    if (A[1].isConstant())
+      return shiftKnown(N.Kind, A[0], A[1].getConstant());
+    return KnownBits(W);
+  default:
+    // The rest is known only when it folds: multiplication and division,
+    // whose bits depend on every operand bit, rotations by a variable
+    // amount, parity, the overflow flags.
+    return KnownBits(W);
+  }
 }
 
 WordRef WordGraph::negate(WordRef W) {
@@ -292,6 +437,15 @@ WordRef WordGraph::make(const Node &N, ArrayRef<WordRef> Args) {
     if (simplify(N, Args, Result) || rewrite(N, Args, Result))
       return Result;
   }
+  KnownBits K(N.Width);
+  if (Opts.Fold) {
+    SmallVector<KnownBits, 3> ArgBits;
+    for (WordRef A : Args)
+      ArgBits.push_back(getKnownBits(A));
+    K = transfer(N, ArgBits);
+    if (K.isConstant())
+      return makeConstant(K.getConstant());
+  }
   Word W;
   W.Operator = &N;
   W.NumArgs = Args.size();
@@ -299,7 +453,7 @@ WordRef WordGraph::make(const Node &N, ArrayRef<WordRef> Args) {
   W.Width = N.Width;
   if (W.NumArgs == 2 && isCommutative(N.Kind) && W.Args[1] < W.Args[0])
     std::swap(W.Args[0], W.Args[1]);
-  return add(W);
+  return add(W, std::move(K));
 }
 
 namespace {

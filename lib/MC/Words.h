@@ -10,8 +10,11 @@
 /// (ite(c, x + y, x) is x + ite(c, y, 0), a counter's enable becomes its
 /// carry in), puts the operands of commutative operators in a fixed order
 /// and returns the existing word for the same operator on the same words,
-/// so that equal terms are one word, in one frame and across frames. Only
-/// the words a query reaches are then bit-blasted.
+/// so that equal terms are one word, in one frame and across frames. Each
+/// word also knows which of its bits are the same whatever its fresh words
+/// hold (a shifted value's low bits, a flag and-ed with a known zero); a
+/// word whose bits are all known is that constant. Only the words a query
+/// reaches are then bit-blasted.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -24,6 +27,7 @@
 #include "llvm/ADT/DenseMap.h"
 #include "llvm/ADT/STLFunctionalExtras.h"
 #include "llvm/ADT/SmallVector.h"
+#include "llvm/Support/KnownBits.h"
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -75,6 +79,8 @@ public:
   const llvm::APInt &getValue(WordRef W) const {
     return Values[Words[getIndex(W)].Constant];
   }
+  /// The bits of \p W that are the same on every value of the fresh words.
+  llvm::KnownBits getKnownBits(WordRef W) const;
   /// The operator of word \p Index, or null for a fresh word or a constant.
   const btor2::Node *getOperator(unsigned Index) const {
     return Words[Index].Operator;
@@ -99,6 +105,8 @@ private:
 
   Options Opts;
   std::vector<Word> Words;
+  /// Per word, the bits known whatever the fresh words hold.
+  std::vector<llvm::KnownBits> Known;
   std::vector<llvm::APInt> Values;
   /// The operator words by their operator and operands, open addressing:
   /// the hash in the high half, the word's index plus one in the low half,
@@ -129,8 +137,12 @@ private:
   }
   static unsigned hash(const Word &W);
   static bool isSame(const Word &A, const Word &B);
-  /// Returns the word equal to \p W, adding it if there is none.
-  WordRef add(const Word &W);
+  /// Returns the word equal to \p W, adding it with known bits \p K if
+  /// there is none.
+  WordRef add(const Word &W, llvm::KnownBits K);
+  /// The known bits of \p N on operands whose known bits are \p Args.
+  static llvm::KnownBits transfer(const btor2::Node &N,
+                                  llvm::ArrayRef<llvm::KnownBits> Args);
   void grow();
 };
 

@@ -423,6 +423,7 @@ struct Output {
   }
 };
 
+// Z3's backend, engine and check as this executable reaches them.
 #if NORVEX_BMC_OPENS_Z3
 Expected<std::unique_ptr<Backend>>
 createZ3BackendHere(const Model &M, Start From, const EngineOptions &Opts) {

@@ -194,6 +194,8 @@ private:
   std::vector<unsigned> SignalIndex;
   /// Per node: whether its value depends on a state of the same frame.
   std::vector<bool> ReadsState;
+  /// Per node: how many lines name it as an operand.
+  std::vector<unsigned> NumUses;
   /// The word of every value node of the frame being built.
   std::vector<WordRef> Current;
   /// Per input and free state of the frame being built: the word the probe
@@ -274,6 +276,9 @@ private:
     return O.Negated ? Words.negate(W) : W;
   }
   void makeWords(bool OfStates);
+  /// Whether ite node \p N may take a sum that is one of its arms into
+  /// the sum: not when the sum has other uses, which would keep its adder.
+  bool mayMoveIntoSum(const Node &N) const;
   /// Makes the words of frame \p K: its inputs, its states (the next
   /// values of the frame before, or the init values) and everything on
   /// them; adds the states whose init value must be made equal to them.
@@ -342,18 +347,24 @@ private:
 
 SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts)
     : M(M), From(From), Opts(Opts),
-      Words(WordGraph::Options{UseFolding, UseWordHashing, UseSums}),
+      // In an inductive step, from free states, the choice between a count
+      // and its increment is what the solver splits on.
+      Words(WordGraph::Options{UseFolding, UseWordHashing,
+                               UseSums && From == Start::Init}),
       G(Aig::Options{UseHashing, UseRewriting}),
       Blaster(G,
               BitBlaster::Options{UseColumnMultiplier, UseConstantMultiplier}),
       SignalIndex(M.Nodes.size(), 0), ReadsState(M.Nodes.size()),
-      Current(M.Nodes.size(), 0), CurrentArray(M.Nodes.size(), 0),
-      ArraySignal(M.Nodes.size(), 0) {
+      NumUses(M.Nodes.size(), 0), Current(M.Nodes.size(), 0),
+      CurrentArray(M.Nodes.size(), 0), ArraySignal(M.Nodes.size(), 0) {
   for (auto [Position, Index] : enumerate(M.Signals)) {
     SignalIndex[Index] = Position;
     if (M.Nodes[Index].isArray())
       ArraySignal[Index] = NumArraySignals++;
   }
+  for (const Node &N : M.Nodes)
+    for (Operand O : N.Args)
+      ++NumUses[O.Node];
   for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
     const Node &N = M.Nodes[I];
     if (N.isValue())
@@ -376,6 +387,15 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts)
   Encoded.push_back(Implies | Implied);
   if (Opts.TimeoutSeconds)
     Solver.connect_terminator(&Timer);
+}
+
+bool SatBackend::mayMoveIntoSum(const Node &N) const {
+  if (N.Kind != Op::Ite)
+    return true;
+  return all_of(ArrayRef<Operand>(N.Args).drop_front(), [&](Operand O) {
+    Op Kind = M.Nodes[O.Node].Kind;
+    return (Kind != Op::Add && Kind != Op::Sub) || NumUses[O.Node] == 1;
+  });
 }
 
 void SatBackend::makeWords(bool OfStates) {
@@ -415,7 +435,7 @@ void SatBackend::makeWords(bool OfStates) {
       Args.clear();
       for (Operand O : N.Args)
         Args.push_back(operandWord(O));
-      Current[I] = Words.make(N, Args);
+      Current[I] = Words.make(N, Args, mayMoveIntoSum(N));
       break;
     }
   }

@@ -372,8 +372,8 @@ const Node &WordGraph::getOperatorNode(Op Kind, unsigned Width) {
 }
 
 bool WordGraph::rewrite(const Node &N, ArrayRef<WordRef> Args,
-                        WordRef &Result) {
-  if (N.Kind != Op::Ite || !Opts.MoveIntoSums)
+                        bool MayMoveIntoSum, WordRef &Result) {
+  if (N.Kind != Op::Ite || !Opts.MoveIntoSums || !MayMoveIntoSum)
     return false;
   // ite(c, x + y, x) = x + ite(c, y, 0), and ite(c, x - y, x) likewise, on
   // either side of the choice: the choice then costs an AND a bit where it
@@ -422,7 +422,8 @@ static bool isCommutative(Op Kind) {
   }
 }
 
-WordRef WordGraph::make(const Node &N, ArrayRef<WordRef> Args) {
+WordRef WordGraph::make(const Node &N, ArrayRef<WordRef> Args,
+                        bool MayMoveIntoSum) {
   // Negation is an edge, never a word.
   if (N.Kind == Op::Not)
     return negate(Args[0]);
@@ -434,7 +435,7 @@ WordRef WordGraph::make(const Node &N, ArrayRef<WordRef> Args) {
       return makeConstant(evaluateOperator(N, Values));
     }
     WordRef Result;
-    if (simplify(N, Args, Result) || rewrite(N, Args, Result))
+    if (simplify(N, Args, Result) || rewrite(N, Args, MayMoveIntoSum, Result))
       return Result;
   }
   KnownBits K(N.Width);

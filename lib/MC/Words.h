@@ -63,8 +63,11 @@ public:
   WordRef makeConstant(const llvm::APInt &Value);
   /// Returns the word of operator node \p N (its kind, width and slice
   /// bounds; N outlives the graph) on \p Args, one per Node::Args, negation
-  /// already applied.
-  WordRef make(const btor2::Node &N, llvm::ArrayRef<WordRef> Args);
+  /// already applied. \p MayMoveIntoSum allows moving a choice into a sum
+  /// that is one of its arms: the caller knows whether the sum has other
+  /// uses, which would then keep a second adder.
+  WordRef make(const btor2::Node &N, llvm::ArrayRef<WordRef> Args,
+               bool MayMoveIntoSum = true);
   /// Returns the bitwise negation of \p W.
   WordRef negate(WordRef W);
 
@@ -123,7 +126,7 @@ private:
                 WordRef &Result);
   /// The rewrites of \p N on \p Args that make words of their own, or none.
   bool rewrite(const btor2::Node &N, llvm::ArrayRef<WordRef> Args,
-               WordRef &Result);
+               bool MayMoveIntoSum, WordRef &Result);
   /// The operator node of kind \p Kind and width \p Width.
   const btor2::Node &getOperatorNode(btor2::Op Kind, unsigned Width);
   bool isZero(WordRef W) const;

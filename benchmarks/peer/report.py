@@ -389,7 +389,8 @@ def main():
 
     lines += proof_lines(proofs, engines, startup)
     lines += ["", "## Where btor2-bmc's time goes", ""]
-    lines += why_lines(out, models, engines, ratios, startup)
+    lines += why_lines(out, models, engines, ratios, startup,
+                       is_static(args.bmc))
     lines += growth_why_lines(growth, factors, engines)
     with open(args.report, "w") as f:
         f.write("\n".join(lines) + "\n")
@@ -449,7 +450,12 @@ def proof_lines(proofs, engines, startup):
     return lines
 
 
-def why_lines(out, models, engines, ratios, startup):
+def is_static(path):
+    """Whether the executable at path loads no shared library."""
+    return subprocess.run(["ldd", path], capture_output=True).returncode != 0
+
+
+def why_lines(out, models, engines, ratios, startup, static):
     """The measured reasons for the slowest models and for start-up."""
     lines = []
     load = startup["btor2-bmc --version"][0] * 1e3
@@ -463,9 +469,11 @@ def why_lines(out, models, engines, ratios, startup):
         steps = [f"a process with the C library only (`/bin/true`) "
                  f"{floor:.1f} ms"]
         last = floor
+        # A static btor2-bmc loads none of the shared libraries the empty
+        # programs measure.
         for label, timing in (("the C++ library", cxx),
                               ("LLVM Support", support)):
-            if timing:
+            if timing and not static:
                 steps.append(f"{label} {timing[0] * 1e3 - last:+.1f} ms")
                 last = timing[0] * 1e3
         steps.append(f"btor2-bmc's own code and libraries up to `--version` "
@@ -474,7 +482,8 @@ def why_lines(out, models, engines, ratios, startup):
                      f"{run - load:+.1f} ms")
         lines.append(
             f"- {e}, start-up: {run:.1f} ms against btormc's "
-            f"{btormc:.1f} ms (btormc is linked statically). Measured "
+            f"{btormc:.1f} ms ({'both are' if static else 'btormc is'} "
+            "linked statically). Measured "
             "step by step with empty programs: " + ", ".join(steps) + ".")
         excess = max(load - floor, 0.0)
         adjusted = [m["times"]["btormc"][0] /

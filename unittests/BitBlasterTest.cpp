@@ -302,6 +302,20 @@ APInt evaluateWord(const WordGraph &G, WordRef W,
   return WordGraph::isNegated(W) ? ~Value : Value;
 }
 
+/// Every assignment of fresh words \p X and \p Y (\p W bits) and \p Cond
+/// (one bit), by word index.
+std::vector<std::map<unsigned, APInt>> everyValue(unsigned W, WordRef X,
+                                                  WordRef Y, WordRef Cond) {
+  std::vector<std::map<unsigned, APInt>> Out;
+  for (uint64_t XV = 0; XV != uint64_t(1) << W; ++XV)
+    for (uint64_t YV = 0; YV != uint64_t(1) << W; ++YV)
+      for (uint64_t CV : {0, 1})
+        Out.push_back({{WordGraph::getIndex(X), APInt(W, XV)},
+                       {WordGraph::getIndex(Y), APInt(W, YV)},
+                       {WordGraph::getIndex(Cond), APInt(1, CV)}});
+  return Out;
+}
+
 TEST(BitBlasterTest, WordFoldingAgreesWithTheEvaluator) {
   // Every operator (and a second slice of the same width) on every choice
   // of operands among two fresh words x and y, ~x and the constants 0, 1
@@ -358,23 +372,16 @@ TEST(BitBlasterTest, WordFoldingAgreesWithTheEvaluator) {
         EXPECT_EQ(G.getWidth(M.Result), M.N->Width)
             << getOpName(M.N->Kind).str();
       }
-      for (uint64_t XV = 0; XV != uint64_t(1) << W; ++XV)
-        for (uint64_t YV = 0; YV != uint64_t(1) << W; ++YV)
-          for (uint64_t CV : {0, 1}) {
-            std::map<unsigned, APInt> Fresh = {
-                {WordGraph::getIndex(X), APInt(W, XV)},
-                {WordGraph::getIndex(Y), APInt(W, YV)},
-                {WordGraph::getIndex(Cond), APInt(1, CV)}};
-            for (const Made &M : Words) {
-              Assignment Values;
-              for (WordRef A : M.Args)
-                Values.push_back(evaluateWord(G, A, Fresh));
-              OpCase C{M.N->Kind, unsigned(M.Args.size())};
-              ASSERT_EQ(evaluateWord(G, M.Result, Fresh),
-                        evaluateOperator(*M.N, Values))
-                  << describe(C, Values) << (Fold ? "" : " unfolded");
-            }
-          }
+      for (const auto &Fresh : everyValue(W, X, Y, Cond))
+        for (const Made &M : Words) {
+          Assignment Values;
+          for (WordRef A : M.Args)
+            Values.push_back(evaluateWord(G, A, Fresh));
+          OpCase C{M.N->Kind, unsigned(M.Args.size())};
+          ASSERT_EQ(evaluateWord(G, M.Result, Fresh),
+                    evaluateOperator(*M.N, Values))
+              << describe(C, Values) << (Fold ? "" : " unfolded");
+        }
     }
 }
 
@@ -404,22 +411,15 @@ TEST(BitBlasterTest, ChoicesMovedIntoSumsAgreeWithTheEvaluator) {
                         Op::Ite,
                     S == YMinusX);
       }
-    for (uint64_t XV = 0; XV != uint64_t(1) << W; ++XV)
-      for (uint64_t YV = 0; YV != uint64_t(1) << W; ++YV)
-        for (uint64_t CV : {0, 1}) {
-          std::map<unsigned, APInt> Fresh = {
-              {WordGraph::getIndex(X), APInt(W, XV)},
-              {WordGraph::getIndex(Y), APInt(W, YV)},
-              {WordGraph::getIndex(Cond), APInt(1, CV)}};
-          for (const Made &M : Words) {
-            Assignment Values;
-            for (WordRef A : M.Args)
-              Values.push_back(evaluateWord(G, A, Fresh));
-            ASSERT_EQ(evaluateWord(G, M.Result, Fresh),
-                      evaluateOperator(Ite, Values))
-                << describe({Op::Ite, 3}, Values);
-          }
-        }
+    for (const auto &Fresh : everyValue(W, X, Y, Cond))
+      for (const Made &M : Words) {
+        Assignment Values;
+        for (WordRef A : M.Args)
+          Values.push_back(evaluateWord(G, A, Fresh));
+        ASSERT_EQ(evaluateWord(G, M.Result, Fresh),
+                  evaluateOperator(Ite, Values))
+            << describe({Op::Ite, 3}, Values);
+      }
   }
 }
 

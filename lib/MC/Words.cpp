@@ -93,13 +93,6 @@ WordRef WordGraph::makeConstant(const APInt &Value) {
   return It->second;
 }
 
-KnownBits WordGraph::getKnownBits(WordRef W) const {
-  KnownBits K = Known[getIndex(W)];
-  if (isNegated(W))
-    std::swap(K.Zero, K.One);
-  return K;
-}
-
 /// The known bits of a one-bit answer that may be known.
 static KnownBits knownBool(std::optional<bool> B) {
   if (!B)
@@ -110,6 +103,11 @@ static KnownBits knownBool(std::optional<bool> B) {
 static KnownBits negateKnown(KnownBits K) {
   std::swap(K.Zero, K.One);
   return K;
+}
+
+KnownBits WordGraph::getKnownBits(WordRef W) const {
+  const KnownBits &K = Known[getIndex(W)];
+  return isNegated(W) ? negateKnown(K) : K;
 }
 
 /// The known bits of a shift of \p A by the constant \p Amount.

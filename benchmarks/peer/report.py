@@ -274,10 +274,9 @@ def main():
         "and its ratio, over that limit, is a lower bound ("
         + ("; ".join(timeouts) if timeouts else "none here") + ").",
         "",
-        f"Reproduce: `{args.command}`, with BTORMC the path of btormc "
-        "(`../shared/peers/build-btormc.sh` builds it) and SHARED_MODELS the "
-        "folder of the shared models; `BUILD_PEERS=../shared/peers` builds "
-        "btormc and btorsim outside the project instead. Raw data: "
+        f"Reproduce: `{args.command}`, with BTORMC the path of btormc, "
+        "BTORSIM that of btorsim (both built by hand, outside the project) "
+        "and SHARED_MODELS the folder of the shared models. Raw data: "
         "`build-peer/peer/` (summary.json, hyperfine exports, every log).",
         "",
         f"- Machine: {cpu_model()}, {os.cpu_count()} logical CPUs, Linux "

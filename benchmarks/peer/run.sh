@@ -15,17 +15,13 @@
 #
 # Options, as arguments or in the environment:
 #   --btormc=FILE, BTORMC=FILE
-#                       the btormc binary (required unless BUILD_PEERS is set)
+#                       the btormc binary (required)
 #   --models=DIR, SHARED_MODELS=DIR
 #                       the folder of the shared BTOR2 models (required)
 #   --btorsim=FILE, BTORSIM=FILE
 #                       btorsim, to check every witness a second time
 # and in the environment only:
 #   BMC=FILE            time this btor2-bmc binary instead of building one
-#   BUILD_PEERS=DIR     the peers' sources (build-btormc.sh and
-#                       btor2tools-src.tar.gz): builds btormc and btorsim
-#                       into PEER_CACHE (default ~/.cache/peers) if they are
-#                       not given
 #   ENGINES="sat z3"    time btor2-bmc once per --engine value; unset or
 #                       empty, the tool's default engine without the option
 #   ARRAYS=1|0          add SHARED_MODELS/arrays/ (files, bounds and
@@ -58,7 +54,7 @@ for arg in "$@"; do
   esac
 done
 # Paths given relative to where the script was started.
-for var in BTORMC BTORSIM SHARED_MODELS BMC BUILD_PEERS; do
+for var in BTORMC BTORSIM SHARED_MODELS BMC; do
   [ -z "${!var:-}" ] || declare "$var=$(realpath -m "${!var}")"
 done
 cd "$(dirname "$0")/../.."
@@ -79,31 +75,9 @@ report=${REPORT:-docs/peer.md}
 out=$build/peer
 [[ $runs =~ ^[1-9][0-9]*$ ]] || fail "RUNS must be a positive number"
 
-# The peers: given, or built outside the project when asked.
-build_btorsim() {
-  local dest
-  dest=$1/btorsim-$(sha256sum "$BUILD_PEERS/btor2tools-src.tar.gz" |
-    cut -c1-12)
-  if [ ! -x "$dest/bin/btorsim" ]; then
-    local tmp
-    tmp=$(mktemp -d)
-    tar -C "$tmp" -xzf "$BUILD_PEERS/btor2tools-src.tar.gz"
-    cmake -S "$tmp/btor2tools" -B "$tmp/b" -DCMAKE_BUILD_TYPE=Release \
-      -DBUILD_SHARED_LIBS=OFF >&2
-    cmake --build "$tmp/b" -j"${JOBS:-4}" --target btorsim >&2
-    mkdir -p "$dest/bin"
-    cp "$tmp/b/bin/btorsim" "$dest/bin/"
-    rm -rf "$tmp"
-  fi
-  echo "$dest/bin/btorsim"
-}
-if [ -n "${BUILD_PEERS:-}" ]; then
-  cache=${PEER_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/peers}
-  [ -n "${BTORMC:-}" ] || BTORMC=$("$BUILD_PEERS/build-btormc.sh" "$cache")
-  [ -n "${BTORSIM:-}" ] || BTORSIM=$(build_btorsim "$cache")
-fi
+# The peers are given by path; the project builds none of them.
 [ -n "${BTORMC:-}" ] ||
-  fail "set BTORMC to the btormc binary, or BUILD_PEERS to its sources"
+  fail "set BTORMC to the btormc binary"
 [ -x "$BTORMC" ] || fail "BTORMC=$BTORMC is not an executable"
 [ -z "${BTORSIM:-}" ] || [ -x "$BTORSIM" ] ||
   fail "BTORSIM=$BTORSIM is not an executable"

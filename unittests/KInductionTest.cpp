@@ -5,7 +5,8 @@
 /// again on fresh backends. It must accept a proof at the k where the step
 /// first holds and refuse one at a smaller k or over a counterexample. A
 /// backend that wrongly leaves the step without runs makes k-induction claim
-/// a false proof, which confirmProof on a sound backend refuses.
+/// a false proof, which confirmProof on a sound backend refuses; one whose
+/// solver gives up on the step must leave k-induction without a proof.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -84,6 +85,7 @@ TEST(KInductionTest, ConfirmsOnlyAProofWhoseStepHolds) {
       {"shift", Shift, 0, "the inductive step at k=0 has a run"},
       {"trap25", Trap25, 20, "the inductive step at k=20 has a run"},
       {"trap25", Trap25, 31, "a run of steps 0 to 25 reaches a bad property"},
+      {"trap25", Trap25, 25, "a run of steps 0 to 25 reaches a bad property"},
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(std::string(C.Name) + " at k=" + std::to_string(C.K));
@@ -92,19 +94,26 @@ TEST(KInductionTest, ConfirmsOnlyAProofWhoseStepHolds) {
   }
 }
 
-/// A backend whose constraints are false at every frame of an unrolling from
-/// free states: the inductive step never has a run.
-class FalseStepBackend final : public Backend {
-public:
-  FalseStepBackend(std::unique_ptr<Backend> Inner, Start From)
-      : Inner(std::move(Inner)), From(From) {}
+/// How a faulty backend gets the unrolling from free states wrong.
+enum class StepFault {
+  /// Its constraints are false at every frame: the step never has a run.
+  FalseConstraints,
+  /// The solver gives up on every query.
+  GivesUp,
+};
 
-  StringRef getName() const override { return "false-step"; }
+/// A sound backend, but for the fault in its unrolling from free states.
+class FaultyStepBackend final : public Backend {
+public:
+  FaultyStepBackend(std::unique_ptr<Backend> Inner, Start From, StepFault Fault)
+      : Inner(std::move(Inner)), From(From), Fault(Fault) {}
+
+  StringRef getName() const override { return "faulty-step"; }
   Error addFrame() override { return Inner->addFrame(); }
   unsigned getNumFrames() const override { return Inner->getNumFrames(); }
   Lit getTrue() override { return Inner->getTrue(); }
   Expected<Lit> getConstraints(unsigned Frame) override {
-    if (From == Start::Free)
+    if (From == Start::Free && Fault == StepFault::FalseConstraints)
       return -Inner->getTrue();
     return Inner->getConstraints(Frame);
   }
@@ -121,9 +130,13 @@ public:
     return Inner->addClause(Lits);
   }
   Expected<SolveResult> solve(ArrayRef<Lit> Assumptions) override {
+    if (From == Start::Free && Fault == StepFault::GivesUp)
+      return SolveResult::Unknown;
     return Inner->solve(Assumptions);
   }
   std::string getReasonUnknown() const override {
+    if (From == Start::Free && Fault == StepFault::GivesUp)
+      return "time limit";
     return Inner->getReasonUnknown();
   }
   Expected<bool> getValue(Lit L) override { return Inner->getValue(L); }
@@ -134,17 +147,23 @@ public:
 private:
   std::unique_ptr<Backend> Inner;
   Start From;
+  StepFault Fault;
 };
 
-TEST(KInductionTest, ASecondOpinionRefusesTheProofOfAWrongStep) {
-  Model M = parse(Trap25);
-  auto Faulty = [&M](Start From) -> Expected<std::unique_ptr<Backend>> {
+BackendFactory faultyBackends(const Model &M, StepFault Fault) {
+  return [&M, Fault](Start From) -> Expected<std::unique_ptr<Backend>> {
     Expected<std::unique_ptr<Backend>> Inner = createSatBackend(M, From, {});
     if (!Inner)
       return Inner.takeError();
-    return std::make_unique<FalseStepBackend>(std::move(*Inner), From);
+    return std::make_unique<FaultyStepBackend>(std::move(*Inner), From, Fault);
   };
-  Expected<CheckResult> Wrong = createKInduction(M, Faulty)->check(40);
+}
+
+TEST(KInductionTest, ASecondOpinionRefusesTheProofOfAWrongStep) {
+  Model M = parse(Trap25);
+  Expected<CheckResult> Wrong =
+      createKInduction(M, faultyBackends(M, StepFault::FalseConstraints))
+          ->check(40);
   ASSERT_TRUE(bool(Wrong)) << toString(Wrong.takeError());
   ASSERT_EQ(Wrong->Answer, CheckResult::Proved);
   EXPECT_EQ(Wrong->Depth, 0u);
@@ -154,6 +173,22 @@ TEST(KInductionTest, ASecondOpinionRefusesTheProofOfAWrongStep) {
   ASSERT_TRUE(bool(Right)) << toString(Right.takeError());
   EXPECT_EQ(Right->Answer, CheckResult::Found);
   EXPECT_EQ(Right->Depth, 25u);
+}
+
+/// A step the solver gives up on proves nothing: on a model that the step
+/// would prove at k=4, k-induction must go on to the bound without a proof.
+TEST(KInductionTest, AStepTheSolverGaveUpOnIsNoProof) {
+  Model M = parse(Shift);
+  Expected<CheckResult> Sound = createKInduction(M, satBackends(M))->check(8);
+  ASSERT_TRUE(bool(Sound)) << toString(Sound.takeError());
+  ASSERT_EQ(Sound->Answer, CheckResult::Proved);
+  ASSERT_EQ(Sound->Depth, 4u);
+
+  Expected<CheckResult> GaveUp =
+      createKInduction(M, faultyBackends(M, StepFault::GivesUp))->check(8);
+  ASSERT_TRUE(bool(GaveUp)) << toString(GaveUp.takeError());
+  EXPECT_NE(GaveUp->Answer, CheckResult::Proved);
+  EXPECT_NE(GaveUp->Answer, CheckResult::Found);
 }
 
 } // namespace

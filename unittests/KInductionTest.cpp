@@ -53,6 +53,26 @@ constexpr const char *Shift = "1 sort bitvec 1\n"
                               "14 next 1 6 5\n"
                               "15 bad 6\n";
 
+/// A counter c that must stay below 3, so that no run reaches step 3; a
+/// second counter e would be bad at 3.
+constexpr const char *NoRunAt3 = "1 sort bitvec 1\n"
+                                 "2 sort bitvec 4\n"
+                                 "3 state 2 c\n"
+                                 "4 zero 2\n"
+                                 "5 init 2 3 4\n"
+                                 "6 one 2\n"
+                                 "7 add 2 3 6\n"
+                                 "8 next 2 3 7\n"
+                                 "9 constd 2 3\n"
+                                 "10 ult 1 3 9\n"
+                                 "11 constraint 10\n"
+                                 "12 state 2 e\n"
+                                 "13 init 2 12 4\n"
+                                 "14 add 2 12 6\n"
+                                 "15 next 2 12 14\n"
+                                 "16 eq 1 12 9\n"
+                                 "17 bad 16\n";
+
 Model parse(const char *Text) {
   Expected<Model> M = parseModel(Text);
   if (!M) {
@@ -189,6 +209,36 @@ TEST(KInductionTest, AStepTheSolverGaveUpOnIsNoProof) {
   ASSERT_TRUE(bool(GaveUp)) << toString(GaveUp.takeError());
   EXPECT_NE(GaveUp->Answer, CheckResult::Proved);
   EXPECT_NE(GaveUp->Answer, CheckResult::Found);
+}
+
+TEST(KInductionTest, ConfirmsOnlyAVacuousProofWhereNoRunGoesOn) {
+  struct Case {
+    const char *Name, *Text;
+    unsigned K;
+    const char *Failure;
+  } Cases[] = {
+      {"no run at 3", NoRunAt3, 3, ""},
+      {"no run at 3", NoRunAt3, 5, ""},
+      {"no run at 3", NoRunAt3, 2, "a run reaches step 2"},
+      {"trap25", Trap25, 30, "a run of steps 0 to 25 reaches a bad property"},
+      {"trap25", Trap25, 24, "a run reaches step 24"},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(std::string(C.Name) + " at k=" + std::to_string(C.K));
+    Model M = parse(C.Text);
+    Expected<std::string> Failure = confirmNoRun(M, satBackends(M), C.K);
+    ASSERT_TRUE(bool(Failure)) << toString(Failure.takeError());
+    EXPECT_EQ(*Failure, C.Failure);
+  }
+
+  // k-induction stops at the step no run reaches, before its own step
+  // would prove it.
+  Model M = parse(NoRunAt3);
+  Expected<CheckResult> Proof = createKInduction(M, satBackends(M))->check(9);
+  ASSERT_TRUE(bool(Proof)) << toString(Proof.takeError());
+  EXPECT_EQ(Proof->Answer, CheckResult::Proved);
+  EXPECT_EQ(Proof->Depth, 3u);
+  EXPECT_EQ(Proof->NoRunAt, std::optional<unsigned>(3));
 }
 
 } // namespace

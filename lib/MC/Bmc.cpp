@@ -5,12 +5,14 @@
 /// states, one frame added per step. The constraints of every frame are
 /// asserted for good; "some bad property holds at the last frame" is only
 /// assumed, and asserted false once it is refuted, which helps the solver
-/// at the later steps.
+/// at the later steps. Constraints that the backend folds to false end the
+/// search at once: no run reaches that step, nor any later one.
 ///
 //===----------------------------------------------------------------------===//
 
 #include "norvex/mc/Backend.h"
 #include "norvex/mc/Engine.h"
+#include <optional>
 
 using namespace llvm;
 using namespace norvex::btor2;
@@ -58,6 +60,8 @@ private:
   const Model &M;
   BackendFactory MakeBackend;
   std::unique_ptr<Backend> B;
+  /// The step whose constraints were found false, once they were.
+  std::optional<unsigned> NoRunAt;
 
   /// Which bad property holds at \p Frame in the run found.
   Expected<unsigned> findBad(unsigned Frame);
@@ -85,12 +89,16 @@ Expected<CheckResult> Bmc::check(unsigned Bound) {
     B = std::move(*Made);
   }
   CheckResult Result;
-  for (unsigned K = B->getNumFrames(); K <= Bound; ++K) {
+  for (unsigned K = B->getNumFrames(); K <= Bound && !NoRunAt; ++K) {
     if (Error Err = B->addFrame())
       return Err;
     Expected<Lit> Constraints = B->getConstraints(K);
     if (!Constraints)
       return Constraints.takeError();
+    if (*Constraints == -B->getTrue()) {
+      NoRunAt = K;
+      break;
+    }
     if (Error Err = B->addClause({*Constraints}))
       return Err;
     Expected<Lit> AnyBad = B->getAnyBad(K);
@@ -123,6 +131,8 @@ Expected<CheckResult> Bmc::check(unsigned Bound) {
   }
   Result.Answer = CheckResult::NoneUpToBound;
   Result.Depth = Bound;
+  if (NoRunAt && *NoRunAt <= Bound)
+    Result.NoRunAt = NoRunAt;
   return Result;
 }
 

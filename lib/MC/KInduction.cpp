@@ -213,6 +213,12 @@ Expected<CheckResult> KInduction::check(unsigned Bound) {
     Expected<CheckResult> Covered = Base->check(K);
     if (!Covered || Covered->Answer != CheckResult::NoneUpToBound)
       return Covered;
+    // No run reaches step K: no run reaches a bad property at all.
+    if (Covered->NoRunAt) {
+      Covered->Answer = CheckResult::Proved;
+      Covered->Depth = *Covered->NoRunAt;
+      return Covered;
+    }
     Expected<SolveResult> Holds = Step->check(K);
     if (!Holds)
       return Holds.takeError();
@@ -238,23 +244,67 @@ norvex::mc::createKInduction(const Model &M, BackendFactory MakeBackend) {
   return std::make_unique<KInduction>(M, std::move(MakeBackend));
 }
 
-Expected<std::string> norvex::mc::confirmProof(const Model &M,
-                                               BackendFactory MakeBackend,
-                                               unsigned K) {
+/// The base case of a proof at \p K, decided again: returns the empty
+/// string when no run of steps 0 to \p K reaches a bad property.
+static Expected<std::string>
+confirmBaseCase(const Model &M, BackendFactory MakeBackend, unsigned K) {
   Expected<CheckResult> Covered = createBmc(M, MakeBackend)->check(K);
   if (!Covered)
     return Covered.takeError();
   switch (Covered->Answer) {
   case CheckResult::NoneUpToBound:
-    break;
+    return "";
   case CheckResult::Found:
     return "a run of steps 0 to " + std::to_string(Covered->Depth) +
            " reaches a bad property";
   case CheckResult::Proved:
   case CheckResult::Unknown:
-    return "the base case to step " + std::to_string(K) +
-           " is undecided: " + Covered->Reason;
+    break;
   }
+  return "the base case to step " + std::to_string(K) +
+         " is undecided: " + Covered->Reason;
+}
+
+Expected<std::string> norvex::mc::confirmNoRun(const Model &M,
+                                               BackendFactory MakeBackend,
+                                               unsigned K) {
+  Expected<std::string> Base = confirmBaseCase(M, MakeBackend, K);
+  if (!Base || !Base->empty())
+    return Base;
+  Expected<std::unique_ptr<Backend>> Made = MakeBackend(Start::Init);
+  if (!Made)
+    return Made.takeError();
+  Backend &B = **Made;
+  SmallVector<Lit, 8> Constraints;
+  for (unsigned Frame = 0; Frame <= K; ++Frame) {
+    if (Error Err = B.addFrame())
+      return std::move(Err);
+    Expected<Lit> C = B.getConstraints(Frame);
+    if (!C)
+      return C.takeError();
+    Constraints.push_back(*C);
+  }
+  Expected<SolveResult> R = B.solve(Constraints);
+  if (!R)
+    return R.takeError();
+  switch (*R) {
+  case SolveResult::Unsat:
+    return "";
+  case SolveResult::Sat:
+    return "a run reaches step " + std::to_string(K);
+  case SolveResult::Unknown:
+    return "whether a run reaches step " + std::to_string(K) +
+           " is undecided: " + B.getReasonUnknown();
+  }
+  llvm_unreachable("all solve results are handled");
+}
+
+Expected<std::string> norvex::mc::confirmProof(const Model &M,
+                                               BackendFactory MakeBackend,
+                                               unsigned K) {
+  Expected<std::string> Base = confirmBaseCase(M, MakeBackend, K);
+  if (!Base || !Base->empty())
+    return Base;
   Expected<std::unique_ptr<Backend>> Made = MakeBackend(Start::Free);
   if (!Made)
     return Made.takeError();

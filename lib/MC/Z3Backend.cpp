@@ -174,7 +174,10 @@ Error Z3Backend::addFrame() {
 }
 
 Expected<Lit> Z3Backend::getConstraints(unsigned Frame) {
-  return guard<Lit>([&] { return newLit(E.getConstraints(Frame)); });
+  return guard<Lit>([&] {
+    z3::expr Holds = E.getConstraints(Frame);
+    return Holds.is_false() ? -getTrue() : newLit(Holds);
+  });
 }
 
 Expected<Lit> Z3Backend::getBad(unsigned Frame, unsigned Index) {

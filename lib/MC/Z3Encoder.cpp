@@ -453,6 +453,8 @@ z3::expr Encoder::getConstraints(unsigned Step) const {
   z3::expr_vector Holds(Ctx);
   for (Operand C : M.Constraints) {
     z3::expr H = isTrue(Steps[Step], C);
+    if (H.is_false())
+      return H;
     if (!H.is_true())
       Holds.push_back(H);
   }

@@ -25,6 +25,7 @@ import argparse
 import concurrent.futures
 import os
 import random
+import re
 import runpy
 import subprocess
 import sys
@@ -42,6 +43,10 @@ MAX_STATE_BITS = 10
 MAX_INPUT_BITS = 4
 TOOL_SECONDS = 120
 PROVED = "proved: no bad property can hold (k-induction, k="
+# A proof that holds because no run reaches step K comes with a warning.
+NO_RUN = ("btor2-bmc: warning: no run reaches step {k}: the constraints are "
+          "false there on every run\n")
+VACUOUS = "proved: no bad property can hold (no run reaches step {k})"
 
 
 def make_model(rng):
@@ -112,11 +117,15 @@ def run_tool(tool, args, path, bound):
                 stdout=f, stderr=e, timeout=TOOL_SECONDS)
         except subprocess.TimeoutExpired:
             return None, f"btor2-bmc took more than {TOOL_SECONDS} s"
-    with open(err) as f:
-        if f.read():
-            return None, f"unexpected standard error, see {err}"
     with open(out) as f:
         lines = f.read().splitlines()
+    with open(err) as f:
+        message = f.read()
+    if message:
+        vacuous = re.fullmatch(NO_RUN.format(k=r"(\d+)"), message)
+        if not vacuous or status != 4 or \
+                lines != [VACUOUS.format(k=vacuous.group(1))]:
+            return None, f"unexpected standard error, see {err}"
     return status, lines
 
 
@@ -128,7 +137,8 @@ def check_one(tool, args, path, bits):
     if status is None:
         return None, lines
     if depth is None:
-        if status != 4 or len(lines) != 1 or not lines[0].startswith(PROVED):
+        if status != 4 or len(lines) != 1 or \
+                not lines[0].startswith((PROVED, VACUOUS[:-len("{k})")])):
             return None, (f"no bad state is reachable, but btor2-bmc exited "
                           f"with {status}: {lines[-1:]}")
         return "proved", None

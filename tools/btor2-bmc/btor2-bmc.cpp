@@ -180,6 +180,12 @@ const char *const Overview =
     "  decides the base case and the inductive step of a proof by the sat\n"
     "  engine again at the same K and must find no run either.\n"
     "\n"
+    "  Constraints that are false at some step K on every run end the\n"
+    "  search there, with a warning that no run reaches step K: no\n"
+    "  counterexample up to the bound, or with --prove a proof that holds\n"
+    "  vacuously, \"proved: no bad property can hold (no run reaches step\n"
+    "  K)\". With --check, Z3 confirms that no run reaches step K.\n"
+    "\n"
     "  Exit status:\n"
     "    0  a counterexample was found and printed\n"
     "    1  no counterexample up to the bound (or, without --prove, no bad\n"
@@ -547,20 +553,37 @@ int printCounterexample(const Model &M, const Run &Replayed,
   return ExitCounterexample;
 }
 
-/// Prints the proof at \p K; returns ExitProved.
-int reportProof(unsigned K) {
-  outs() << "proved: no bad property can hold (k-induction, k=" << K << ")\n";
+/// Prints the proof at \p K, vacuous when \p NoRun; returns ExitProved.
+int reportProof(unsigned K, bool NoRun = false) {
+  if (NoRun)
+    outs() << "proved: no bad property can hold (no run reaches step " << K
+           << ")\n";
+  else
+    outs() << "proved: no bad property can hold (k-induction, k=" << K << ")\n";
   return ExitProved;
 }
 
+/// Warns that the constraints hold on no run of steps 0 to \p K.
+void warnNoRun(unsigned K) {
+  warning("no run reaches step " + Twine(K) +
+          ": the constraints are false there on every run");
+}
+
 /// Has Z3 decide the base case and the inductive step of a proof at \p K
-/// by the bit-level engine again, then prints the proof.
-int confirmAndReportProof(const Model &M, unsigned K, Timings &Times) {
+/// by the bit-level engine again, or, for a vacuous proof, that no run
+/// reaches step \p K; then prints the proof.
+int confirmAndReportProof(const Model &M, const CheckResult &Proof,
+                          Timings &Times) {
+  unsigned K = Proof.Depth;
+  bool NoRun = Proof.NoRunAt.has_value();
+  if (NoRun)
+    warnNoRun(K);
   if (EngineChoice != EngineKind::Sat || !CheckWithZ3)
-    return reportProof(K);
+    return reportProof(K, NoRun);
   Stopwatch SelfCheck;
+  BackendFactory Z3Backends = makeBackends(M, EngineKind::Z3);
   Expected<std::string> Failure =
-      confirmProof(M, makeBackends(M, EngineKind::Z3), K);
+      NoRun ? confirmNoRun(M, Z3Backends, K) : confirmProof(M, Z3Backends, K);
   Times.CheckMs = SelfCheck.elapsedMs();
   if (!Failure)
     return reportError(Failure.takeError());
@@ -568,7 +591,7 @@ int confirmAndReportProof(const Model &M, unsigned K, Timings &Times) {
     error("self-check of the proof failed: Z3 finds that " + *Failure);
     return ExitUnknown;
   }
-  return reportProof(K);
+  return reportProof(K, NoRun);
 }
 
 int check(const Model &M, Timings &Times) {
@@ -597,10 +620,12 @@ int check(const Model &M, Timings &Times) {
     return reportError(Result.takeError());
   switch (Result->Answer) {
   case CheckResult::NoneUpToBound:
+    if (Result->NoRunAt)
+      warnNoRun(*Result->NoRunAt);
     outs() << "no counterexample up to bound " << Bound << "\n";
     return ExitNoCounterexample;
   case CheckResult::Proved:
-    return confirmAndReportProof(M, Result->Depth, Times);
+    return confirmAndReportProof(M, *Result, Times);
   case CheckResult::Unknown:
     error(Result->Reason);
     return ExitUnknown;

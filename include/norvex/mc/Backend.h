@@ -61,7 +61,8 @@ public:
 
   /// The literal that is always true.
   virtual Lit getTrue() = 0;
-  /// "Every constraint holds at \p Frame", an existing frame.
+  /// "Every constraint holds at \p Frame", an existing frame: the negation
+  /// of getTrue() when the backend finds them false on every run.
   virtual llvm::Expected<Lit> getConstraints(unsigned Frame) = 0;
   /// "Bad property \p Index holds at \p Frame".
   virtual llvm::Expected<Lit> getBad(unsigned Frame, unsigned Index) = 0;

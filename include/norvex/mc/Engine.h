@@ -91,6 +91,11 @@ struct CheckResult {
   };
   Kind Answer = Unknown;
   unsigned Depth = 0;
+  /// For NoneUpToBound and Proved: the step at which the constraints fold
+  /// to false on every run from the initial states, when the search stopped
+  /// there. No run reaches it, so none reaches a later step either; a proof
+  /// with it holds vacuously from there on.
+  std::optional<unsigned> NoRunAt;
   std::optional<Counterexample> Cex;
   std::string Reason;
 };
@@ -120,7 +125,8 @@ using BackendFactory =
 
 /// Creates bounded model checking on one backend from the initial states:
 /// steps 0, 1, ... in order, each asked whether some bad property can hold
-/// at its last frame.
+/// at its last frame. A step whose constraints are false on every run ends
+/// the search there (CheckResult::NoRunAt).
 std::unique_ptr<Engine> createBmc(const btor2::Model &M,
                                   BackendFactory MakeBackend);
 
@@ -130,10 +136,18 @@ std::unique_ptr<Engine> createBmc(const btor2::Model &M,
 /// states asks for K+1 frames that differ pairwise in the states that have
 /// a next value, on which every constraint holds, no bad property holds at
 /// frames 0 to K-1 and some bad property holds at frame K. When there is
-/// none, it answers Proved with Depth K. A counterexample is still a
-/// shortest one.
+/// none, it answers Proved with Depth K. When the base case finds that no
+/// run reaches step K, it answers Proved with Depth K and NoRunAt K. A
+/// counterexample is still a shortest one.
 std::unique_ptr<Engine> createKInduction(const btor2::Model &M,
                                          BackendFactory MakeBackend);
+
+/// Checks a vacuous proof at \p K on fresh backends: no run of steps 0 to
+/// \p K reaches a bad property, and no run from the initial states reaches
+/// step \p K at all (the constraints of steps 0 to \p K hold on none).
+/// Returns the empty string when both hold; otherwise what failed.
+llvm::Expected<std::string>
+confirmNoRun(const btor2::Model &M, BackendFactory MakeBackend, unsigned K);
 
 /// Checks a proof at \p K on fresh backends: no run of steps 0 to \p K
 /// reaches a bad property, and the inductive step at \p K, with every two

@@ -5,9 +5,11 @@
 # then fail. Prints the tests that fail per mutant; exits 1 if one survives.
 # With --subject=bitblaster the mutants are those of bitblaster_mutants.py,
 # edits of the bit-blaster and its graph, and CTest runs the bit-blaster's
-# tests.
+# tests; with --subject=checker those of checker_mutants.py, edits of the
+# replay, the engines, the reader, the evaluator, the outputs and the
+# printers, and CTest runs the whole suite.
 #
-# Usage: unittests/mutants.py [-j JOBS] [--subject=runtime|bitblaster]
+# Usage: unittests/mutants.py [-j JOBS] [--subject=runtime|bitblaster|checker]
 #                             [MUTANT...]   (default: all of them)
 import argparse
 import os
@@ -69,6 +71,7 @@ def run(args, cwd, check=True):
 SUBJECTS = {
     "runtime": ("runtime", []),
     "bitblaster": ("checker", ["-R", "BitBlasterTest"]),
+    "checker": ("checker", []),
 }
 
 
@@ -78,7 +81,7 @@ def subject_mutants(subject):
         return {name: (SOURCE,) + m for name, m in MUTANTS.items()}
     sys.dont_write_bytecode = True
     here = os.path.dirname(os.path.abspath(__file__))
-    lists = runpy.run_path(os.path.join(here, "bitblaster_mutants.py"))
+    lists = runpy.run_path(os.path.join(here, f"{subject}_mutants.py"))
     return {name: (path,) + m for path, ms in lists["MUTANTS"].items()
             for name, m in ms.items()}
 

@@ -1,0 +1,147 @@
+# The mutants of the model checker for unittests/mutants.py
+# --subject=checker: each is one small edit of the replay, the engines, the
+# reader, the evaluator or the printers that makes the tool wrong (or its
+# safety net blind), which the whole suite, unit and lit tests, must catch.
+
+# file: {name: (what the fault is, text replaced, replacement)}
+MUTANTS = {
+    "lib/MC/Replay.cpp": {
+        "replay-skips-constraints": (
+            "the replay no longer checks constraints",
+            "if (!operandValue(C, Values).isOne())",
+            "if (false)"),
+        "replay-skips-inits": (
+            "the replay no longer checks init values",
+            "if (S.Init && !initHolds(M, S, Values, Arrays))",
+            "if (false)"),
+        "replay-skips-states": (
+            "the replay stops comparing state and input values",
+            "if (Values[Index] != Engine.of(N, Step))",
+            "if (false)"),
+        "replay-skips-arrays": (
+            "the replay stops comparing arrays",
+            "if (Arrays[Index] != Engine.arrayOf(N, Step))",
+            "if (false)"),
+        "replay-skips-bad": (
+            "the replay does not check that the bad property holds",
+            "if (!operandValue(M.Bads[Cex.Bad], Previous).isOne())",
+            "if (false)"),
+        "replay-free-next": (
+            "the replay takes the engine's value of a state with a next",
+            "bool Free = !Step || !S.Next;",
+            "bool Free = true;"),
+    },
+    "lib/MC/KInduction.cpp": {
+        "step-unknown-proves": (
+            "k-induction counts a step the solver gave up on as proved",
+            "if (*Holds != SolveResult::Unsat)",
+            "if (*Holds == SolveResult::Sat)"),
+        "proof-before-base": (
+            "k-induction claims a proof without the base case at K",
+            "    Expected<CheckResult> Covered = Base->check(K);\n"
+            "    if (!Covered || Covered->Answer != CheckResult::NoneUpToBound)",
+            "    Expected<CheckResult> Covered = Base->check(K ? K - 1 : 0);\n"
+            "    if (!Covered || Covered->Answer != CheckResult::NoneUpToBound)"),
+        "check-base-short": (
+            "--check re-decides the base case one step short of K",
+            "Expected<CheckResult> Covered = createBmc(M, MakeBackend)->check(K);",
+            "Expected<CheckResult> Covered =\n"
+            "      createBmc(M, MakeBackend)->check(K ? K - 1 : 0);"),
+        "step-bad-before-kept": (
+            "the step lets a bad property hold before its last frame",
+            "  if (Error Err = B->addClause({-*BadBefore}))\n    return Err;\n",
+            ""),
+        "step-no-constraints": (
+            "the step drops the constraints",
+            "  if (Error Err = B->addClause({*Constraints}))\n    return Err;\n"
+            "  if (Frame == 0)",
+            "  if (Frame == 0)"),
+        "no-run-unchecked": (
+            "a vacuous proof is confirmed without asking for a run to K",
+            "  case SolveResult::Sat:\n    return \"a run reaches step \"",
+            "  case SolveResult::Sat:\n    return \"\";\n    return \"a run reaches step \""),
+    },
+    "lib/MC/Bmc.cpp": {
+        "bmc-first-bad": (
+            "the search names the first bad property, not the one that holds",
+            "    if (*Holds)\n      return I;",
+            "    if (!*Holds)\n      return I;"),
+        "bmc-bad-not-refuted": (
+            "a refuted step stays open: the later steps are still right",
+            "    if (Error Err = B->addClause({-*AnyBad}))\n      return Err;\n",
+            "    if (Error Err = B->addClause({-*AnyBad}))\n      return Err;\n"
+            "    if (Error Err = B->addClause({*AnyBad}))\n      return Err;\n"),
+        "bmc-no-run-early": (
+            "a step whose constraints fold to false is taken as a step with runs",
+            "    if (*Constraints == -B->getTrue()) {",
+            "    if (false) {"),
+    },
+    "lib/MC/Printers.cpp": {
+        "escape-no-del": (
+            "DEL is written raw into the trace",
+            "if (Byte < 0x20 || Byte == 0x7f)",
+            "if (Byte < 0x20)"),
+        "escape-no-c1": (
+            "a C1 control is written raw into the trace",
+            "CodePoint <= 0x9f)",
+            "CodePoint < 0x80)"),
+        "witness-symbol-del": (
+            "a symbol with DEL is written into the witness",
+            "return all_of(Symbol, [](char C) { return C > ' ' && C < 0x7f; });",
+            "return all_of(Symbol, [](char C) { return C > ' '; });"),
+        "witness-bits-reversed": (
+            "a witness value is written least significant bit first",
+            "    OS << (Value[Bit - 1] ? '1' : '0');\n}",
+            "    OS << (Value[Value.getBitWidth() - Bit] ? '1' : '0');\n}"),
+    },
+    "lib/MC/Vcd.cpp": {
+        "vcd-dot-raw": (
+            "a dot in a name reaches the VCD raw",
+            "C != '\\\\' && C != '.' &&",
+            "C != '\\\\' &&"),
+        "vcd-value-short": (
+            "a VCD vector value loses its top bit",
+            "for (unsigned Bit = std::max(Value.getActiveBits(), 1u); Bit != 0; --Bit)",
+            "for (unsigned Bit = std::max(Value.getActiveBits(), 1u) - 1; Bit != 0;\n       --Bit)"),
+    },
+    "lib/Btor2/Reader.cpp": {
+        "reader-two-nexts": (
+            "two next (or init) lines for one state are accepted",
+            "  if (Slot)\n    return error(\"expected one '\"",
+            "  if (false)\n    return error(\"expected one '\""),
+        "reader-constd-wide-negative": (
+            "constd -9 is accepted in 4 bits",
+            "Negative ? (Magnitude - 1).getActiveBits() < N.Width",
+            "Negative ? (Magnitude - 1).getActiveBits() <= N.Width"),
+        "reader-crlf": (
+            "CRLF line endings are refused",
+            "  Line.consume_back(\"\\r\");\n",
+            ""),
+    },
+    "lib/Btor2/Eval.cpp": {
+        "eval-udiv-zero": (
+            "udiv by zero gives zero, not all ones",
+            "return B.isZero() ? APInt::getAllOnes(A.getBitWidth()) : A.udiv(B);",
+            "return B.isZero() ? APInt::getZero(A.getBitWidth()) : A.udiv(B);"),
+        "eval-urem-zero": (
+            "urem by zero gives zero, not the dividend",
+            "return B.isZero() ? A : A.urem(B);",
+            "return B.isZero() ? APInt::getZero(A.getBitWidth()) : A.urem(B);"),
+        "eval-srem-sign": (
+            "srem takes the divisor's sign",
+            "  return NegA ? -R : R;",
+            "  return NegB ? -R : R;"),
+        "eval-smod-zero": (
+            "smod moves a zero remainder",
+            "if (U.isZero() || NegA == NegB)",
+            "if (NegA == NegB)"),
+        "eval-shift-width": (
+            "a shift by exactly the width is taken modulo the width",
+            "if (B.uge(B.getBitWidth()))",
+            "if (B.ugt(B.getBitWidth()))"),
+        "eval-sra-over": (
+            "an arithmetic shift by the width or more fills with zeros",
+            "return A.isNegative() ? APInt::getAllOnes(W) : APInt::getZero(W);",
+            "return APInt::getZero(W);"),
+    },
+}

@@ -11,12 +11,14 @@
 #   tsan      the libraries and unit tests built with ThreadSanitizer in
 #             build-tsan/, and their tests: threads sharing one trace and
 #             threads with a trace each
-#   memcheck  the unit tests of build/ under valgrind memcheck
+#   memcheck  the unit tests of build/ under valgrind memcheck, those of
+#             the runtime and those of the checker's libraries
 #   fuzz      the differential fuzzer and the BTOR2 reader's fuzzer, built
 #             with clang in build-fuzz/, each for FUZZ_SECONDS seconds
 #             (default 60) from its seed corpus
-#   coverage  the unit tests in an unoptimized build with coverage, and the
-#             coverage of lib/ by them and by the fuzzer's seed corpus
+#   coverage  the whole suite in an unoptimized build with coverage, and the
+#             coverage of the runtime, lib/Btor2 and lib/MC by it, and of
+#             the runtime by the fuzzer's seed corpus
 #
 # With arguments, runs only the phases named, in order: ./test.sh unit fuzz
 set -euo pipefail

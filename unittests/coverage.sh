@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Measures line and branch coverage of lib/BMCTrace.cpp: by the unit tests
-# (gcc --coverage and gcov, in build-coverage/) and by the fuzzer's seed
-# corpus (clang source coverage and llvm-cov, in build-fuzz-coverage/).
-# The unit tests run in that unoptimized build too, and must pass.
+# Measures line and branch coverage of the runtime (lib/BMCTrace.cpp) and of
+# the checker's libraries (lib/Btor2 and lib/MC): by the whole test suite,
+# unit and lit tests (gcc --coverage and gcov, in build-coverage/), and of
+# the runtime by the fuzzer's seed corpus too (clang source coverage and
+# llvm-cov, in build-fuzz-coverage/). The tests run in that unoptimized build
+# too, and must pass.
 #
 # Usage: unittests/coverage.sh [corpus folder, default unittests/fuzz/corpus]
 # JOBS (default: the number of cores) bounds the parallel builds and tests.
@@ -14,7 +16,7 @@ need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
 corpus=${1:-unittests/fuzz/corpus}
 jobs=${JOBS:-$(nproc)}
 
-echo "=== unit tests (gcov)"
+echo "=== the test suite (gcov)"
 # The coverage preset counts atomically: the threads test would otherwise
 # lose counts.
 cmake --preset coverage >/dev/null
@@ -24,6 +26,8 @@ ctest --preset coverage -j"$jobs" >/dev/null
 objects=build-coverage/lib/CMakeFiles/NORVEXBMCRuntime.dir
 (cd "$objects" && gcov -b -n BMCTrace.cpp.gcda) |
   grep -A4 "lib/BMCTrace.cpp'"
+echo "--- the checker's libraries"
+python3 unittests/gcov-summary.py build-coverage lib/Btor2 lib/MC
 
 echo "=== fuzzer corpus $corpus (llvm-cov)"
 cmake --preset fuzz-coverage >/dev/null

@@ -7,10 +7,15 @@
 # With no model among them it checks the bundled model
 # tools/btor2-bmc/models/accumulator.btor2, whose shortest counterexample
 # holds a 200-bit value (tools/btor2-bmc/with-model.sh decides).
+# The tool runs in the caller's folder, so relative paths in the arguments
+# name files there.
 set -euo pipefail
-cd "$(dirname "$0")"
-. .ci/deps
-need_packages "${BUILD_PACKAGES[@]}"
-cmake --preset run >/dev/null
-cmake --build --preset run -j"${JOBS:-$(nproc)}" >/dev/null
-exec tools/btor2-bmc/with-model.sh build-run/bin/btor2-bmc "$@"
+root=$(cd "$(dirname "$0")" && pwd)
+(
+  cd "$root"
+  . .ci/deps
+  need_packages "${BUILD_PACKAGES[@]}"
+  cmake --preset run >/dev/null
+  cmake --build --preset run -j"${JOBS:-$(nproc)}" >/dev/null
+)
+exec "$root/tools/btor2-bmc/with-model.sh" "$root/build-run/bin/btor2-bmc" "$@"

@@ -278,7 +278,7 @@ Expected<std::string> norvex::mc::confirmNoRun(const Model &M,
   SmallVector<Lit, 8> Constraints;
   for (unsigned Frame = 0; Frame <= K; ++Frame) {
     if (Error Err = B.addFrame())
-      return std::move(Err);
+      return Err;
     Expected<Lit> C = B.getConstraints(Frame);
     if (!C)
       return C.takeError();

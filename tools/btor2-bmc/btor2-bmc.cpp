@@ -1,12 +1,13 @@
 //===- btor2-bmc.cpp - Bounded model checker for BTOR2 models -------------===//
 ///
 /// \file
-/// The command line of the checker: reads a BTOR2 model, runs an engine up
-/// to the bound, replays the counterexample it finds with the concrete
-/// evaluator and, when Z3 is the engine or --check asks for it, has Z3 check
-/// it on the unfolded model, then prints the replayed run as a trace and, if
-/// asked, as a BTOR2 witness and as a VCD waveform. With --prove the engine
-/// is k-induction, and --check has Z3 confirm its proofs. Options,
+/// The command line of the checker: reads a BTOR2 model, runs an algorithm
+/// (--algorithm) on a solver (--solver) up to the bound, replays the
+/// counterexample it finds with the concrete evaluator and, when Z3 is the
+/// solver or --check asks for it, has Z3 check it on the unfolded model, then
+/// prints the replayed run as a trace and, if asked, as a BTOR2 witness and
+/// as a VCD waveform. With --prove the algorithm is k-induction, and --check
+/// has Z3 confirm its proofs. Options,
 /// diagnostics and exit codes live here; the algorithms live in NORVEXMC.
 ///
 /// The file makes two executables. btor2-bmc holds its C and C++ libraries
@@ -104,9 +105,22 @@ cl::opt<unsigned, false, DecimalParser>
                    "(default 20)"),
           cl::value_desc("N"), cl::init(20), cl::cat(Category));
 
+/// The algorithms --algorithm chooses from.
+enum class AlgorithmKind { Bmc, KInduction };
+
+cl::opt<AlgorithmKind> AlgorithmChoice(
+    "algorithm", cl::desc("The algorithm that searches (default bmc)"),
+    cl::values(clEnumValN(AlgorithmKind::Bmc, "bmc",
+                          "bounded model checking: a shortest counterexample "
+                          "up to the bound"),
+               clEnumValN(AlgorithmKind::KInduction, "k-induction",
+                          "bounded model checking, and a proof by "
+                          "k-induction that no bad property can hold")),
+    cl::init(AlgorithmKind::Bmc), cl::cat(Category));
+
 cl::opt<bool> Prove("prove",
-                    cl::desc("Also try to prove by k-induction that no bad "
-                             "property can hold at any step"),
+                    cl::desc("Also try to prove that no bad property can hold "
+                             "at any step (--algorithm=k-induction)"),
                     cl::cat(Category));
 
 cl::opt<std::string> WitnessPath(
@@ -135,31 +149,33 @@ cl::opt<bool> Timing("time",
 
 cl::opt<unsigned, false, DecimalParser>
     TimeoutSeconds("timeout",
-                   cl::desc("Solver time limit per check in seconds, in "
+                   cl::desc("Time limit of each solver call in seconds, in "
                             "decimal, 0 for none (default 0)"),
                    cl::value_desc("SECONDS"), cl::init(0), cl::cat(Category));
 
-/// The engines --engine chooses from.
-enum class EngineKind { Sat, Z3 };
+/// The solvers --solver chooses from.
+enum class SolverKind { Sat, Z3 };
 
-cl::opt<EngineKind> EngineChoice(
-    "engine", cl::desc("The engine that searches (default sat)"),
-    cl::values(clEnumValN(EngineKind::Sat, "sat",
-                          "bounded model checking by bit-blasting into "
-                          "CaDiCaL"),
-               clEnumValN(EngineKind::Z3, "z3",
-                          "bounded model checking on Z3's SMT core")),
-    cl::init(EngineKind::Sat), cl::cat(Category));
+cl::opt<SolverKind> SolverChoice(
+    "solver",
+    cl::desc("The solver the algorithm runs on (default sat; --engine is "
+             "another name of this option)"),
+    cl::values(clEnumValN(SolverKind::Sat, "sat",
+                          "word-level folding, bit-blasting and CaDiCaL"),
+               clEnumValN(SolverKind::Z3, "z3", "Z3's SMT core")),
+    cl::init(SolverKind::Sat), cl::cat(Category));
+cl::alias EngineAlias("engine", cl::desc("Alias for --solver"),
+                      cl::aliasopt(SolverChoice), cl::cat(Category));
 
 cl::opt<bool> CheckWithZ3(
     "check",
     cl::desc("Have Z3 check the counterexample on the unfolded model too "
-             "(always done when Z3 is the engine), and decide again the base "
-             "case and the inductive step of a proof by the sat engine"),
+             "(always done when Z3 is the solver), and decide again the base "
+             "case and the inductive step of a proof on the sat solver"),
     cl::cat(Category));
 
 const char *const Overview =
-    "btor2-bmc: bounded model checking of BTOR2 bit-vector models\n"
+    "btor2-bmc: bounded model checking of BTOR2 models\n"
     "\n"
     "  Checks steps 0, 1, ... up to the bound for a run on which every\n"
     "  constraint holds and a bad property holds at the last step, so the\n"
@@ -169,16 +185,17 @@ const char *const Overview =
     "  control characters and bytes that are not UTF-8 are printed as \\xHH\n"
     "  and a backslash as \\\\.\n"
     "\n"
-    "  With --prove, each step K is also the last of an inductive step: K+1\n"
-    "  steps from any states, every two of them different in the states\n"
-    "  that have a next value, with every constraint holding, no bad\n"
-    "  property before the last and one at the last. When there is no such\n"
-    "  run and no counterexample up to step K, no bad property can hold at\n"
-    "  any step: it prints \"proved: no bad property can hold (k-induction,\n"
-    "  k=K)\" and exits with 4. A counterexample is still a shortest one;\n"
-    "  with neither up to the bound it exits with 1. With --check, Z3\n"
-    "  decides the base case and the inductive step of a proof by the sat\n"
-    "  engine again at the same K and must find no run either.\n"
+    "  With --prove (--algorithm=k-induction), each step K is also the last\n"
+    "  of an inductive step: K+1 steps from any states, every two of them\n"
+    "  different in the states that have a next value, with every\n"
+    "  constraint holding, no bad property before the last and one at the\n"
+    "  last. When there is no such run and no counterexample up to step K,\n"
+    "  no bad property can hold at any step: it prints \"proved: no bad\n"
+    "  property can hold (k-induction, k=K)\" and exits with 4. A\n"
+    "  counterexample is still a shortest one; with neither up to the bound\n"
+    "  it exits with 1. With --check, Z3 decides the base case and the\n"
+    "  inductive step of a proof on the sat solver again at the same K and\n"
+    "  must find no run either.\n"
     "\n"
     "  Constraints that are false at some step K on every run end the\n"
     "  search there, with a warning that no run reaches step K: no\n"
@@ -477,30 +494,45 @@ int handOverToZ3(char **Argv) {
 }
 #endif
 
-/// Makes the backends of the engine that --engine names.
-BackendFactory makeBackends(const Model &M, EngineKind Kind) {
+/// Makes the backends of the solver that --solver names.
+BackendFactory makeBackends(const Model &M, SolverKind Kind) {
   EngineOptions Opts{TimeoutSeconds};
   switch (Kind) {
-  case EngineKind::Sat:
+  case SolverKind::Sat:
     return [&M, Opts](Start From) { return createSatBackend(M, From, Opts); };
-  case EngineKind::Z3:
+  case SolverKind::Z3:
     return
         [&M, Opts](Start From) { return createZ3BackendHere(M, From, Opts); };
   }
-  llvm_unreachable("not an engine");
+  llvm_unreachable("not a solver");
 }
 
-/// Creates the engine that --engine and --prove name.
+/// The algorithm that --algorithm and --prove name: --prove turns bounded
+/// model checking into k-induction.
+AlgorithmKind getAlgorithm() {
+  if (Prove && AlgorithmChoice == AlgorithmKind::Bmc)
+    return AlgorithmKind::KInduction;
+  return AlgorithmChoice;
+}
+
+/// Whether the algorithm may prove that no bad property can hold.
+bool proves() { return getAlgorithm() != AlgorithmKind::Bmc; }
+
+/// Creates the engine that the algorithm and the solver name.
 Expected<std::unique_ptr<Engine>> createEngine(const Model &M) {
-  if (Prove)
-    return createKInduction(M, makeBackends(M, EngineChoice));
-  switch (EngineChoice) {
-  case EngineKind::Sat:
-    return createBmc(M, makeBackends(M, EngineKind::Sat));
-  case EngineKind::Z3:
+  switch (getAlgorithm()) {
+  case AlgorithmKind::KInduction:
+    return createKInduction(M, makeBackends(M, SolverChoice));
+  case AlgorithmKind::Bmc:
+    break;
+  }
+  switch (SolverChoice) {
+  case SolverKind::Sat:
+    return createBmc(M, makeBackends(M, SolverKind::Sat));
+  case SolverKind::Z3:
     return createZ3EngineHere(M, EngineOptions{TimeoutSeconds});
   }
-  llvm_unreachable("not an engine");
+  llvm_unreachable("not a solver");
 }
 
 /// Searches with the engine, timed. The engine is not destroyed: the
@@ -578,10 +610,10 @@ int confirmAndReportProof(const Model &M, const CheckResult &Proof,
   bool NoRun = Proof.NoRunAt.has_value();
   if (NoRun)
     warnNoRun(K);
-  if (EngineChoice != EngineKind::Sat || !CheckWithZ3)
+  if (SolverChoice != SolverKind::Sat || !CheckWithZ3)
     return reportProof(K, NoRun);
   Stopwatch SelfCheck;
-  BackendFactory Z3Backends = makeBackends(M, EngineKind::Z3);
+  BackendFactory Z3Backends = makeBackends(M, SolverKind::Z3);
   Expected<std::string> Failure =
       NoRun ? confirmNoRun(M, Z3Backends, K) : confirmProof(M, Z3Backends, K);
   Times.CheckMs = SelfCheck.elapsedMs();
@@ -609,7 +641,7 @@ int check(const Model &M, Timings &Times) {
          " liveness properties (fair, justice)");
   if (M.Bads.empty()) {
     warning("the model has no bad property");
-    if (Prove)
+    if (proves())
       return reportProof(0);
     outs() << "no counterexample up to bound " << Bound << "\n";
     return ExitNoCounterexample;
@@ -637,7 +669,7 @@ int check(const Model &M, Timings &Times) {
   const Counterexample &Cex = *Result->Cex;
   Run Replayed;
   std::string Failure = replay(M, Cex, Replayed);
-  if (Failure.empty() && (CheckWithZ3 || EngineChoice == EngineKind::Z3)) {
+  if (Failure.empty() && (CheckWithZ3 || SolverChoice == SolverKind::Z3)) {
     Expected<std::string> Z3Failure = checkWithZ3Here(M, Replayed, Cex.Bad);
     if (!Z3Failure)
       return reportError(Z3Failure.takeError());
@@ -717,7 +749,7 @@ int main(int Argc, char **Argv) {
   if (!Parsed)
     return finish(ExitBadInput);
 #if !NORVEX_BMC_OPENS_Z3
-  if (EngineChoice == EngineKind::Z3 || CheckWithZ3)
+  if (SolverChoice == SolverKind::Z3 || CheckWithZ3)
     return finish(handOverToZ3(Argv));
 #endif
 

@@ -12,6 +12,7 @@
 
 #include "norvex/mc/Backend.h"
 #include "norvex/mc/Engine.h"
+#include <chrono>
 #include <optional>
 
 using namespace llvm;
@@ -51,14 +52,15 @@ namespace {
 
 class Bmc final : public Engine {
 public:
-  Bmc(const Model &M, BackendFactory MakeBackend)
-      : M(M), MakeBackend(std::move(MakeBackend)) {}
+  Bmc(const Model &M, BackendFactory MakeBackend, const EngineOptions &Opts)
+      : M(M), MakeBackend(std::move(MakeBackend)), Opts(Opts) {}
 
   Expected<CheckResult> check(unsigned Bound) override;
 
 private:
   const Model &M;
   BackendFactory MakeBackend;
+  EngineOptions Opts;
   std::unique_ptr<Backend> B;
   /// The step whose constraints were found false, once they were.
   std::optional<unsigned> NoRunAt;
@@ -90,6 +92,9 @@ Expected<CheckResult> Bmc::check(unsigned Bound) {
   }
   CheckResult Result;
   for (unsigned K = B->getNumFrames(); K <= Bound && !NoRunAt; ++K) {
+    if (Opts.isPastDeadline())
+      return timeLimitReached(K);
+    auto Start = EngineOptions::Clock::now();
     if (Error Err = B->addFrame())
       return Err;
     Expected<Lit> Constraints = B->getConstraints(K);
@@ -108,12 +113,19 @@ Expected<CheckResult> Bmc::check(unsigned Bound) {
     if (!R)
       return R.takeError();
     if (*R == SolveResult::Unknown) {
+      if (Opts.isPastDeadline())
+        return timeLimitReached(K);
       Result.Answer = CheckResult::Unknown;
       Result.Depth = K;
       Result.Reason = "the solver gave up at step " + std::to_string(K) + ": " +
                       B->getReasonUnknown();
       return Result;
     }
+    if (Opts.OnStep)
+      Opts.OnStep({"bmc", K, 1,
+                   std::chrono::duration<double, std::milli>(
+                       EngineOptions::Clock::now() - Start)
+                       .count()});
     if (*R == SolveResult::Sat) {
       Expected<unsigned> Bad = findBad(K);
       if (!Bad)
@@ -139,6 +151,7 @@ Expected<CheckResult> Bmc::check(unsigned Bound) {
 } // namespace
 
 std::unique_ptr<Engine> norvex::mc::createBmc(const Model &M,
-                                              BackendFactory MakeBackend) {
-  return std::make_unique<Bmc>(M, std::move(MakeBackend));
+                                              BackendFactory MakeBackend,
+                                              const EngineOptions &Opts) {
+  return std::make_unique<Bmc>(M, std::move(MakeBackend), Opts);
 }

@@ -31,6 +31,7 @@
 #include "llvm/ADT/SmallVector.h"
 #include "llvm/Support/CommandLine.h"
 #include <algorithm>
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -69,6 +70,9 @@ public:
   /// at \p K has a run: Unsat means that it holds.
   Expected<SolveResult> check(unsigned K);
 
+  /// The solver calls the last check made.
+  unsigned getNumCalls() const { return NumCalls; }
+
   /// Why the last check gave Unknown.
   std::string getReasonUnknown() const { return B->getReasonUnknown(); }
 
@@ -76,6 +80,7 @@ private:
   const Model &M;
   std::unique_ptr<Backend> B;
   SimplePaths Paths;
+  unsigned NumCalls = 0;
 
   /// Adds frame getNumFrames() with its constraints, no bad property at the
   /// frame before and, if eager, its states differing from every earlier
@@ -170,7 +175,7 @@ Expected<SolveResult> InductiveStep::check(unsigned K) {
   Expected<Lit> Bad = B->getAnyBad(K);
   if (!Bad)
     return Bad.takeError();
-  for (;;) {
+  for (NumCalls = 1;; ++NumCalls) {
     Expected<SolveResult> R = B->solve({*Bad});
     if (!R || *R != SolveResult::Sat || Paths == SimplePaths::Eager)
       return R;
@@ -184,15 +189,17 @@ Expected<SolveResult> InductiveStep::check(unsigned K) {
 
 class KInduction final : public Engine {
 public:
-  KInduction(const Model &M, BackendFactory MakeBackend)
-      : M(M), MakeBackend(std::move(MakeBackend)),
-        Base(createBmc(M, this->MakeBackend)) {}
+  KInduction(const Model &M, BackendFactory MakeBackend,
+             const EngineOptions &Opts)
+      : M(M), MakeBackend(std::move(MakeBackend)), Opts(Opts),
+        Base(createBmc(M, this->MakeBackend, Opts)) {}
 
   Expected<CheckResult> check(unsigned Bound) override;
 
 private:
   const Model &M;
   BackendFactory MakeBackend;
+  EngineOptions Opts;
   std::unique_ptr<Engine> Base;
   std::unique_ptr<InductiveStep> Step;
   /// The first depth that the base case and the step have not yet checked.
@@ -219,9 +226,17 @@ Expected<CheckResult> KInduction::check(unsigned Bound) {
       Covered->Depth = *Covered->NoRunAt;
       return Covered;
     }
+    auto Start = EngineOptions::Clock::now();
     Expected<SolveResult> Holds = Step->check(K);
     if (!Holds)
       return Holds.takeError();
+    if (*Holds == SolveResult::Unknown && Opts.isPastDeadline())
+      return timeLimitReached(K);
+    if (Opts.OnStep)
+      Opts.OnStep({"k-induction", K, Step->getNumCalls(),
+                   std::chrono::duration<double, std::milli>(
+                       EngineOptions::Clock::now() - Start)
+                       .count()});
     // A step the solver gives up on proves nothing at this K; the next K
     // extends it as if it had a run.
     if (*Holds != SolveResult::Unsat)
@@ -240,8 +255,9 @@ Expected<CheckResult> KInduction::check(unsigned Bound) {
 } // namespace
 
 std::unique_ptr<Engine>
-norvex::mc::createKInduction(const Model &M, BackendFactory MakeBackend) {
-  return std::make_unique<KInduction>(M, std::move(MakeBackend));
+norvex::mc::createKInduction(const Model &M, BackendFactory MakeBackend,
+                             const EngineOptions &Opts) {
+  return std::make_unique<KInduction>(M, std::move(MakeBackend), Opts);
 }
 
 /// The base case of a proof at \p K, decided again: returns the empty

@@ -385,7 +385,7 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts)
   Solver.add(0);
   CnfVar.push_back(1);
   Encoded.push_back(Implies | Implied);
-  if (Opts.TimeoutSeconds)
+  if (Opts.TimeoutSeconds || Opts.Deadline)
     Solver.connect_terminator(&Timer);
 }
 
@@ -964,9 +964,9 @@ Error SatBackend::addClause(ArrayRef<Lit> Lits) {
 
 Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
   addLemmas();
-  if (Opts.TimeoutSeconds)
-    Timer.When = std::chrono::steady_clock::now() +
-                 std::chrono::seconds(Opts.TimeoutSeconds);
+  if (uint64_t Limit = Opts.getCallLimitMs())
+    Timer.When =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
   while (true) {
     HaveSimulation = false;
     SmallVector<int, 4> Assumed;

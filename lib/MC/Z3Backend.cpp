@@ -95,6 +95,9 @@ public:
 
 private:
   const Model &M;
+  /// For the time limit of the whole run, which each solve honours.
+  std::optional<EngineOptions::Clock::time_point> Deadline;
+  unsigned TimeoutSeconds;
   /// Set before the context is made, which reads it.
   bool Configured;
   z3::context Ctx;
@@ -123,7 +126,8 @@ template <typename T, typename Fn> Expected<T> Z3Backend::guard(Fn F) {
 }
 
 Z3Backend::Z3Backend(const Model &M, Start From, const EngineOptions &Opts)
-    : M(M), Configured(configureRewriter(M)), Solver(makeSolver(Ctx, M)),
+    : M(M), Deadline(Opts.Deadline), TimeoutSeconds(Opts.TimeoutSeconds),
+      Configured(configureRewriter(M)), Solver(makeSolver(Ctx, M)),
       E(Ctx, M,
         Encoder::Options{/*Fold=*/true,
                          /*FreeStart=*/From == Start::Free}) {
@@ -218,6 +222,15 @@ Error Z3Backend::addClause(ArrayRef<Lit> Lits) {
 Expected<SolveResult> Z3Backend::solve(ArrayRef<Lit> Assumptions) {
   return guard<SolveResult>([&] {
     LastModel.reset();
+    if (Deadline) {
+      EngineOptions Limits;
+      Limits.TimeoutSeconds = TimeoutSeconds;
+      Limits.Deadline = Deadline;
+      z3::params Params(Ctx);
+      Params.set("timeout", unsigned(std::min<uint64_t>(Limits.getCallLimitMs(),
+                                                        UINT_MAX)));
+      Solver.set(Params);
+    }
     z3::expr_vector Assumed(Ctx);
     for (Lit L : Assumptions)
       Assumed.push_back(selector(L));

@@ -96,5 +96,6 @@ norvex::mc::createZ3Engine(const Model &M, const EngineOptions &Opts) {
   if (Expected<const Z3Module &> Z3 = getModule(); !Z3)
     return Z3.takeError();
   return createBmc(
-      M, [&M, Opts](Start From) { return createZ3Backend(M, From, Opts); });
+      M, [&M, Opts](Start From) { return createZ3Backend(M, From, Opts); },
+      Opts);
 }

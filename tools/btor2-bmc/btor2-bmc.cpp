@@ -153,6 +153,20 @@ cl::opt<unsigned, false, DecimalParser>
                             "decimal, 0 for none (default 0)"),
                    cl::value_desc("SECONDS"), cl::init(0), cl::cat(Category));
 
+cl::opt<unsigned, false, DecimalParser> TimeLimitSeconds(
+    "time-limit",
+    cl::desc("Time limit of the whole run in seconds, in decimal, 0 for none "
+             "(default 0); reaching it ends the run with exit status 3"),
+    cl::value_desc("SECONDS"), cl::init(0), cl::cat(Category));
+
+cl::opt<bool> Verbose("verbose",
+                      cl::desc("Print each step's depth, time and solver "
+                               "calls on standard error, and why the search "
+                               "stopped"),
+                      cl::cat(Category));
+cl::alias VerboseShort("v", cl::desc("Alias for --verbose"),
+                       cl::aliasopt(Verbose), cl::cat(Category));
+
 /// The solvers --solver chooses from.
 enum class SolverKind { Sat, Z3 };
 
@@ -494,9 +508,53 @@ int handOverToZ3(char **Argv) {
 }
 #endif
 
+/// When the run started, for --time-limit.
+EngineOptions::Clock::time_point RunStart;
+
+/// Prints one step's report for --verbose.
+void reportStep(const StepReport &R) {
+  WithColor::note(errs(), ToolName)
+      << "step " << R.Step << ": " << R.Part << ", " << R.SolverCalls
+      << (R.SolverCalls == 1 ? " solver call, " : " solver calls, ")
+      << format("%.2f ms", R.Milliseconds) << '\n';
+}
+
+/// The settings of every engine and backend: the time limits, and the
+/// report of each step.
+EngineOptions getEngineOptions() {
+  EngineOptions Opts;
+  Opts.TimeoutSeconds = TimeoutSeconds;
+  if (TimeLimitSeconds)
+    Opts.Deadline = RunStart + std::chrono::seconds(TimeLimitSeconds);
+  if (Verbose)
+    Opts.OnStep = reportStep;
+  return Opts;
+}
+
+/// Says why the search stopped, for --verbose.
+void reportStop(const CheckResult &R) {
+  switch (R.Answer) {
+  case CheckResult::Found:
+    note("stopped: a counterexample at step " + Twine(R.Depth));
+    return;
+  case CheckResult::NoneUpToBound:
+    if (R.NoRunAt)
+      note("stopped: no run reaches step " + Twine(*R.NoRunAt));
+    else
+      note("stopped: the bound " + Twine(R.Depth) + " was reached");
+    return;
+  case CheckResult::Proved:
+    note("stopped: proved at k=" + Twine(R.Depth));
+    return;
+  case CheckResult::Unknown:
+    note("stopped: " + R.Reason);
+    return;
+  }
+}
+
 /// Makes the backends of the solver that --solver names.
 BackendFactory makeBackends(const Model &M, SolverKind Kind) {
-  EngineOptions Opts{TimeoutSeconds};
+  EngineOptions Opts = getEngineOptions();
   switch (Kind) {
   case SolverKind::Sat:
     return [&M, Opts](Start From) { return createSatBackend(M, From, Opts); };
@@ -520,17 +578,18 @@ bool proves() { return getAlgorithm() != AlgorithmKind::Bmc; }
 
 /// Creates the engine that the algorithm and the solver name.
 Expected<std::unique_ptr<Engine>> createEngine(const Model &M) {
+  EngineOptions Opts = getEngineOptions();
   switch (getAlgorithm()) {
   case AlgorithmKind::KInduction:
-    return createKInduction(M, makeBackends(M, SolverChoice));
+    return createKInduction(M, makeBackends(M, SolverChoice), Opts);
   case AlgorithmKind::Bmc:
     break;
   }
   switch (SolverChoice) {
   case SolverKind::Sat:
-    return createBmc(M, makeBackends(M, SolverKind::Sat));
+    return createBmc(M, makeBackends(M, SolverKind::Sat), Opts);
   case SolverKind::Z3:
-    return createZ3EngineHere(M, EngineOptions{TimeoutSeconds});
+    return createZ3EngineHere(M, Opts);
   }
   llvm_unreachable("not a solver");
 }
@@ -545,6 +604,8 @@ Expected<CheckResult> search(const Model &M, Timings &Times) {
     return E.takeError();
   Expected<CheckResult> Result = (*E)->check(Bound);
   Times.SolveMs = Solve.elapsedMs();
+  if (Result && Verbose)
+    reportStop(*Result);
   BuryPointer(std::move(*E));
   return Result;
 }
@@ -732,6 +793,7 @@ int run(Timings &Times) {
 
 int main(int Argc, char **Argv) {
   Stopwatch Total;
+  RunStart = EngineOptions::Clock::now();
   occupyStandardDescriptors();
   // A reader that closes the pipe of standard output makes the next write
   // fail with EPIPE instead of killing the run, which would leave the

@@ -15,7 +15,10 @@
 #include "norvex/btor2/ArrayValue.h"
 #include "norvex/btor2/Model.h"
 #include "llvm/ADT/APInt.h"
+#include "llvm/ADT/StringRef.h"
 #include "llvm/Support/Error.h"
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -100,11 +103,38 @@ struct CheckResult {
   std::string Reason;
 };
 
+/// What an algorithm says after each step it completes.
+struct StepReport {
+  /// The part of the algorithm: "bmc" for a step of bounded model checking,
+  /// "k-induction" for an inductive step.
+  llvm::StringRef Part;
+  unsigned Step = 0;
+  /// The solver calls the step took, and its time in milliseconds.
+  unsigned SolverCalls = 0;
+  double Milliseconds = 0;
+};
+
 /// Settings every engine honours.
 struct EngineOptions {
+  using Clock = std::chrono::steady_clock;
   /// The solver's time limit per query in seconds, 0 for none.
   unsigned TimeoutSeconds = 0;
+  /// When the whole run must end, if it must: a solver call stops then too,
+  /// and the engine answers Unknown with "no answer: time limit reached at
+  /// step K".
+  std::optional<Clock::time_point> Deadline;
+  /// Called after each step an algorithm completes, if set.
+  std::function<void(const StepReport &)> OnStep;
+
+  /// Whether the deadline has passed.
+  bool isPastDeadline() const { return Deadline && Clock::now() >= *Deadline; }
+  /// The time limit of one solver call that starts now, in milliseconds, 0
+  /// for none: the smaller of the per-query limit and the time left.
+  uint64_t getCallLimitMs() const;
 };
+
+/// The answer of an engine that ran out of the whole run's time at \p Step.
+CheckResult timeLimitReached(unsigned Step);
 
 /// A model checking algorithm on one model. The model outlives the engine.
 class Engine {
@@ -128,7 +158,8 @@ using BackendFactory =
 /// at its last frame. A step whose constraints are false on every run ends
 /// the search there (CheckResult::NoRunAt).
 std::unique_ptr<Engine> createBmc(const btor2::Model &M,
-                                  BackendFactory MakeBackend);
+                                  BackendFactory MakeBackend,
+                                  const EngineOptions &Opts = {});
 
 /// Creates k-induction: at each depth K from 0, bounded model checking on
 /// one backend from the initial states first asks whether a bad property can
@@ -140,7 +171,8 @@ std::unique_ptr<Engine> createBmc(const btor2::Model &M,
 /// run reaches step K, it answers Proved with Depth K and NoRunAt K. A
 /// counterexample is still a shortest one.
 std::unique_ptr<Engine> createKInduction(const btor2::Model &M,
-                                         BackendFactory MakeBackend);
+                                         BackendFactory MakeBackend,
+                                         const EngineOptions &Opts = {});
 
 /// Checks a vacuous proof at \p K on fresh backends: no run of steps 0 to
 /// \p K reaches a bad property, and no run from the initial states reaches

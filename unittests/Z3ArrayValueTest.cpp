@@ -232,6 +232,32 @@ TEST(Z3ArrayValueTest, EveryFormOfAnArray) {
        },
        0,
        {{2, 5}, {9, 3}}},
+      {"table whose other value is a sum with the index, wide",
+       32,
+       32,
+       [](z3::context &Ctx, z3::model &Mdl) {
+         z3::expr Else = var0(Ctx, 32) + bv(Ctx, 1, 32);
+         z3::expr A = arrayConst(Ctx, Mdl, 32, 32,
+                                 asArray(Ctx, Mdl, 32, 32, {{4, 7}}, Else));
+         z3::expr_vector Facts(Ctx);
+         Facts.push_back(z3::select(A, bv(Ctx, 10, 32)) == bv(Ctx, 11, 32));
+         return Built{A, Facts};
+       },
+       1,
+       {{1, 2}, {4, 7}, {7, 8}, {10, 11}},
+       {0},
+       /*Finite=*/false},
+      {"table whose other value is the index, narrow",
+       3,
+       3,
+       [](z3::context &Ctx, z3::model &Mdl) {
+         return Built{
+             arrayConst(Ctx, Mdl, 3, 3,
+                        asArray(Ctx, Mdl, 3, 3, {{0, 5}}, var0(Ctx, 3))),
+             {}};
+       },
+       5,
+       {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {6, 6}, {7, 7}}},
       {"table with nested stores over it",
        2,
        4,

@@ -1,13 +1,16 @@
 //===- Z3ArrayValue.cpp - Concrete arrays to and from Z3 ------------------===//
 ///
 /// \file
-/// Z3's model gives an array as a chain of stores over a constant array, a
-/// function of the model (as-array) with a table of entries and a term in
-/// the argument for the others, a lambda, a choice between arrays, or a term
-/// the model leaves open. The model's evaluator, with completion, brings each
-/// to one of these forms; what is left is a function of the index, read at
-/// the numerals it names and away from them, or at every index where those
-/// are few, so that the result agrees with Z3's array at every index.
+/// Z3's model, completed by its evaluator, gives an array as a chain of
+/// stores over a constant array, a function of the model (as-array: a table
+/// of entries and a term in the argument for the others) or a lambda; a
+/// choice between arrays is read through the array chosen, and a term the
+/// model leaves open through its reads. A lambda's body or a table's other
+/// value is a function of the index. A chain of ite on comparisons of the
+/// index with numerals is read at those numerals and at one index away from
+/// them, where it is constant; any other function is read at every index
+/// where they are few, and otherwise at those numerals, that one index and
+/// every index the formula reads or writes.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -42,9 +45,6 @@ namespace {
 /// Index widths up to this one have few enough indices that a function of
 /// the index can be read at every one of them.
 constexpr unsigned MaxEnumeratedWidth = 12;
-/// The time limit of the check that a function is constant away from the
-/// indices it names, in milliseconds.
-constexpr unsigned ConstancyTimeout = 2000;
 
 /// Whether \p E is an application of the operator \p Kind.
 bool isApp(const z3::expr &E, Z3_decl_kind Kind) {
@@ -94,8 +94,6 @@ private:
   ArrayValue readTable(const z3::expr &AsArray);
   ArrayValue readFunction(const z3::expr &Body);
   ArrayValue readEveryIndex(const z3::expr &Body);
-  bool isConstantAway(const z3::expr &Body, const std::vector<APInt> &Points,
-                      const APInt &Value);
   const std::vector<APInt> &getReads();
 };
 
@@ -238,11 +236,10 @@ ArrayValue ArrayReader::readFunction(const z3::expr &Body) {
   ArrayValue Result(IndexWidth, at(Body, Away));
   for (const APInt &P : Facts.Points)
     Result.write(P, at(Body, P));
-  if (Facts.IsPiecewise ||
-      isConstantAway(Body, Facts.Points, Result.getDefault()))
+  if (Facts.IsPiecewise)
     return Result;
-  // No finite form found: the function at every index the formula reads or
-  // writes, which are all the reads of the model.
+  // Any other function: at every index the formula reads or writes too,
+  // which are all the reads the model makes.
   for (const APInt &R : getReads())
     Result.write(R, at(Body, R));
   return Result;
@@ -267,22 +264,6 @@ ArrayValue ArrayReader::readEveryIndex(const z3::expr &Body) {
     ++Index;
   }
   return Result;
-}
-
-bool ArrayReader::isConstantAway(const z3::expr &Body,
-                                 const std::vector<APInt> &Points,
-                                 const APInt &Value) {
-  z3::solver Solver(Ctx);
-  z3::params Params(Ctx);
-  Params.set("timeout", ConstancyTimeout);
-  Solver.set(Params);
-  z3::expr X(Ctx, Z3_mk_fresh_const(Ctx, "index", Ctx.bv_sort(IndexWidth)));
-  z3::expr_vector To(Ctx);
-  To.push_back(X);
-  Solver.add(z3::expr(Body).substitute(To) != bitsTerm(Ctx, Value));
-  for (const APInt &P : Points)
-    Solver.add(X != bitsTerm(Ctx, P));
-  return Solver.check() == z3::unsat;
 }
 
 const std::vector<APInt> &ArrayReader::getReads() {

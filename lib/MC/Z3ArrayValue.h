@@ -21,12 +21,12 @@ namespace mc {
 /// Returns the value of \p Term, an array from \p IndexWidth-bit to
 /// \p Width-bit vectors, under \p Z3Model, completing the model for
 /// constants it left free, whatever form Z3 gives the array in: the result
-/// agrees with Z3's array at every index. Only a function of the index that
-/// no table of cells describes (one that is not constant away from the
-/// numerals it names), over indices too wide to read at each, has no such
-/// form: it is then read at every index that \p Formula (the facts
-/// \p Z3Model satisfies, if given) reads or writes, and takes its value at
-/// one other index everywhere else.
+/// agrees with Z3's array at every index, but for one case: a function of
+/// the index other than a chain of ite on comparisons of the index with
+/// numerals, over indices too wide to read at each, is read at the numerals
+/// it names, at one index away from them and at every index that
+/// \p Formula (the facts \p Z3Model satisfies, if given) reads or writes,
+/// and takes its value at that one index everywhere else.
 btor2::ArrayValue arrayInModel(z3::model &Z3Model, const z3::expr &Term,
                                unsigned IndexWidth, unsigned Width,
                                const z3::expr_vector *Formula = nullptr);

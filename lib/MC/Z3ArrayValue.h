@@ -20,11 +20,16 @@ namespace mc {
 
 /// Returns the value of \p Term, an array from \p IndexWidth-bit to
 /// \p Width-bit vectors, under \p Z3Model, completing the model for
-/// constants it left free. Every cell Z3's model defines is read, so the
-/// result is the array Z3 chose, not an approximation at some indices.
-/// Throws z3::exception when the model's value has no finite form.
+/// constants it left free, whatever form Z3 gives the array in: the result
+/// agrees with Z3's array at every index, but for one case: a function of
+/// the index other than a chain of ite on comparisons of the index with
+/// numerals, over indices too wide to read at each, is read at the numerals
+/// it names, at one index away from them and at every index that
+/// \p Formula (the facts \p Z3Model satisfies, if given) reads or writes,
+/// and takes its value at that one index everywhere else.
 btor2::ArrayValue arrayInModel(z3::model &Z3Model, const z3::expr &Term,
-                               unsigned IndexWidth, unsigned Width);
+                               unsigned IndexWidth, unsigned Width,
+                               const z3::expr_vector *Formula = nullptr);
 
 /// Returns the Z3 term of \p Value.
 z3::expr arrayTerm(z3::context &Ctx, const btor2::ArrayValue &Value);
@@ -36,8 +41,9 @@ z3::expr bitsTerm(z3::context &Ctx, const llvm::APInt &Value);
 /// constants it left free. With \p HasArrays (the model holds arrays) each
 /// equality of arrays in it is decided on the arrays' values read back as
 /// defaults and cells, as Z3's evaluator and solver can get equalities of
-/// concrete arrays wrong.
-bool holdsInModel(z3::model &Z3Model, const z3::expr &Term, bool HasArrays);
+/// concrete arrays wrong. \p Formula is passed on to arrayInModel.
+bool holdsInModel(z3::model &Z3Model, const z3::expr &Term, bool HasArrays,
+                  const z3::expr_vector *Formula = nullptr);
 
 /// Returns the value of the bit-vector numeral \p Numeral.
 llvm::APInt bitsOf(const z3::expr &Numeral, unsigned Width);

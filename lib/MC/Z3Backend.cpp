@@ -108,6 +108,8 @@ private:
   /// The constant assumed for each literal's number, once it was assumed.
   std::vector<std::optional<z3::expr>> Selectors;
   std::optional<z3::model> LastModel;
+  /// The facts LastModel satisfies, for the reads of arrays it leaves open.
+  std::optional<z3::expr_vector> LastFacts;
   std::string ReasonUnknown;
 
   Lit newLit(const z3::expr &Term);
@@ -222,6 +224,7 @@ Error Z3Backend::addClause(ArrayRef<Lit> Lits) {
 Expected<SolveResult> Z3Backend::solve(ArrayRef<Lit> Assumptions) {
   return guard<SolveResult>([&] {
     LastModel.reset();
+    LastFacts.reset();
     if (Deadline) {
       EngineOptions Limits;
       Limits.TimeoutSeconds = TimeoutSeconds;
@@ -237,6 +240,7 @@ Expected<SolveResult> Z3Backend::solve(ArrayRef<Lit> Assumptions) {
     switch (Solver.check(Assumed)) {
     case z3::sat:
       LastModel = Solver.get_model();
+      LastFacts = Solver.assertions();
       return SolveResult::Sat;
     case z3::unsat:
       return SolveResult::Unsat;
@@ -252,8 +256,9 @@ Expected<bool> Z3Backend::getValue(Lit L) {
   if (!LastModel)
     return createStringError(std::errc::invalid_argument,
                              "no satisfying run to read");
-  return guard<bool>(
-      [&] { return holdsInModel(*LastModel, term(L), M.hasArrays()); });
+  return guard<bool>([&] {
+    return holdsInModel(*LastModel, term(L), M.hasArrays(), &*LastFacts);
+  });
 }
 
 Expected<APInt> Z3Backend::getValue(unsigned Frame, unsigned Node) {
@@ -272,7 +277,7 @@ Expected<ArrayValue> Z3Backend::getArrayValue(unsigned Frame, unsigned Node) {
   return guard<ArrayValue>([&] {
     const norvex::btor2::Node &N = M.Nodes[Node];
     return arrayInModel(*LastModel, E.getTerm(Frame, Node), N.IndexWidth,
-                        N.Width);
+                        N.Width, &*LastFacts);
   });
 }
 

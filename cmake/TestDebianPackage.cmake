@@ -74,7 +74,7 @@ set(files
   lib/cmake/NORVEXBMCRuntime/NORVEXBMCRuntimeConfig.cmake
   lib/pkgconfig/norvex-bmc-runtime.pc)
 if(WITH_TOOL)
-  list(APPEND files bin/btor2-bmc lib/libNORVEXMCZ3.so)
+  list(APPEND files bin/btor2-bmc bin/btor2-bmc-z3)
 endif()
 foreach(file IN LISTS files)
   if(NOT EXISTS "${root}/usr/${file}")

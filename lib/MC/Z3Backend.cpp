@@ -12,6 +12,7 @@
 #include "Z3Backend.h"
 #include "Z3ArrayValue.h"
 #include "Z3Encoder.h"
+#include "norvex/mc/Z3.h"
 #include "llvm/ADT/SmallVector.h"
 #include <algorithm>
 #include <climits>
@@ -284,11 +285,18 @@ Expected<ArrayValue> Z3Backend::getArrayValue(unsigned Frame, unsigned Node) {
 } // namespace
 
 Expected<std::unique_ptr<Backend>>
-norvex::mc::createZ3BackendInModule(const Model &M, Start From,
-                                    const EngineOptions &Opts) {
+norvex::mc::createZ3Backend(const Model &M, Start From,
+                            const EngineOptions &Opts) {
   try {
     return std::make_unique<Z3Backend>(M, From, Opts);
   } catch (const z3::exception &Ex) {
     return z3Error(Ex);
   }
+}
+
+Expected<std::unique_ptr<Engine>>
+norvex::mc::createZ3Engine(const Model &M, const EngineOptions &Opts) {
+  return createBmc(
+      M, [&M, Opts](Start From) { return createZ3Backend(M, From, Opts); },
+      Opts);
 }

@@ -1,8 +1,8 @@
-//===- Z3Backend.h - What the Z3 module implements --------------*- C++ -*-===//
+//===- Z3Backend.h - What the files on Z3 share -----------------*- C++ -*-===//
 ///
 /// \file
-/// The functions of the Z3 module behind its table, and the helpers its
-/// files share. Only files of the module include this header.
+/// The helpers that the files on Z3 share. Only they include this header,
+/// and z3++.h, whose API reports errors by exception.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -20,15 +20,6 @@
 
 namespace norvex {
 namespace mc {
-
-/// Creates the backend on Z3's incremental SMT core.
-llvm::Expected<std::unique_ptr<Backend>>
-createZ3BackendInModule(const btor2::Model &M, Start From,
-                        const EngineOptions &Opts);
-
-/// The check of a replayed run on the unfolded model; see checkWithZ3.
-llvm::Expected<std::string>
-checkWithZ3InModule(const btor2::Model &M, const Run &Replayed, unsigned Bad);
 
 /// Returns Z3's error as an llvm::Error.
 llvm::Error z3Error(const z3::exception &E);

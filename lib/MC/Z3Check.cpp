@@ -3,16 +3,15 @@
 /// \file
 /// The second opinion: the unrolling built again without folding, so that
 /// Z3 rather than the concrete evaluator computes every operator, evaluated
-/// on a replayed run's inputs and free states. The module's entry point,
-/// which returns the table of its functions, lives here too.
+/// on a replayed run's inputs and free states.
 ///
 //===----------------------------------------------------------------------===//
 
 #include "Z3ArrayValue.h"
 #include "Z3Backend.h"
 #include "Z3Encoder.h"
-#include "Z3Module.h"
 #include "norvex/mc/Replay.h"
+#include "norvex/mc/Z3.h"
 #include <string>
 #include <vector>
 #include <z3++.h>
@@ -79,18 +78,11 @@ std::string checkUnfolded(const Model &M, const Run &Replayed, unsigned Bad) {
 
 } // namespace
 
-Expected<std::string> norvex::mc::checkWithZ3InModule(const Model &M,
-                                                      const Run &Replayed,
-                                                      unsigned Bad) {
+Expected<std::string>
+norvex::mc::checkWithZ3(const Model &M, const Run &Replayed, unsigned Bad) {
   try {
     return checkUnfolded(M, Replayed, Bad);
   } catch (const z3::exception &Ex) {
     return z3Error(Ex);
   }
-}
-
-const Z3Module *norvex_mc_z3_module() {
-  static const Z3Module Table = {Z3Module::Version, createZ3BackendInModule,
-                                 checkWithZ3InModule};
-  return &Table;
 }

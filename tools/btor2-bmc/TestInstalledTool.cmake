@@ -1,7 +1,7 @@
 # Installs the build tree into a fresh prefix and runs the installed
 # btor2-bmc on the bundled model, with no library path set: the tool must
-# find the runtime, LLVM Support and its Z3 module (opened for the Z3 engine
-# and --check) through its run path alone.
+# run, and hand the runs on Z3 (the Z3 solver and --check) to btor2-bmc-z3
+# beside it, without a library path.
 #
 #   cmake -DBUILD_DIR=<build tree> -DMODEL=<model> -DWORK_DIR=<scratch>
 #         -P TestInstalledTool.cmake

@@ -10,11 +10,11 @@
 /// has Z3 confirm its proofs. Options,
 /// diagnostics and exit codes live here; the algorithms live in NORVEXMC.
 ///
-/// The file makes two executables. btor2-bmc holds its C and C++ libraries
-/// where the platform allows, so that it starts without loading any; libz3
-/// needs the shared C++ library, so btor2-bmc hands every run that asks for
-/// Z3 to btor2-bmc-z3 beside it (NORVEX_BMC_Z3_TOOL), the same tool linked
-/// against the shared libraries, which opens Z3 (NORVEX_BMC_OPENS_Z3).
+/// The file makes two executables. btor2-bmc holds its C++ libraries where
+/// the platform allows, so that it starts without loading them; libz3 needs
+/// the shared C++ library, so btor2-bmc hands every run that asks for Z3 to
+/// btor2-bmc-z3 beside it (NORVEX_BMC_Z3_TOOL), the same tool linked with Z3
+/// and the shared C++ library (NORVEX_BMC_LINKS_Z3).
 ///
 /// Every way a run can end is an exit status: an output that cannot be
 /// written and memory running out end in status 3 with a message, never in
@@ -31,7 +31,7 @@
 #include "norvex/mc/Printers.h"
 #include "norvex/mc/Replay.h"
 #include "norvex/mc/Vcd.h"
-#if NORVEX_BMC_OPENS_Z3
+#if NORVEX_BMC_LINKS_Z3
 #include "norvex/mc/Z3.h"
 #endif
 #include "llvm/ADT/SmallString.h"
@@ -461,7 +461,7 @@ struct Output {
 };
 
 // Z3's backend, engine and check as this executable reaches them.
-#if NORVEX_BMC_OPENS_Z3
+#if NORVEX_BMC_LINKS_Z3
 Expected<std::unique_ptr<Backend>>
 createZ3BackendHere(const Model &M, Start From, const EngineOptions &Opts) {
   return createZ3Backend(M, From, Opts);
@@ -810,7 +810,7 @@ int main(int Argc, char **Argv) {
   printEscapedLines(errs(), Usage);
   if (!Parsed)
     return finish(ExitBadInput);
-#if !NORVEX_BMC_OPENS_Z3
+#if !NORVEX_BMC_LINKS_Z3
   if (SolverChoice == SolverKind::Z3 || CheckWithZ3)
     return finish(handOverToZ3(Argv));
 #endif

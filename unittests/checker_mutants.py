@@ -135,10 +135,10 @@ MUTANTS = {
             "smod moves a zero remainder",
             "if (U.isZero() || NegA == NegB)",
             "if (NegA == NegB)"),
-        "eval-shift-width": (
-            "a shift by exactly the width is taken modulo the width",
-            "if (B.uge(B.getBitWidth()))",
-            "if (B.ugt(B.getBitWidth()))"),
+        "eval-shift-over": (
+            "a left shift by the width or more leaves the value",
+            "return N ? A.shl(*N) : APInt::getZero(W);",
+            "return N ? A.shl(*N) : A;"),
         "eval-sra-over": (
             "an arithmetic shift by the width or more fills with zeros",
             "return A.isNegative() ? APInt::getAllOnes(W) : APInt::getZero(W);",

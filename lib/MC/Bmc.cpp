@@ -92,8 +92,8 @@ Expected<CheckResult> Bmc::check(unsigned Bound) {
   }
   CheckResult Result;
   for (unsigned K = B->getNumFrames(); K <= Bound && !NoRunAt; ++K) {
-    if (Opts.isPastDeadline())
-      return timeLimitReached(K);
+    if (Opts.mustStop())
+      return stoppedAt(Opts, K);
     auto Start = EngineOptions::Clock::now();
     if (Error Err = B->addFrame())
       return Err;
@@ -113,8 +113,8 @@ Expected<CheckResult> Bmc::check(unsigned Bound) {
     if (!R)
       return R.takeError();
     if (*R == SolveResult::Unknown) {
-      if (Opts.isPastDeadline())
-        return timeLimitReached(K);
+      if (Opts.mustStop())
+        return stoppedAt(Opts, K);
       Result.Answer = CheckResult::Unknown;
       Result.Depth = K;
       Result.Reason = "the solver gave up at step " + std::to_string(K) + ": " +

@@ -27,11 +27,13 @@ uint64_t EngineOptions::getCallLimitMs() const {
   return Limit ? std::min(Limit, LeftMs) : LeftMs;
 }
 
-CheckResult norvex::mc::timeLimitReached(unsigned Step) {
+CheckResult norvex::mc::stoppedAt(const EngineOptions &Opts, unsigned Step) {
   CheckResult Result;
   Result.Answer = CheckResult::Unknown;
   Result.Depth = Step;
   Result.Reason =
-      "no answer: time limit reached at step " + std::to_string(Step);
+      (Opts.isPastDeadline() ? "no answer: time limit reached at step "
+                             : "stopped at step ") +
+      std::to_string(Step);
   return Result;
 }

@@ -230,8 +230,8 @@ Expected<CheckResult> KInduction::check(unsigned Bound) {
     Expected<SolveResult> Holds = Step->check(K);
     if (!Holds)
       return Holds.takeError();
-    if (*Holds == SolveResult::Unknown && Opts.isPastDeadline())
-      return timeLimitReached(K);
+    if (*Holds == SolveResult::Unknown && Opts.mustStop())
+      return stoppedAt(Opts, K);
     if (Opts.OnStep)
       Opts.OnStep({"k-induction", K, Step->getNumCalls(),
                    std::chrono::duration<double, std::milli>(

@@ -45,11 +45,13 @@
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/Support/CommandLine.h"
 #include "llvm/Support/raw_ostream.h"
+#include <atomic>
 #include <cadical.hpp>
 #include <cassert>
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -102,11 +104,16 @@ cl::list<std::string>
     SolverOptions("sat-solver-option", cl::Hidden,
                   cl::desc("Set a CaDiCaL option, as NAME=VALUE"));
 
-/// Stops CaDiCaL once a deadline has passed.
+/// Stops CaDiCaL once a deadline has passed, or when another engine that
+/// runs beside it has answered.
 class Deadline final : public CaDiCaL::Terminator {
 public:
-  std::chrono::steady_clock::time_point When;
-  bool terminate() override { return std::chrono::steady_clock::now() > When; }
+  std::optional<std::chrono::steady_clock::time_point> When;
+  std::shared_ptr<std::atomic<bool>> Stop;
+  bool terminate() override {
+    return (When && std::chrono::steady_clock::now() > *When) ||
+           (Stop && Stop->load(std::memory_order_relaxed));
+  }
 };
 
 cl::opt<bool> LazyReads("sat-array-lazy", cl::Hidden, cl::init(true),
@@ -385,7 +392,8 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts)
   Solver.add(0);
   CnfVar.push_back(1);
   Encoded.push_back(Implies | Implied);
-  if (Opts.TimeoutSeconds || Opts.Deadline)
+  Timer.Stop = Opts.Stop;
+  if (Opts.TimeoutSeconds || Opts.Deadline || Opts.Stop)
     Solver.connect_terminator(&Timer);
 }
 
@@ -967,6 +975,10 @@ Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
   if (uint64_t Limit = Opts.getCallLimitMs())
     Timer.When =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
+  if (Opts.mustStop()) {
+    ReasonUnknown = "stopped";
+    return SolveResult::Unknown;
+  }
   while (true) {
     HaveSimulation = false;
     SmallVector<int, 4> Assumed;

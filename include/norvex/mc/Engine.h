@@ -17,6 +17,7 @@
 #include "llvm/ADT/APInt.h"
 #include "llvm/ADT/StringRef.h"
 #include "llvm/Support/Error.h"
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -123,18 +124,27 @@ struct EngineOptions {
   /// and the engine answers Unknown with "no answer: time limit reached at
   /// step K".
   std::optional<Clock::time_point> Deadline;
-  /// Called after each step an algorithm completes, if set.
+  /// Called after each step an algorithm completes, if set. Engines that
+  /// run side by side call it from their own threads.
   std::function<void(const StepReport &)> OnStep;
+  /// When set and true, the engine ends as soon as it can, with Unknown:
+  /// another one that runs beside it has answered.
+  std::shared_ptr<std::atomic<bool>> Stop;
 
   /// Whether the deadline has passed.
   bool isPastDeadline() const { return Deadline && Clock::now() >= *Deadline; }
+  /// Whether the engine must end now: the deadline has passed, or Stop.
+  bool mustStop() const {
+    return isPastDeadline() || (Stop && Stop->load(std::memory_order_relaxed));
+  }
   /// The time limit of one solver call that starts now, in milliseconds, 0
   /// for none: the smaller of the per-query limit and the time left.
   uint64_t getCallLimitMs() const;
 };
 
-/// The answer of an engine that ran out of the whole run's time at \p Step.
-CheckResult timeLimitReached(unsigned Step);
+/// The answer of an engine that must stop at \p Step: it ran out of the
+/// whole run's time, or another engine answered.
+CheckResult stoppedAt(const EngineOptions &Opts, unsigned Step);
 
 /// A model checking algorithm on one model. The model outlives the engine.
 class Engine {

@@ -18,9 +18,9 @@
 ///
 /// Every way a run can end is an exit status: an output that cannot be
 /// written and memory running out end in status 3 with a message, never in
-/// an abort or in LLVM's exit status 1. The witness and VCD files are
-/// renamed into place only when the trace reached standard output whole and
-/// the file itself was written whole.
+/// an abort or in LLVM's exit status 1. The witness and VCD files are put in
+/// place only once the exit status is known to be 0: the trace and every
+/// message were written whole, and so was the file itself.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -181,6 +181,12 @@ cl::opt<SolverKind> SolverChoice(
 cl::alias EngineAlias("engine", cl::desc("Alias for --solver"),
                       cl::aliasopt(SolverChoice), cl::cat(Category));
 
+cl::opt<bool> NamedTemporaries(
+    "named-temporary-files", cl::Hidden,
+    cl::desc("Give the temporary output files a name from the start, as "
+             "where the system has no unnamed files (for tests)"),
+    cl::cat(Category));
+
 cl::opt<bool> CheckWithZ3(
     "check",
     cl::desc("Have Z3 check the counterexample on the unfolded model too "
@@ -217,6 +223,11 @@ const char *const Overview =
     "  vacuously, \"proved: no bad property can hold (no run reaches step\n"
     "  K)\". With --check, Z3 confirms that no run reaches step K.\n"
     "\n"
+    "  A witness or VCD path that is one of the tool's own streams\n"
+    "  (/dev/stdout, /dev/stderr, /dev/fd/N, or the file standard output or\n"
+    "  error is), a device or a FIFO is written in place, appended to it\n"
+    "  after the trace; a FIFO must have a reader.\n"
+    "\n"
     "  Exit status:\n"
     "    0  a counterexample was found and printed\n"
     "    1  no counterexample up to the bound (or, without --prove, no bad\n"
@@ -227,8 +238,8 @@ const char *const Overview =
     "    3  the solver gave up (time limit), Z3 could not be loaded, the\n"
     "       self-check of a counterexample or a proof failed, memory ran\n"
     "       out, or standard output, the witness, the VCD file or a message\n"
-    "       could not be written; the witness and VCD files are then left\n"
-    "       as they were\n"
+    "       could not be written (a full disk, a file size limit); the\n"
+    "       witness and VCD files are then left as they were\n"
     "    4  with --prove: proved that no bad property can hold\n";
 
 /// Wall-clock time of one phase.
@@ -409,20 +420,6 @@ struct Timings {
   }
 };
 
-/// Returns true when the paths \p A and \p B name one file: one that exists,
-/// or one that would be created, the paths being the same once made
-/// absolute and rid of `.` and `..`.
-bool namesOneFile(StringRef A, StringRef B) {
-  if (isSameFile(A, B))
-    return true;
-  SmallString<128> AbsA(A), AbsB(B);
-  if (sys::fs::make_absolute(AbsA) || sys::fs::make_absolute(AbsB))
-    return false;
-  sys::path::remove_dots(AbsA, /*remove_dot_dot=*/true);
-  sys::path::remove_dots(AbsB, /*remove_dot_dot=*/true);
-  return AbsA == AbsB;
-}
-
 /// An output file that an option asks for: the witness or the VCD file.
 struct Output {
   /// How messages name it.
@@ -437,7 +434,10 @@ struct Output {
   bool prepare() {
     if (!isRequested())
       return true;
-    Expected<std::unique_ptr<OutputFile>> Created = OutputFile::create(Path);
+    Expected<std::unique_ptr<OutputFile>> Created = OutputFile::create(
+        Path, NamedTemporaries
+                  ? OutputFile::TemporaryKind::Named
+                  : OutputFile::TemporaryKind::UnnamedWherePossible);
     if (!Created) {
       reportFailure(Created.takeError());
       return false;
@@ -446,9 +446,21 @@ struct Output {
     return true;
   }
 
-  /// Renames the complete file into place.
+  /// Ends the complete content, the path still as it was.
+  bool close() {
+    if (Error Err = File->close()) {
+      File.reset();
+      reportFailure(std::move(Err));
+      return false;
+    }
+    return true;
+  }
+
+  /// Puts the complete content in place.
   bool commit() {
-    if (Error Err = File->commit()) {
+    Error Err = File->commit();
+    File.reset();
+    if (Err) {
       reportFailure(std::move(Err));
       return false;
     }
@@ -457,6 +469,28 @@ struct Output {
 
   void reportFailure(Error Err) const {
     error("cannot write '" + Path + "': " + toString(std::move(Err)));
+  }
+};
+
+/// The output files of a run, put in place only when it ends with a
+/// counterexample whose trace and messages were all written.
+struct Outputs {
+  Output Witness{"witness", WitnessPath, nullptr};
+  Output Vcd{"VCD", VcdPath, nullptr};
+
+  /// Puts the files in place when \p Status is ExitCounterexample, one
+  /// written in place first, since a stream may fail where a rename does
+  /// not; returns the exit status.
+  int commit(int Status) {
+    if (Status != ExitCounterexample)
+      return Status;
+    Output *First = &Witness, *Second = &Vcd;
+    if (Vcd.File && Vcd.File->isInPlace())
+      std::swap(First, Second);
+    for (Output *O : {First, Second})
+      if (O->File && !O->commit())
+        return ExitUnknown;
+    return Status;
   }
 };
 
@@ -610,11 +644,11 @@ Expected<CheckResult> search(const Model &M, Timings &Times) {
   return Result;
 }
 
-/// Prints the trace, then writes the witness and the VCD file, each
-/// renamed into place only once the trace reached standard output whole.
+/// Prints the trace, then writes the witness and the VCD file whole, only
+/// once the trace reached standard output whole; main() puts them in place.
 int printCounterexample(const Model &M, const Run &Replayed,
-                        const Counterexample &Cex, Output &Witness,
-                        Output &Vcd) {
+                        const Counterexample &Cex, Outputs &Files) {
+  Output &Witness = Files.Witness, &Vcd = Files.Vcd;
   StringRef Top = TopName.getNumOccurrences() ? StringRef(TopName)
                                               : sys::path::stem(ModelPath);
   if (!printTrace(outs(), escapeText(Top), M, Replayed)) {
@@ -634,13 +668,13 @@ int printCounterexample(const Model &M, const Run &Replayed,
   }
   if (Witness.File) {
     writeWitness(Witness.File->os(), M, Replayed, Cex.Bad);
-    if (!Witness.commit())
+    if (!Witness.close())
       return ExitUnknown;
   }
   if (Vcd.File) {
     writeVcd(Vcd.File->os(), Top, getWaveSignals(M, Replayed),
              Replayed.getNumSteps());
-    if (!Vcd.commit())
+    if (!Vcd.close())
       return ExitUnknown;
   }
   return ExitCounterexample;
@@ -687,11 +721,10 @@ int confirmAndReportProof(const Model &M, const CheckResult &Proof,
   return reportProof(K, NoRun);
 }
 
-int check(const Model &M, Timings &Times) {
-  Output Witness{"witness", WitnessPath, nullptr};
-  Output Vcd{"VCD", VcdPath, nullptr};
+int check(const Model &M, Timings &Times, Outputs &Files) {
+  Output &Witness = Files.Witness, &Vcd = Files.Vcd;
   if (Witness.isRequested() && Vcd.isRequested() &&
-      namesOneFile(WitnessPath, VcdPath)) {
+      isSameOutput(WitnessPath, VcdPath)) {
     error("the witness and VCD files are both '" + VcdPath + "'");
     return ExitBadInput;
   }
@@ -743,13 +776,14 @@ int check(const Model &M, Timings &Times) {
   }
 
   Stopwatch Print;
-  int Status = printCounterexample(M, Replayed, Cex, Witness, Vcd);
+  int Status = printCounterexample(M, Replayed, Cex, Files);
   Times.PrintMs = Print.elapsedMs();
   return Status;
 }
 
-/// Reads the model and checks it; the model is destroyed before it returns.
-int run(Timings &Times) {
+/// Reads the model and checks it, leaving the output files to put in place
+/// in \p Files; the model is destroyed before it returns.
+int run(Timings &Times, Outputs &Files) {
   for (auto [What, Path] :
        {std::pair("witness", &WitnessPath), std::pair("VCD", &VcdPath)}) {
     if (Path->empty() || !isSameFile(ModelPath, *Path))
@@ -782,7 +816,7 @@ int run(Timings &Times) {
   }
   Times.ParseMs = Parse.elapsedMs();
 
-  int Status = check(*M, Times);
+  int Status = check(*M, Times, Files);
   Stopwatch Cleanup;
   M = Model();
   Times.CleanupMs += Cleanup.elapsedMs();
@@ -798,7 +832,9 @@ int main(int Argc, char **Argv) {
   // A reader that closes the pipe of standard output makes the next write
   // fail with EPIPE instead of killing the run, which would leave the
   // witness's temporary file behind: the failure is reported like any other.
+  // So does a write over the file size limit, with EFBIG.
   ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
   installFailureHandlers();
   cl::HideUnrelatedOptions(Category);
   cl::SetVersionPrinter([](raw_ostream &OS) {
@@ -816,11 +852,13 @@ int main(int Argc, char **Argv) {
 #endif
 
   Timings Times;
-  int Status = run(Times);
+  Outputs Files;
+  int Status = run(Times, Files);
   // The total includes writing the trace's last bytes; finish() reports a
-  // failure to write them.
+  // failure to write them, or the messages, before any file is put in place.
   outs().flush();
   Times.TotalMs = Total.elapsedMs();
   Times.print();
-  return finish(Status);
+  Status = finish(Status);
+  return finish(Files.commit(Status));
 }

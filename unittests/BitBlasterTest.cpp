@@ -35,32 +35,66 @@ using namespace norvex::mc;
 
 namespace {
 
-/// The value operators, each with its number of operands.
+/// A value operator on bit-vectors and its number of operands.
 struct OpCase {
   Op Kind;
   unsigned NumArgs;
 };
 
+/// Every operator on bit-vectors in Ops.def.
 constexpr OpCase Operators[] = {
-    {Op::Not, 1},    {Op::Inc, 1},   {Op::Dec, 1},    {Op::Neg, 1},
-    {Op::Redand, 1}, {Op::Redor, 1}, {Op::Redxor, 1}, {Op::Sext, 1},
-    {Op::Uext, 1},   {Op::Slice, 1}, {Op::Iff, 2},    {Op::Implies, 2},
-    {Op::Eq, 2},     {Op::Neq, 2},   {Op::Sgt, 2},    {Op::Sgte, 2},
-    {Op::Slt, 2},    {Op::Slte, 2},  {Op::Ugt, 2},    {Op::Ugte, 2},
-    {Op::Ult, 2},    {Op::Ulte, 2},  {Op::And, 2},    {Op::Nand, 2},
-    {Op::Nor, 2},    {Op::Or, 2},    {Op::Xnor, 2},   {Op::Xor, 2},
-    {Op::Rol, 2},    {Op::Ror, 2},   {Op::Sll, 2},    {Op::Sra, 2},
-    {Op::Srl, 2},    {Op::Add, 2},   {Op::Mul, 2},    {Op::Sdiv, 2},
-    {Op::Udiv, 2},   {Op::Smod, 2},  {Op::Srem, 2},   {Op::Urem, 2},
-    {Op::Sub, 2},    {Op::Saddo, 2}, {Op::Uaddo, 2},  {Op::Sdivo, 2},
-    {Op::Smulo, 2},  {Op::Umulo, 2}, {Op::Ssubo, 2},  {Op::Usubo, 2},
-    {Op::Concat, 2}, {Op::Ite, 3},
+#define BTOR2_BITVECTOR_OP(Enumerator, ...)                                    \
+  {Op::Enumerator, getArity(Op::Enumerator)},
+#define BTOR2_UNARY_OP BTOR2_BITVECTOR_OP
+#define BTOR2_INDEXED_OP BTOR2_BITVECTOR_OP
+#define BTOR2_BINARY_OP BTOR2_BITVECTOR_OP
+#define BTOR2_TERNARY_OP BTOR2_BITVECTOR_OP
+#include "norvex/btor2/Ops.def"
+#undef BTOR2_BITVECTOR_OP
 };
 
-bool isBoolean(Op Kind) { return Kind == Op::Iff || Kind == Op::Implies; }
+bool isBoolean(Op Kind) { return getShape(Kind) == Shape::Boolean; }
 
 /// The extension of sext and uext.
 constexpr unsigned Extra = 3;
+
+/// Sets the indexes and the width of \p N, an indexed operator on operands of
+/// width \p W.
+void setIndexes(Node &N, unsigned W) {
+  switch (N.Kind) {
+  case Op::Sext:
+  case Op::Uext:
+    N.Width = W + Extra;
+    return;
+  case Op::Slice:
+    N.Upper = W - 1;
+    N.Lower = W / 3;
+    N.Width = N.Upper - N.Lower + 1;
+    return;
+#define BTOR2_OP(Enumerator, ...) case Op::Enumerator:
+#define BTOR2_INDEXED_OP(...)
+#include "norvex/btor2/Ops.def"
+    break;
+  }
+  ADD_FAILURE() << "no indexes for " << getOpName(N.Kind).str();
+  N.Width = W;
+}
+
+/// The indexes of \p N as the model's text gives them, after its operands.
+std::string indexText(const Node &N) {
+  switch (N.Kind) {
+  case Op::Sext:
+  case Op::Uext:
+    return std::to_string(Extra);
+  case Op::Slice:
+    return std::to_string(N.Upper) + " " + std::to_string(N.Lower);
+#define BTOR2_OP(Enumerator, ...) case Op::Enumerator:
+#define BTOR2_INDEXED_OP(...)
+#include "norvex/btor2/Ops.def"
+    return "";
+  }
+  return "";
+}
 
 /// The node of \p C on operands of width \p W (the condition of an ite has
 /// one bit).
@@ -70,44 +104,24 @@ Node makeNode(const OpCase &C, unsigned W) {
   N.Kind = C.Kind;
   N.Line = 1;
   N.Args.resize(C.NumArgs, Operand{0, false});
-  switch (C.Kind) {
-  case Op::Sext:
-  case Op::Uext:
-    N.Width = W + Extra;
-    break;
-  case Op::Slice:
-    N.Upper = W - 1;
-    N.Lower = W / 3;
-    N.Width = N.Upper - N.Lower + 1;
-    break;
-  case Op::Concat:
-    N.Width = 2 * W;
-    break;
-  case Op::Redand:
-  case Op::Redor:
-  case Op::Redxor:
-  case Op::Iff:
-  case Op::Implies:
-  case Op::Eq:
-  case Op::Neq:
-  case Op::Sgt:
-  case Op::Sgte:
-  case Op::Slt:
-  case Op::Slte:
-  case Op::Ugt:
-  case Op::Ugte:
-  case Op::Ult:
-  case Op::Ulte:
-  case Op::Saddo:
-  case Op::Uaddo:
-  case Op::Sdivo:
-  case Op::Smulo:
-  case Op::Umulo:
-  case Op::Ssubo:
-  case Op::Usubo:
+  switch (getResultSort(C.Kind)) {
+  case ResultSort::Bit:
     N.Width = 1;
     break;
-  default:
+  case ResultSort::Same:
+    N.Width = W;
+    break;
+  case ResultSort::Concat:
+    N.Width = 2 * W;
+    break;
+  case ResultSort::Indexed:
+    setIndexes(N, W);
+    break;
+  case ResultSort::None:
+  case ResultSort::Declared:
+  case ResultSort::Element:
+    ADD_FAILURE() << "not an operator on bit-vectors: "
+                  << getOpName(C.Kind).str();
     N.Width = W;
     break;
   }
@@ -115,7 +129,7 @@ Node makeNode(const OpCase &C, unsigned W) {
 }
 
 unsigned argWidth(const OpCase &C, unsigned Arg, unsigned W) {
-  return C.Kind == Op::Ite && Arg == 0 ? 1 : W;
+  return getShape(C.Kind) == Shape::Ite && Arg == 0 ? 1 : W;
 }
 
 /// One assignment: a value per operand.
@@ -227,6 +241,33 @@ std::vector<Assignment> edgeAssignments(const OpCase &C, unsigned W) {
     Cases = std::move(Longer);
   }
   return Cases;
+}
+
+TEST(BitBlasterTest, EveryOperatorHasARowOrIsCheckedElsewhere) {
+  // Every operator on bit-vectors is a row of Operators, with the arity of
+  // its shape; constants, inputs, states and the lines that are not values
+  // have no circuit of their own; read and write are the backend's, checked
+  // by ArrayValueTest and the lit tests of arrays. Any other operator needs
+  // checks of its own before it joins that list.
+  const Op Elsewhere[] = {
+#define BTOR2_OP(Enumerator, ...) Op::Enumerator,
+#define BTOR2_UNARY_OP(...)
+#define BTOR2_INDEXED_OP(...)
+#define BTOR2_BINARY_OP(...)
+#define BTOR2_TERNARY_OP(...)
+#define BTOR2_ARRAY_OP(...)
+#include "norvex/btor2/Ops.def"
+      Op::Read,
+      Op::Write,
+  };
+  for (unsigned I = 0; I != NumOps; ++I) {
+    Op Kind = Op(I);
+    unsigned Rows = count_if(Operators, [&](const OpCase &C) {
+      return C.Kind == Kind && C.NumArgs == getArity(Kind);
+    });
+    EXPECT_EQ(Rows + is_contained(Elsewhere, Kind), 1u)
+        << getOpName(Kind).str();
+  }
 }
 
 TEST(BitBlasterTest, AgreesWithTheEvaluatorOnEveryValueUpToFourBits) {
@@ -695,10 +736,7 @@ std::string checkingModel(const OpCase &C, unsigned W,
   std::string Result = getOpName(C.Kind).str() + " " + S(N.Width);
   for (unsigned I : Inputs)
     Result += std::to_string(I) + " ";
-  if (C.Kind == Op::Sext || C.Kind == Op::Uext)
-    Result += std::to_string(Extra);
-  if (C.Kind == Op::Slice)
-    Result += std::to_string(N.Upper) + " " + std::to_string(N.Lower);
+  Result += indexText(N);
   unsigned R = Line(Result);
   for (const Assignment &A : Cases) {
     unsigned Given = 0;

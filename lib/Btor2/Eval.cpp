@@ -160,35 +160,9 @@ APInt evaluateBinary(Op Kind, const APInt &A, const APInt &B) {
     return fromBool(A.isMinSignedValue() && B.isAllOnes());
   case Op::Concat:
     return A.concat(B);
-  case Op::Sort:
-  case Op::Input:
-  case Op::State:
-  case Op::Init:
-  case Op::Next:
-  case Op::Bad:
-  case Op::Constraint:
-  case Op::Fair:
-  case Op::Justice:
-  case Op::Output:
-  case Op::Read:
-  case Op::Write:
-  case Op::Const:
-  case Op::Constd:
-  case Op::Consth:
-  case Op::Zero:
-  case Op::One:
-  case Op::Ones:
-  case Op::Not:
-  case Op::Inc:
-  case Op::Dec:
-  case Op::Neg:
-  case Op::Redand:
-  case Op::Redor:
-  case Op::Redxor:
-  case Op::Sext:
-  case Op::Uext:
-  case Op::Slice:
-  case Op::Ite:
+#define BTOR2_OP(Enumerator, ...) case Op::Enumerator:
+#define BTOR2_BINARY_OP(...)
+#include "norvex/btor2/Ops.def"
     break;
   }
   llvm_unreachable("not a binary operator");
@@ -211,12 +185,8 @@ APInt norvex::btor2::evaluateNode(const Node &N, ArrayRef<APInt> Values) {
 APInt norvex::btor2::evaluateOperator(const Node &N, ArrayRef<APInt> Args) {
   auto Arg = [&](unsigned I) -> const APInt & { return Args[I]; };
   switch (N.Kind) {
-  case Op::Const:
-  case Op::Constd:
-  case Op::Consth:
-  case Op::Zero:
-  case Op::One:
-  case Op::Ones:
+#define BTOR2_CONSTANT_OP(Enumerator, ...) case Op::Enumerator:
+#include "norvex/btor2/Ops.def"
     return N.Value;
   case Op::Not:
     return ~Arg(0);
@@ -240,59 +210,15 @@ APInt norvex::btor2::evaluateOperator(const Node &N, ArrayRef<APInt> Args) {
     return Arg(0).extractBits(N.Upper - N.Lower + 1, N.Lower);
   case Op::Ite:
     return Arg(0).isOne() ? Arg(1) : Arg(2);
-  case Op::Read:
-  case Op::Write:
+#define BTOR2_ARRAY_OP(Enumerator, ...) case Op::Enumerator:
+#include "norvex/btor2/Ops.def"
     llvm_unreachable("arrays are evaluated by evaluateArrayNode");
-  case Op::Iff:
-  case Op::Implies:
-  case Op::Eq:
-  case Op::Neq:
-  case Op::Sgt:
-  case Op::Sgte:
-  case Op::Slt:
-  case Op::Slte:
-  case Op::Ugt:
-  case Op::Ugte:
-  case Op::Ult:
-  case Op::Ulte:
-  case Op::And:
-  case Op::Nand:
-  case Op::Nor:
-  case Op::Or:
-  case Op::Xnor:
-  case Op::Xor:
-  case Op::Rol:
-  case Op::Ror:
-  case Op::Sll:
-  case Op::Sra:
-  case Op::Srl:
-  case Op::Add:
-  case Op::Mul:
-  case Op::Sdiv:
-  case Op::Udiv:
-  case Op::Smod:
-  case Op::Srem:
-  case Op::Urem:
-  case Op::Sub:
-  case Op::Saddo:
-  case Op::Uaddo:
-  case Op::Sdivo:
-  case Op::Smulo:
-  case Op::Umulo:
-  case Op::Ssubo:
-  case Op::Usubo:
-  case Op::Concat:
+#define BTOR2_BINARY_OP(Enumerator, ...) case Op::Enumerator:
+#include "norvex/btor2/Ops.def"
     return evaluateBinary(N.Kind, Arg(0), Arg(1));
-  case Op::Sort:
-  case Op::Input:
-  case Op::State:
-  case Op::Init:
-  case Op::Next:
-  case Op::Bad:
-  case Op::Constraint:
-  case Op::Fair:
-  case Op::Justice:
-  case Op::Output:
+#define BTOR2_NONVALUE_OP(Enumerator, ...) case Op::Enumerator:
+#define BTOR2_SIGNAL_OP(Enumerator, ...) case Op::Enumerator:
+#include "norvex/btor2/Ops.def"
     break;
   }
   llvm_unreachable("not a value");

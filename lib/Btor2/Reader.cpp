@@ -35,79 +35,82 @@ std::error_code ParseError::convertToErrorCode() const {
 
 namespace {
 
-/// How the arguments of an operator are read and checked.
-enum class Shape {
-  SortDecl,   // sort bitvec W, sort array I E
-  Decl,       // input/state sid
-  InitNext,   // init/next sid state value
-  Property,   // bad/constraint/fair/output nid
-  Justice,    // justice n nid...
-  Literal,    // const/constd/consth sid digits
-  Fixed,      // zero/one/ones sid
-  Unary,      // sid a, same width
-  Reduce,     // sid a, 1 bit
-  Extend,     // sid a w
-  Slice,      // sid a upper lower
-  Boolean,    // sid a b, 1-bit operands and result
-  Predicate,  // sid a b, equal widths, 1-bit result
-  Binary,     // sid a b, equal widths and result
-  Concat,     // sid a b
-  Ite,        // sid c a b
-  ArrayRead,  // sid array index
-  ArrayWrite, // sid array index value
-};
-
-struct OpInfo {
-  Op Kind;
-  Shape Form;
-};
-
-struct OpName {
-  const char *Name;
-  OpInfo Info;
-};
-
-const OpName OpNames[] = {
-#define BTOR2_OP(Enumerator, Keyword, Form)                                    \
-  {Keyword, {Op::Enumerator, Shape::Form}},
+// The groups of Ops.def agree with the shapes their entries name.
+#define BTOR2_NONVALUE_OP(Enumerator, Keyword, Form, Traits)                   \
+  static_assert(!isValueOp(Op::Enumerator) && !isCommutative(Op::Enumerator));
+#define BTOR2_SIGNAL_OP(Enumerator, Keyword, Form, Traits)                     \
+  static_assert(getResultSort(Op::Enumerator) == ResultSort::Declared &&       \
+                getArity(Op::Enumerator) == 0 &&                               \
+                !isCommutative(Op::Enumerator));
+#define BTOR2_CONSTANT_OP(Enumerator, Keyword, Form, Traits)                   \
+  BTOR2_SIGNAL_OP(Enumerator, Keyword, Form, Traits)
+#define BTOR2_UNARY_OP(Enumerator, Keyword, Form, Traits)                      \
+  static_assert(isValueOp(Op::Enumerator) && getArity(Op::Enumerator) == 1 &&  \
+                !isCommutative(Op::Enumerator));
+#define BTOR2_INDEXED_OP(Enumerator, Keyword, Form, Traits)                    \
+  static_assert(getResultSort(Op::Enumerator) == ResultSort::Indexed &&        \
+                getArity(Op::Enumerator) == 1 &&                               \
+                !isCommutative(Op::Enumerator));
+#define BTOR2_BINARY_OP(Enumerator, Keyword, Form, Traits)                     \
+  static_assert(isValueOp(Op::Enumerator) && getArity(Op::Enumerator) == 2);
+#define BTOR2_TERNARY_OP(Enumerator, Keyword, Form, Traits)                    \
+  static_assert(isValueOp(Op::Enumerator) && getArity(Op::Enumerator) == 3 &&  \
+                !isCommutative(Op::Enumerator));
+#define BTOR2_ARRAY_OP(Enumerator, Keyword, Form, Traits)                      \
+  static_assert(isValueOp(Op::Enumerator) && takesArrays(Op::Enumerator) &&    \
+                !isCommutative(Op::Enumerator));
 #include "norvex/btor2/Ops.def"
-};
 
-std::optional<OpInfo> lookupOp(StringRef Name) {
-  for (const OpName &Entry : OpNames)
-    if (Name == Entry.Name)
-      return Entry.Info;
+/// Returns the operator whose keyword is \p Name, or none.
+std::optional<Op> lookupOp(StringRef Name) {
+  static const char *const Keywords[] = {
+#define BTOR2_OP(Enumerator, Keyword, Shape, Traits) Keyword,
+#include "norvex/btor2/Ops.def"
+  };
+  for (unsigned I = 0; I != NumOps; ++I)
+    if (Name == Keywords[I])
+      return Op(I);
   return std::nullopt;
 }
 
-/// The number of argument tokens after the operator, symbol excluded.
-unsigned fixedArgCount(Shape Form) {
-  switch (Form) {
-  case Shape::Decl:
-  case Shape::Property:
-  case Shape::Fixed:
-    return 1;
-  case Shape::SortDecl:
-  case Shape::Literal:
-  case Shape::Unary:
-  case Shape::Reduce:
+/// The radix of the digits of a const, constd or consth line.
+unsigned literalRadix(Op Kind) {
+  switch (Kind) {
+  case Op::Const:
     return 2;
-  case Shape::InitNext:
-  case Shape::Extend:
-  case Shape::Boolean:
-  case Shape::Predicate:
-  case Shape::Binary:
-  case Shape::Concat:
-  case Shape::ArrayRead:
-    return 3;
-  case Shape::Slice:
-  case Shape::Ite:
-  case Shape::ArrayWrite:
-    return 4;
-  case Shape::Justice:
-    return 0;
+  case Op::Constd:
+    return 10;
+  case Op::Consth:
+    return 16;
+  case Op::Zero:
+  case Op::One:
+  case Op::Ones:
+#define BTOR2_OP(Enumerator, ...) case Op::Enumerator:
+#define BTOR2_CONSTANT_OP(...)
+#include "norvex/btor2/Ops.def"
+    break;
   }
-  return 0;
+  llvm_unreachable("not a literal");
+}
+
+/// The value of a zero, one or ones line of \p Width bits.
+APInt fixedValue(Op Kind, unsigned Width) {
+  switch (Kind) {
+  case Op::Zero:
+    return APInt::getZero(Width);
+  case Op::One:
+    return APInt(Width, 1);
+  case Op::Ones:
+    return APInt::getAllOnes(Width);
+  case Op::Const:
+  case Op::Constd:
+  case Op::Consth:
+#define BTOR2_OP(Enumerator, ...) case Op::Enumerator:
+#define BTOR2_CONSTANT_OP(...)
+#include "norvex/btor2/Ops.def"
+    break;
+  }
+  llvm_unreachable("not a constant of a fixed value");
 }
 
 /// Parses a decimal number without sign; false when it is not one or does
@@ -331,8 +334,8 @@ bool Parser::initReads(Operand Value, unsigned State) {
 
 bool Parser::parseLiteral(StringRef Token, Node &N) {
   StringRef Digits = Token;
-  bool Negative = N.Kind == Op::Constd && Digits.consume_front("-");
-  unsigned Radix = N.Kind == Op::Const ? 2 : N.Kind == Op::Constd ? 10 : 16;
+  unsigned Radix = literalRadix(N.Kind);
+  bool Negative = Radix == 10 && Digits.consume_front("-");
   auto IsDigit = [Radix](char C) {
     return Radix == 2    ? C == '0' || C == '1'
            : Radix == 10 ? isDigit(C)
@@ -389,9 +392,7 @@ bool Parser::checkValue(ArrayRef<StringRef> Args, Shape Form, Node &N) {
   case Shape::Decl:
     return false;
   case Shape::Fixed:
-    N.Value = N.Kind == Op::Zero  ? APInt::getZero(Width)
-              : N.Kind == Op::One ? APInt(Width, 1)
-                                  : APInt::getAllOnes(Width);
+    N.Value = fixedValue(N.Kind, Width);
     return false;
   case Shape::Literal:
     return parseLiteral(Args[1], N);
@@ -400,11 +401,7 @@ bool Parser::checkValue(ArrayRef<StringRef> Args, Shape Form, Node &N) {
   }
 
   // Operators: the operands, then the indexes, then the widths.
-  unsigned NumOperands = Form == Shape::Ite || Form == Shape::ArrayWrite ? 3
-                         : Form == Shape::Unary || Form == Shape::Reduce ||
-                                 Form == Shape::Extend || Form == Shape::Slice
-                             ? 1
-                             : 2;
+  unsigned NumOperands = getArity(Form);
   for (unsigned I = 0; I != NumOperands; ++I) {
     Operand O;
     if (parseOperand(Args[1 + I], O))
@@ -516,7 +513,7 @@ bool Parser::checkArrays(Shape Form, Node &N) {
       return sortMismatch(N, "condition must be 1 bit");
     return SameSorts(N.Args[1], N.Args[2]) || Gives(N.Args[1]);
   case Shape::Predicate:
-    if (N.Kind != Op::Eq && N.Kind != Op::Neq)
+    if (!takesArrays(N.Kind))
       break;
     if (SameSorts(N.Args[0], N.Args[1]))
       return true;
@@ -545,17 +542,18 @@ void Parser::addNode(Node N) {
 
 bool Parser::parseNode(uint64_t Id, StringRef OpToken,
                        ArrayRef<StringRef> Args) {
-  std::optional<OpInfo> Info = lookupOp(OpToken);
-  if (!Info)
+  std::optional<Op> Kind = lookupOp(OpToken);
+  if (!Kind)
     return error("unknown operator '" + OpToken + "'");
 
   Node N;
   N.Id = Id;
-  N.Kind = Info->Kind;
+  N.Kind = *Kind;
   N.Width = 0;
   N.Line = LineNo;
 
-  switch (Info->Form) {
+  Shape Form = getShape(*Kind);
+  switch (Form) {
   case Shape::SortDecl:
     if (Args.empty())
       return error("wrong number of arguments for 'sort'");
@@ -604,8 +602,8 @@ bool Parser::parseNode(uint64_t Id, StringRef OpToken,
       return true;
     break;
   default:
-    if (checkArgCount(OpToken, Args, fixedArgCount(Info->Form), N) ||
-        checkValue(Args, Info->Form, N))
+    if (checkArgCount(OpToken, Args, getTokenCount(Form), N) ||
+        checkValue(Args, Form, N))
       return true;
     break;
   }
@@ -653,25 +651,11 @@ Expected<Model> Parser::run() {
 
 } // namespace
 
-bool Node::isValue() const {
-  switch (Kind) {
-  case Op::Sort:
-  case Op::Init:
-  case Op::Next:
-  case Op::Bad:
-  case Op::Constraint:
-  case Op::Fair:
-  case Op::Justice:
-  case Op::Output:
-    return false;
-  default:
-    return true;
-  }
-}
+bool Node::isValue() const { return isValueOp(Kind); }
 
 StringRef norvex::btor2::getOpName(Op Kind) {
   switch (Kind) {
-#define BTOR2_OP(Enumerator, Keyword, Shape)                                   \
+#define BTOR2_OP(Enumerator, Keyword, Shape, Traits)                           \
   case Op::Enumerator:                                                         \
     return Keyword;
 #include "norvex/btor2/Ops.def"

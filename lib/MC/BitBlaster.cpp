@@ -291,13 +291,16 @@ Bits BitBlaster::blast(const Node &N, ArrayRef<ArrayRef<AigLit>> Args) {
     return Out;
   };
   auto One = [](AigLit L) { return Bits{L}; };
+  // Inputs, states and arrays are the backend's; the other lines have no
+  // value.
   switch (N.Kind) {
-  case Op::Const:
-  case Op::Constd:
-  case Op::Consth:
-  case Op::Zero:
-  case Op::One:
-  case Op::Ones:
+#define BTOR2_NONVALUE_OP(Enumerator, ...) case Op::Enumerator:
+#define BTOR2_SIGNAL_OP(Enumerator, ...) case Op::Enumerator:
+#define BTOR2_ARRAY_OP(Enumerator, ...) case Op::Enumerator:
+#include "norvex/btor2/Ops.def"
+    break;
+#define BTOR2_CONSTANT_OP(Enumerator, ...) case Op::Enumerator:
+#include "norvex/btor2/Ops.def"
     return constant(N.Value);
   case Op::Not:
     return invert(A);
@@ -416,19 +419,6 @@ Bits BitBlaster::blast(const Node &N, ArrayRef<ArrayRef<AigLit>> Args) {
     Out.append(A.begin(), A.end());
     return Out;
   }
-  case Op::Sort:
-  case Op::Input:
-  case Op::State:
-  case Op::Init:
-  case Op::Next:
-  case Op::Bad:
-  case Op::Constraint:
-  case Op::Fair:
-  case Op::Justice:
-  case Op::Output:
-  case Op::Read:
-  case Op::Write:
-    break;
   }
   llvm_unreachable("not an operator or a constant");
 }

@@ -14,6 +14,7 @@
 #include "llvm/ADT/DenseSet.h"
 #include "llvm/ADT/Hashing.h"
 #include "llvm/ADT/STLExtras.h"
+#include "llvm/Support/ErrorHandling.h"
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -224,12 +225,35 @@ KnownBits WordGraph::transfer(const Node &N, ArrayRef<KnownBits> A) {
     if (A[1].isConstant())
       return shiftKnown(N.Kind, A[0], A[1].getConstant());
     return KnownBits(W);
-  default:
-    // The rest is known only when it folds: multiplication and division,
-    // whose bits depend on every operand bit, rotations by a variable
-    // amount, parity, the overflow flags.
+  // The rest is known only when it folds: multiplication and division,
+  // whose bits depend on every operand bit, rotations by a variable amount,
+  // parity, the overflow flags. Negation, an edge, and the nodes that are
+  // not operators on bit-vectors never get here.
+  case Op::Redxor:
+  case Op::Mul:
+  case Op::Udiv:
+  case Op::Urem:
+  case Op::Sdiv:
+  case Op::Srem:
+  case Op::Smod:
+  case Op::Rol:
+  case Op::Ror:
+  case Op::Saddo:
+  case Op::Uaddo:
+  case Op::Ssubo:
+  case Op::Usubo:
+  case Op::Smulo:
+  case Op::Umulo:
+  case Op::Sdivo:
+  case Op::Not:
+#define BTOR2_NONVALUE_OP(Enumerator, ...) case Op::Enumerator:
+#define BTOR2_SIGNAL_OP(Enumerator, ...) case Op::Enumerator:
+#define BTOR2_CONSTANT_OP(Enumerator, ...) case Op::Enumerator:
+#define BTOR2_ARRAY_OP(Enumerator, ...) case Op::Enumerator:
+#include "norvex/btor2/Ops.def"
     return KnownBits(W);
   }
+  llvm_unreachable("every operator has known bits");
 }
 
 WordRef WordGraph::negate(WordRef W) {
@@ -352,9 +376,43 @@ bool WordGraph::simplify(const Node &N, ArrayRef<WordRef> Args,
     if (N.Lower == 0 && N.Upper + 1 == getWidth(A))
       return Set(A);
     return false;
-  default:
+  // No identity: the rest, and the nodes that are not operators on
+  // bit-vectors, which never get here.
+  case Op::Not:
+  case Op::Inc:
+  case Op::Dec:
+  case Op::Neg:
+  case Op::Redand:
+  case Op::Redor:
+  case Op::Redxor:
+  case Op::Nand:
+  case Op::Nor:
+  case Op::Udiv:
+  case Op::Urem:
+  case Op::Sdiv:
+  case Op::Srem:
+  case Op::Smod:
+  case Op::Sll:
+  case Op::Srl:
+  case Op::Sra:
+  case Op::Rol:
+  case Op::Ror:
+  case Op::Saddo:
+  case Op::Uaddo:
+  case Op::Ssubo:
+  case Op::Usubo:
+  case Op::Smulo:
+  case Op::Umulo:
+  case Op::Sdivo:
+  case Op::Concat:
+#define BTOR2_NONVALUE_OP(Enumerator, ...) case Op::Enumerator:
+#define BTOR2_SIGNAL_OP(Enumerator, ...) case Op::Enumerator:
+#define BTOR2_CONSTANT_OP(Enumerator, ...) case Op::Enumerator:
+#define BTOR2_ARRAY_OP(Enumerator, ...) case Op::Enumerator:
+#include "norvex/btor2/Ops.def"
     return false;
   }
+  llvm_unreachable("every operator has its identities");
 }
 
 const Node &WordGraph::getOperatorNode(Op Kind, unsigned Width) {
@@ -398,26 +456,6 @@ bool WordGraph::rewrite(const Node &N, ArrayRef<WordRef> Args,
     return true;
   }
   return false;
-}
-
-/// Whether swapping the two operands of \p Kind keeps its value.
-static bool isCommutative(Op Kind) {
-  switch (Kind) {
-  case Op::And:
-  case Op::Or:
-  case Op::Xor:
-  case Op::Xnor:
-  case Op::Nand:
-  case Op::Nor:
-  case Op::Add:
-  case Op::Mul:
-  case Op::Eq:
-  case Op::Neq:
-  case Op::Iff:
-    return true;
-  default:
-    return false;
-  }
 }
 
 WordRef WordGraph::make(const Node &N, ArrayRef<WordRef> Args,

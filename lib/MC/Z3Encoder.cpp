@@ -179,35 +179,9 @@ z3::expr Encoder::encodeBinary(Op Kind, const z3::expr &A,
                     B == constant(APInt::getAllOnes(W)));
   case Op::Concat:
     return z3::concat(A, B);
-  case Op::Sort:
-  case Op::Input:
-  case Op::State:
-  case Op::Init:
-  case Op::Next:
-  case Op::Bad:
-  case Op::Constraint:
-  case Op::Fair:
-  case Op::Justice:
-  case Op::Output:
-  case Op::Read:
-  case Op::Write:
-  case Op::Const:
-  case Op::Constd:
-  case Op::Consth:
-  case Op::Zero:
-  case Op::One:
-  case Op::Ones:
-  case Op::Not:
-  case Op::Inc:
-  case Op::Dec:
-  case Op::Neg:
-  case Op::Redand:
-  case Op::Redor:
-  case Op::Redxor:
-  case Op::Sext:
-  case Op::Uext:
-  case Op::Slice:
-  case Op::Ite:
+#define BTOR2_OP(Enumerator, ...) case Op::Enumerator:
+#define BTOR2_BINARY_OP(...)
+#include "norvex/btor2/Ops.def"
     break;
   }
   llvm_unreachable("not a binary operator");
@@ -275,13 +249,14 @@ Encoder::Slot Encoder::fold(const Node &N, const StepSlots &Slots) const {
 
 z3::expr Encoder::encode(const Node &N, const StepSlots &Slots) const {
   auto Arg = [&](unsigned I) { return operand(Slots, N.Args[I]); };
+  // Arrays compare as Z3 arrays; bit-vectors as the other predicates.
+  if ((N.Kind == Op::Eq || N.Kind == Op::Neq) &&
+      M.Nodes[N.Args[0].Node].isArray())
+    return N.Kind == Op::Eq ? fromBool(Arg(0) == Arg(1))
+                            : fromBool(Arg(0) != Arg(1));
   switch (N.Kind) {
-  case Op::Const:
-  case Op::Constd:
-  case Op::Consth:
-  case Op::Zero:
-  case Op::One:
-  case Op::Ones:
+#define BTOR2_CONSTANT_OP(Enumerator, ...) case Op::Enumerator:
+#include "norvex/btor2/Ops.def"
     return constant(N.Value);
   case Op::Not:
     return ~Arg(0);
@@ -313,60 +288,12 @@ z3::expr Encoder::encode(const Node &N, const StepSlots &Slots) const {
     return z3::select(Arg(0), Arg(1));
   case Op::Write:
     return z3::store(Arg(0), Arg(1), Arg(2));
-  case Op::Eq:
-  case Op::Neq:
-    if (M.Nodes[N.Args[0].Node].isArray())
-      return N.Kind == Op::Eq ? fromBool(Arg(0) == Arg(1))
-                              : fromBool(Arg(0) != Arg(1));
+#define BTOR2_BINARY_OP(Enumerator, ...) case Op::Enumerator:
+#include "norvex/btor2/Ops.def"
     return encodeBinary(N.Kind, Arg(0), Arg(1));
-  case Op::Iff:
-  case Op::Implies:
-  case Op::Sgt:
-  case Op::Sgte:
-  case Op::Slt:
-  case Op::Slte:
-  case Op::Ugt:
-  case Op::Ugte:
-  case Op::Ult:
-  case Op::Ulte:
-  case Op::And:
-  case Op::Nand:
-  case Op::Nor:
-  case Op::Or:
-  case Op::Xnor:
-  case Op::Xor:
-  case Op::Rol:
-  case Op::Ror:
-  case Op::Sll:
-  case Op::Sra:
-  case Op::Srl:
-  case Op::Add:
-  case Op::Mul:
-  case Op::Sdiv:
-  case Op::Udiv:
-  case Op::Smod:
-  case Op::Srem:
-  case Op::Urem:
-  case Op::Sub:
-  case Op::Saddo:
-  case Op::Uaddo:
-  case Op::Sdivo:
-  case Op::Smulo:
-  case Op::Umulo:
-  case Op::Ssubo:
-  case Op::Usubo:
-  case Op::Concat:
-    return encodeBinary(N.Kind, Arg(0), Arg(1));
-  case Op::Sort:
-  case Op::Input:
-  case Op::State:
-  case Op::Init:
-  case Op::Next:
-  case Op::Bad:
-  case Op::Constraint:
-  case Op::Fair:
-  case Op::Justice:
-  case Op::Output:
+#define BTOR2_NONVALUE_OP(Enumerator, ...) case Op::Enumerator:
+#define BTOR2_SIGNAL_OP(Enumerator, ...) case Op::Enumerator:
+#include "norvex/btor2/Ops.def"
     break;
   }
   llvm_unreachable("not a value");

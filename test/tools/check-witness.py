@@ -19,6 +19,7 @@
 # ===----------------------------------------------------------------------===#
 
 import argparse
+import os
 import re
 import sys
 
@@ -52,14 +53,59 @@ def to_signed(value, width):
     return value - (1 << width) if value >> (width - 1) & 1 else value
 
 
+# The reader's table of operators, found from this file's place in the
+# repository; NORVEX_OPS_DEF names another copy of it.
+OPS_DEF = os.environ.get("NORVEX_OPS_DEF") or os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
+    "include", "norvex", "btor2", "Ops.def")
+
+
+class Operator:
+    """One entry of Ops.def: its group (UNARY, BINARY, ...), the shape of
+    its lines, the number of operands and the traits."""
+
+    def __init__(self, group, shape, arity, traits):
+        self.group = group
+        self.shape = shape
+        self.arity = arity
+        self.traits = traits
+
+
+def read_ops(path):
+    """The operators of Ops.def in its order: {keyword: Operator}."""
+    shape = re.compile(r"BTOR2_SHAPE\((\w+), (\d+), (\d+), (\w+)\)")
+    entry = re.compile(r'BTOR2_(\w+)_OP\((\w+), "([^"]+)", (\w+), '
+                       r"(\w+(?: \| \w+)*)\)")
+    arities, ops = {}, {}
+    try:
+        with open(path) as f:
+            lines = f.read().split("\n")
+    except OSError as e:
+        sys.exit(f"check-witness.py: cannot read '{path}': {e.strerror}")
+    for number, line in enumerate(lines, 1):
+        line = line.split("//")[0].strip()
+        if not line.startswith("BTOR2_"):
+            continue
+        if m := shape.fullmatch(line):
+            arities[m[1]] = int(m[3])
+        elif (m := entry.fullmatch(line)) and m[4] in arities:
+            ops[m[3]] = Operator(m[1], m[4], arities[m[4]],
+                                 set(m[5].split(" | ")) - {"NoTraits"})
+        else:
+            sys.exit(f"check-witness.py: {path}:{number}: not an entry: "
+                     f"'{line}'")
+    return ops
+
+
+OPS = read_ops(OPS_DEF)
 # Operators grouped by the shape of their arguments: (op, argument ids, rest).
-UNARY = {"not", "inc", "dec", "neg", "redand", "redor", "redxor"}
-BINARY = {
-    "iff", "implies", "eq", "neq", "sgt", "sgte", "slt", "slte", "ugt",
-    "ugte", "ult", "ulte", "and", "nand", "nor", "or", "xnor", "xor", "rol",
-    "ror", "sll", "sra", "srl", "add", "mul", "sdiv", "udiv", "smod", "srem",
-    "urem", "sub", "saddo", "uaddo", "sdivo", "smulo", "umulo", "ssubo",
-    "usubo", "concat",
+UNARY = {op for op, o in OPS.items() if o.group == "UNARY"}
+BINARY = {op for op, o in OPS.items() if o.group == "BINARY"}
+# The rest, which parse_model and apply name one by one.
+BY_NAME = {
+    "sort", "input", "state", "init", "next", "bad", "constraint", "output",
+    "fair", "justice", "const", "constd", "consth", "zero", "one", "ones",
+    "sext", "uext", "slice", "ite", "read", "write",
 }
 
 
@@ -258,20 +304,23 @@ def apply(op, node, values, widths):
         upper, lower = node.extra
         return values[0] >> lower & mask(upper - lower + 1)
     if len(values) == 1:
-        a = values[0]
-        wa = widths[0]
-        return {
-            "not": lambda: ~a,
-            "inc": lambda: a + 1,
-            "dec": lambda: a - 1,
-            "neg": lambda: -a,
-            "redand": lambda: int(a == mask(wa)),
-            "redor": lambda: int(a != 0),
-            "redxor": lambda: bin(a).count("1") & 1,
-        }[op]() & m
+        return unary(values[0], widths[0])[op]() & m
     a, b = values
     wa, wb = widths
-    return binary(op, a, b, wa, wb) & m
+    return binary(a, b, wa, wb)[op]() & m
+
+
+def unary(a, wa):
+    """The unary operators on a (wa bits), each a function of nothing."""
+    return {
+        "not": lambda: ~a,
+        "inc": lambda: a + 1,
+        "dec": lambda: a - 1,
+        "neg": lambda: -a,
+        "redand": lambda: int(a == mask(wa)),
+        "redor": lambda: int(a != 0),
+        "redxor": lambda: bin(a).count("1") & 1,
+    }
 
 
 def udiv(a, b, w):
@@ -282,28 +331,44 @@ def urem(a, b):
     return a if b == 0 else a % b
 
 
-def binary(op, a, b, w, wb):
+def signs(a, b, w):
+    """Whether a and b are negative, and their absolute values."""
+    m = mask(w)
+    na, nb = to_signed(a, w) < 0, to_signed(b, w) < 0
+    return na, nb, (-a & m if na else a), (-b & m if nb else b)
+
+
+def sdiv(a, b, w):
+    na, nb, abs_a, abs_b = signs(a, b, w)
+    q = udiv(abs_a, abs_b, w)
+    return -q if na != nb else q
+
+
+def srem(a, b, w):
+    na, nb, abs_a, abs_b = signs(a, b, w)
+    r = urem(abs_a, abs_b)
+    return -r if na else r
+
+
+def smod(a, b, w):
+    na, nb, abs_a, abs_b = signs(a, b, w)
+    u = urem(abs_a, abs_b)
+    if u == 0 or (not na and not nb):
+        return u
+    if na and not nb:
+        return -u + b
+    if not na and nb:
+        return u + b
+    return -u
+
+
+def binary(a, b, w, wb):
+    """The binary operators on a and b (w bits; b has wb bits, which only
+    concat reads), each a function of nothing."""
     m = mask(w)
     sa, sb = to_signed(a, w), to_signed(b, w)
-    na, nb = sa < 0, sb < 0
-    abs_a, abs_b = (-a & m if na else a), (-b & m if nb else b)
-    if op == "sdiv":
-        q = udiv(abs_a, abs_b, w)
-        return -q if na != nb else q
-    if op == "srem":
-        r = urem(abs_a, abs_b)
-        return -r if na else r
-    if op == "smod":
-        u = urem(abs_a, abs_b)
-        if u == 0 or (not na and not nb):
-            return u
-        if na and not nb:
-            return -u + b
-        if not na and nb:
-            return u + b
-        return -u
     lo, hi = -(1 << (w - 1)), (1 << (w - 1)) - 1
-    table = {
+    return {
         "iff": lambda: int(a == b),
         "implies": lambda: int(not a or bool(b)),
         "eq": lambda: int(a == b),
@@ -339,9 +404,27 @@ def binary(op, a, b, w, wb):
         "smulo": lambda: int(not lo <= sa * sb <= hi),
         "umulo": lambda: int(a * b > m),
         "sdivo": lambda: int(a == 1 << (w - 1) and b == m),
+        "sdiv": lambda: sdiv(a, b, w),
+        "srem": lambda: srem(a, b, w),
+        "smod": lambda: smod(a, b, w),
         "concat": lambda: a << wb | b,
     }
-    return table[op]()
+
+
+def check_operators():
+    """Exits unless this checker knows every operator of Ops.def, and no
+    other."""
+    known = {"UNARY": set(unary(0, 1)), "BINARY": set(binary(0, 0, 1, 1))}
+    unknown = [op for op, o in OPS.items()
+               if op not in known.get(o.group, BY_NAME)]
+    stale = (set().union(*known.values()) | BY_NAME) - set(OPS)
+    if unknown or stale:
+        sys.exit(f"check-witness.py: the operators of {OPS_DEF} that it has "
+                 f"no semantics for: {' '.join(unknown) or 'none'}; that are "
+                 f"not there: {' '.join(sorted(stale)) or 'none'}")
+
+
+check_operators()
 
 
 class Witness:

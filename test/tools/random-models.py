@@ -47,14 +47,27 @@ sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 cw = types.SimpleNamespace(
     **runpy.run_path(os.path.join(HERE, "check-witness.py")))
 
-SAME_WIDTH = ["not", "inc", "dec", "neg"]
-REDUCE = ["redand", "redor", "redxor"]
-ARITH = ["and", "nand", "nor", "or", "xnor", "xor", "add", "sub", "mul",
-         "udiv", "urem", "sdiv", "srem", "smod", "sll", "srl", "sra", "rol",
-         "ror"]
-PREDICATE = ["eq", "neq", "ugt", "ugte", "ult", "ulte", "sgt", "sgte", "slt",
-             "slte", "saddo", "uaddo", "ssubo", "usubo", "smulo", "umulo",
-             "sdivo"]
+
+def shaped(shape):
+    """The operators of Ops.def whose lines have the shape, in its order."""
+    return [op for op, o in cw.OPS.items() if o.shape == shape]
+
+
+SAME_WIDTH = shaped("Unary")
+REDUCE = shaped("Reduce")
+ARITH = shaped("Binary")
+PREDICATE = shaped("Predicate")
+BOOLEAN = shaped("Boolean")
+EXTEND = shaped("Extend")
+FIXED = shaped("Fixed")
+ARRAY_PREDICATE = [op for op in PREDICATE
+                   if "TakesArrays" in cw.OPS[op].traits]
+# The rest, which the models below write one by one.
+BY_NAME = {
+    "sort", "input", "state", "init", "next", "bad", "constraint", "output",
+    "fair", "justice", "const", "constd", "consth", "slice", "concat", "ite",
+    "read", "write",
+}
 WIDTHS = [1, 2, 3, 5, 8, 13, 32, 64, 65, 100]
 # Index widths of arrays: narrow ones, whose cells are all hit, and wide ones.
 INDEX_WIDTHS = [1, 2, 3, 4, 32, 64]
@@ -124,7 +137,7 @@ class Builder:
         b = rng.choice(self.arrays[shape][-6:])
         if kind < 0.9:
             return self.array(shape, f"ite {{sid}} {self.arg(1)} {a} {b}")
-        op = rng.choice(["eq", "neq"])
+        op = rng.choice(ARRAY_PREDICATE)
         return self.value(1, f"{op} {{sid}} {a} {b}")
 
     def const(self, width):
@@ -137,8 +150,7 @@ class Builder:
             return self.value(width, f"constd {{sid}} {signed}")
         if kind == "consth":
             return self.value(width, f"consth {{sid}} {v:x}")
-        return self.value(width, f"{self.rng.choice(['zero', 'one', 'ones'])}"
-                          " {sid}")
+        return self.value(width, f"{self.rng.choice(FIXED)} {{sid}}")
 
     def arg(self, width):
         """A node of the width, negated now and then; made if there is none."""
@@ -163,7 +175,7 @@ class Builder:
         if kind < 0.67:
             return self.value(1, f"{rng.choice(REDUCE)} {{sid}} {self.arg(w)}")
         if kind < 0.72:
-            return self.value(1, f"{rng.choice(['iff', 'implies'])} {{sid}} "
+            return self.value(1, f"{rng.choice(BOOLEAN)} {{sid}} "
                               f"{self.arg(1)} {self.arg(1)}")
         if kind < 0.8:
             return self.value(w, f"ite {{sid}} {self.arg(1)} {self.arg(w)} "
@@ -175,10 +187,23 @@ class Builder:
                               f"{upper} {lower}")
         if kind < 0.94:
             extra = rng.choice([0, 1, 7, 40])
-            op = rng.choice(["sext", "uext"])
+            op = rng.choice(EXTEND)
             return self.value(w + extra, f"{op} {{sid}} {self.arg(w)} {extra}")
         v = rng.choice(widths)
         return self.value(w + v, f"concat {{sid}} {self.arg(w)} {self.arg(v)}")
+
+
+def check_operators():
+    """Exits unless the models can hold every operator of Ops.def, and no
+    other."""
+    drawn = set(SAME_WIDTH + REDUCE + ARITH + PREDICATE + BOOLEAN + EXTEND +
+                FIXED) | BY_NAME
+    unknown = [op for op in cw.OPS if op not in drawn]
+    stale = sorted(BY_NAME - set(cw.OPS))
+    if unknown or stale:
+        sys.exit(f"random-models.py: the operators of {cw.OPS_DEF} that it "
+                 f"does not write: {' '.join(unknown) or 'none'}; that are "
+                 f"not there: {' '.join(stale) or 'none'}")
 
 
 def make_model(rng, tiny, arrays=False):
@@ -463,6 +488,7 @@ def check_one(tool, engines, path, depth, tiny, btorsim):
 
 
 def main():
+    check_operators()
     parser = argparse.ArgumentParser(
         description="Checks btor2-bmc on random models.")
     parser.add_argument("--seed", type=int, default=1)

@@ -7,7 +7,9 @@
 /// operands refer to earlier nodes by their position in that order. The reader
 /// checks every sort rule, so the evaluator and the encoder can rely on the
 /// widths. An array sort maps bit-vectors of one width (the index) to
-/// bit-vectors of another (the element); arrays of arrays are refused.
+/// bit-vectors of another (the element); arrays of arrays are refused. The
+/// operators and their properties (shape, arity, sort rule, traits) are
+/// those of Ops.def.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -31,14 +33,119 @@ namespace btor2 {
 /// refused with "sort width W is too large".
 constexpr unsigned MaxWidth = 1u << 16;
 
-/// The kind of a node: one per BTOR2 keyword that the reader accepts.
+/// The kind of a node: one per BTOR2 keyword that the reader accepts, in the
+/// order of Ops.def.
 enum class Op : uint8_t {
-#define BTOR2_OP(Enumerator, Keyword, Shape) Enumerator,
+#define BTOR2_OP(Enumerator, Keyword, Shape, Traits) Enumerator,
 #include "norvex/btor2/Ops.def"
+};
+
+/// The number of operators, so that Op(0) to Op(NumOps - 1) are all of them.
+constexpr unsigned NumOps = 0
+#define BTOR2_OP(Enumerator, Keyword, Shape, Traits) +1
+#include "norvex/btor2/Ops.def"
+    ;
+
+/// How the reader parses and checks the arguments of a line (Ops.def).
+enum class Shape : uint8_t {
+#define BTOR2_SHAPE(Name, Tokens, Arity, Result) Name,
+#include "norvex/btor2/Ops.def"
+};
+
+/// The rule that gives the sort of a node's value.
+enum class ResultSort : uint8_t {
+  None,     ///< Not a value.
+  Declared, ///< The sort the line names: inputs, states, constants.
+  Bit,      ///< One bit.
+  Same,     ///< The operands' sort (an ite's choices', a write's array's).
+  Indexed,  ///< Given by the indexes after the operand: sext, uext, slice.
+  Concat,   ///< The two operands' widths added.
+  Element,  ///< The element sort of the array operand.
+};
+
+/// Properties of an operator beyond its shape, combined as a bit mask.
+enum OpTraits : unsigned {
+  NoTraits = 0,
+  /// Swapping the two operands keeps the value.
+  Commutative = 1u << 0,
+  /// An operand may be an array.
+  TakesArrays = 1u << 1,
 };
 
 /// Returns the BTOR2 keyword of \p Kind, e.g. "add".
 llvm::StringRef getOpName(Op Kind);
+
+/// Returns the form of \p Kind's lines.
+constexpr Shape getShape(Op Kind) {
+  switch (Kind) {
+#define BTOR2_OP(Enumerator, Keyword, Form, Traits)                            \
+  case Op::Enumerator:                                                         \
+    return Shape::Form;
+#include "norvex/btor2/Ops.def"
+  }
+  return Shape::SortDecl;
+}
+
+/// Returns the number of argument tokens of a line of form \p Form after its
+/// keyword, symbol excluded (0 for justice, whose first argument counts).
+constexpr unsigned getTokenCount(Shape Form) {
+  switch (Form) {
+#define BTOR2_SHAPE(Name, Tokens, Arity, Result)                               \
+  case Shape::Name:                                                            \
+    return Tokens;
+#include "norvex/btor2/Ops.def"
+  }
+  return 0;
+}
+
+/// Returns the number of operands (Node::Args) of a line of form \p Form; a
+/// justice line has as many as it says and counts 0 here.
+constexpr unsigned getArity(Shape Form) {
+  switch (Form) {
+#define BTOR2_SHAPE(Name, Tokens, Arity, Result)                               \
+  case Shape::Name:                                                            \
+    return Arity;
+#include "norvex/btor2/Ops.def"
+  }
+  return 0;
+}
+
+/// Returns the number of operands of a \p Kind node, as getArity(Shape).
+constexpr unsigned getArity(Op Kind) { return getArity(getShape(Kind)); }
+
+/// Returns the rule that gives the sort of a \p Kind node's value.
+constexpr ResultSort getResultSort(Op Kind) {
+  switch (getShape(Kind)) {
+#define BTOR2_SHAPE(Name, Tokens, Arity, Result)                               \
+  case Shape::Name:                                                            \
+    return ResultSort::Result;
+#include "norvex/btor2/Ops.def"
+  }
+  return ResultSort::None;
+}
+
+/// Returns the traits of \p Kind, a combination of OpTraits.
+constexpr unsigned getTraits(Op Kind) {
+  switch (Kind) {
+#define BTOR2_OP(Enumerator, Keyword, Shape, Traits)                           \
+  case Op::Enumerator:                                                         \
+    return Traits;
+#include "norvex/btor2/Ops.def"
+  }
+  return NoTraits;
+}
+
+/// Returns true when swapping the two operands of \p Kind keeps its value.
+constexpr bool isCommutative(Op Kind) { return getTraits(Kind) & Commutative; }
+
+/// Returns true when an operand of \p Kind may be an array.
+constexpr bool takesArrays(Op Kind) { return getTraits(Kind) & TakesArrays; }
+
+/// Returns true when a \p Kind node has a value at every step: every kind
+/// but sorts, init, next and the properties.
+constexpr bool isValueOp(Op Kind) {
+  return getResultSort(Kind) != ResultSort::None;
+}
 
 /// A reference to an earlier value node, possibly bitwise negated (a negative
 /// id in the file).

@@ -158,11 +158,13 @@ MUTANTS = {
             "        Pending.push_back({Aig::getVar(T), Needed(T, false)});\n"
             "        Pending.push_back({Aig::getVar(E), Needed(E, false)});"),
     },
-    "lib/MC/Words.cpp": {
+    "include/norvex/btor2/Ops.def": {
         "sub-commutes": (
             "subtraction is taken as commutative",
-            "  case Op::Add:\n  case Op::Mul:\n  case Op::Eq:",
-            "  case Op::Add:\n  case Op::Sub:\n  case Op::Mul:\n  case Op::Eq:"),
+            'BTOR2_BINARY_OP(Sub, "sub", Binary, NoTraits)',
+            'BTOR2_BINARY_OP(Sub, "sub", Binary, Commutative)'),
+    },
+    "lib/MC/Words.cpp": {
         "xnor-of-same-is-zero": (
             "xnor of a word with itself is zero",
             "return Set(Same != Inverted ? zeros(W) : ones(W));",

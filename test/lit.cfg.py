@@ -61,7 +61,7 @@ else:
     config.substitutions.append(("%btor2-bmc", f'"{tool}"'))
 config.substitutions.append(
     ("%tool-libs", os.path.join(os.path.dirname(os.path.dirname(tool)), "lib")))
-for name in ["check-witness", "expect-exit", "explicit-states",
+for name in ["check-witness", "exit-statuses", "expect-exit", "explicit-states",
              "random-models", "random-proofs", "run-with", "vcd-trace"]:
     add_python_tool(name)
 config.substitutions.append(("%python", python))

@@ -71,13 +71,10 @@ namespace {
 
 constexpr const char *ToolName = "btor2-bmc";
 
-/// The exit statuses, as documented in the help text.
+/// The exit statuses, which the help text lists.
 enum ExitStatus {
-  ExitCounterexample = 0,
-  ExitNoCounterexample = 1,
-  ExitBadInput = 2,
-  ExitUnknown = 3,
-  ExitProved = 4,
+#define BTOR2_BMC_EXIT(Name, Status, Meaning) Exit##Name = Status,
+#include "ExitStatus.def"
 };
 
 /// Reads an option's value as a decimal number without sign, so that "010"
@@ -227,20 +224,36 @@ const char *const Overview =
     "  (/dev/stdout, /dev/stderr, /dev/fd/N, or the file standard output or\n"
     "  error is), a device or a FIFO is written in place, appended to it\n"
     "  after the trace; a FIFO must have a reader.\n"
-    "\n"
-    "  Exit status:\n"
-    "    0  a counterexample was found and printed\n"
-    "    1  no counterexample up to the bound (or, without --prove, no bad\n"
-    "       property)\n"
-    "    2  bad usage, a model that cannot be read, or a witness or VCD\n"
-    "       path that cannot be written, that is the model or that both\n"
-    "       options name (checked before the search)\n"
-    "    3  the solver gave up (time limit), Z3 could not be loaded, the\n"
-    "       self-check of a counterexample or a proof failed, memory ran\n"
-    "       out, or standard output, the witness, the VCD file or a message\n"
-    "       could not be written (a full disk, a file size limit); the\n"
-    "       witness and VCD files are then left as they were\n"
-    "    4  with --prove: proved that no bad property can hold\n";
+    "\n";
+
+/// Returns the overview, followed by the exit statuses, each meaning
+/// wrapped to the width of the text above it.
+std::string getHelpText() {
+  std::string Text = Overview;
+  Text += "  Exit status:\n";
+  auto Add = [&Text](unsigned Status, StringRef Meaning) {
+    std::string Line = "    " + std::to_string(Status) + "  ";
+    const size_t Indent = Line.size(), Width = 72;
+    SmallVector<StringRef, 32> Words;
+    Meaning.split(Words, ' ', -1, /*KeepEmpty=*/false);
+    bool First = true;
+    for (StringRef Word : Words) {
+      if (!First && Line.size() + 1 + Word.size() > Width) {
+        Text += Line + "\n";
+        Line.assign(Indent, ' ');
+        First = true;
+      }
+      if (!First)
+        Line += ' ';
+      Line += Word.str();
+      First = false;
+    }
+    Text += Line + "\n";
+  };
+#define BTOR2_BMC_EXIT(Name, Status, Meaning) Add(Status, Meaning);
+#include "ExitStatus.def"
+  return Text;
+}
 
 /// Wall-clock time of one phase.
 class Stopwatch {
@@ -842,7 +855,8 @@ int main(int Argc, char **Argv) {
   });
   std::string Usage;
   raw_string_ostream UsageErrors(Usage);
-  bool Parsed = cl::ParseCommandLineOptions(Argc, Argv, Overview, &UsageErrors);
+  std::string Help = getHelpText();
+  bool Parsed = cl::ParseCommandLineOptions(Argc, Argv, Help, &UsageErrors);
   printEscapedLines(errs(), Usage);
   if (!Parsed)
     return finish(ExitBadInput);

@@ -589,9 +589,10 @@ bool Parser::parseNode(uint64_t Id, StringRef OpToken,
                                       ? std::string("an array")
                                       : std::to_string(widthOf(O)) + " bits"));
     N.Args.push_back(O);
-    if (N.Kind == Op::Bad)
+    if (N.Kind == Op::Bad) {
       M.Bads.push_back(O);
-    else if (N.Kind == Op::Constraint)
+      M.BadNames.push_back(N.Symbol);
+    } else if (N.Kind == Op::Constraint)
       M.Constraints.push_back(O);
     else if (N.Kind == Op::Fair)
       ++M.NumLiveness;

@@ -161,6 +161,8 @@ class Model:
         self.init = {}  # state id -> value id
         self.next = {}
         self.bads = []
+        # The symbol of each bad line, None where it has none.
+        self.bad_names = []
         self.constraints = []
 
 
@@ -241,6 +243,8 @@ def parse_model(path):
             (value,) = ints(1)
             add(None, [value])
             (model.bads if op == "bad" else model.constraints).append(value)
+            if op == "bad":
+                model.bad_names.append(symbol(1))
         elif op in ("output", "fair", "justice"):
             continue
         elif op in ("const", "constd", "consth"):
@@ -687,7 +691,9 @@ def check_trace(model, history, bad, path):
     if len(body) != len(expected) - 1:
         raise Reject(f"{path}: the trace has {len(body)} lines after the "
                      f"header, the run {len(expected) - 1}")
-    verdict = f"bad property b{bad} fails at step {len(history) - 1}"
+    name = model.bad_names[bad]
+    named = f"{escape(name)} (b{bad})" if name else f"b{bad}"
+    verdict = f"bad property {named} fails at step {len(history) - 1}"
     rest = lines[len(expected):]
     if rest != [verdict]:
         raise Reject(f"{path}: expected '{verdict}' alone after the trace, "

@@ -16,7 +16,7 @@ unset(ENV{LD_LIBRARY_PATH})
 execute_process(COMMAND "${WORK_DIR}/bin/btor2-bmc" --engine=z3 --check
   "${MODEL}"
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT status EQUAL 0 OR NOT out MATCHES "\nbad property b0 fails at step 3\n$")
+if(NOT status EQUAL 0 OR NOT out MATCHES "\nbad property count-reaches-3 \\(b0\\) fails at step 3\n$")
   message(FATAL_ERROR "the installed tool exited with ${status}:\n${out}${err}")
 endif()
 file(REMOVE_RECURSE "${WORK_DIR}")

@@ -657,6 +657,16 @@ Expected<CheckResult> search(const Model &M, Timings &Times) {
   return Result;
 }
 
+/// Returns how the verdict names bad property \p Bad: "bN", or its symbol
+/// and "(bN)" where its line has one. The witness names it bN alone.
+std::string getBadName(const Model &M, unsigned Bad) {
+  std::string Index = "b" + std::to_string(Bad);
+  StringRef Symbol = M.BadNames[Bad];
+  if (Symbol.empty())
+    return Index;
+  return escapeText(Symbol) + " (" + Index + ")";
+}
+
 /// Prints the trace, then writes the witness and the VCD file whole, only
 /// once the trace reached standard output whole; main() puts them in place.
 int printCounterexample(const Model &M, const Run &Replayed,
@@ -668,8 +678,8 @@ int printCounterexample(const Model &M, const Run &Replayed,
     error("the counterexample could not be printed whole");
     return ExitUnknown;
   }
-  outs() << "bad property b" << Cex.Bad << " fails at step " << Cex.Step
-         << "\n";
+  outs() << "bad property " << getBadName(M, Cex.Bad) << " fails at step "
+         << Cex.Step << "\n";
   outs().flush();
   if (std::error_code EC = outs().error()) {
     outs().clear_error();

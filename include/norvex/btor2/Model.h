@@ -211,6 +211,8 @@ struct Model {
   std::vector<unsigned> Signals;
   /// The bad properties in file order.
   std::vector<Operand> Bads;
+  /// The symbol of each bad property's line, empty where it has none.
+  std::vector<std::string> BadNames;
   /// The constraints in file order.
   std::vector<Operand> Constraints;
   /// The number of fair and justice lines, which safety checking ignores.

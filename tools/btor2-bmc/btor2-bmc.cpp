@@ -94,7 +94,17 @@ public:
 cl::OptionCategory Category("btor2-bmc options");
 
 cl::opt<std::string> ModelPath(cl::Positional, cl::Required,
-                               cl::desc("<model.btor2>"), cl::cat(Category));
+                               cl::desc("<model.btor2, or - for standard "
+                                        "input>"),
+                               cl::cat(Category));
+
+/// Whether the model is read from standard input.
+bool modelIsStdin() { return ModelPath == "-"; }
+
+/// How messages name the model's file.
+std::string getModelName() {
+  return modelIsStdin() ? std::string("<stdin>") : ModelPath.getValue();
+}
 
 cl::opt<unsigned, false, DecimalParser>
     Bound("bound",
@@ -295,7 +305,7 @@ void printEscapedLines(raw_ostream &OS, StringRef Text) {
 }
 
 int reportParseError(const SourceMgr &SM, const ParseError &E) {
-  std::string Path = escapeText(ModelPath);
+  std::string Path = escapeText(getModelName());
   SMDiagnostic Diag(SM, SMLoc(), Path, E.getLine(), /*Col=*/-1,
                     SourceMgr::DK_Error, escapeText(E.getMessage()),
                     /*LineStr=*/"", /*Ranges=*/{});
@@ -673,6 +683,7 @@ int printCounterexample(const Model &M, const Run &Replayed,
                         const Counterexample &Cex, Outputs &Files) {
   Output &Witness = Files.Witness, &Vcd = Files.Vcd;
   StringRef Top = TopName.getNumOccurrences() ? StringRef(TopName)
+                  : modelIsStdin()            ? StringRef("stdin")
                                               : sys::path::stem(ModelPath);
   if (!printTrace(outs(), escapeText(Top), M, Replayed)) {
     error("the counterexample could not be printed whole");
@@ -809,7 +820,7 @@ int check(const Model &M, Timings &Times, Outputs &Files) {
 int run(Timings &Times, Outputs &Files) {
   for (auto [What, Path] :
        {std::pair("witness", &WitnessPath), std::pair("VCD", &VcdPath)}) {
-    if (Path->empty() || !isSameFile(ModelPath, *Path))
+    if (Path->empty() || modelIsStdin() || !isSameFile(ModelPath, *Path))
       continue;
     error("the " + Twine(What) + " file '" + *Path + "' is the model '" +
           ModelPath + "'");
@@ -818,13 +829,14 @@ int run(Timings &Times, Outputs &Files) {
 
   Stopwatch Parse;
   ErrorOr<std::unique_ptr<MemoryBuffer>> Buffer =
-      MemoryBuffer::getFile(ModelPath, /*IsText=*/true);
+      MemoryBuffer::getFileOrSTDIN(ModelPath, /*IsText=*/true);
   if (!Buffer) {
     // A model that does not fit in memory is memory running out, not a
     // model that cannot be read.
     if (Buffer.getError() == std::errc::not_enough_memory)
       outOfMemory();
-    error("cannot open '" + ModelPath + "': " + Buffer.getError().message());
+    error("cannot open '" + getModelName() +
+          "': " + Buffer.getError().message());
     return ExitBadInput;
   }
   SourceMgr SM;

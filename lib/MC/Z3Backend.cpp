@@ -138,12 +138,14 @@ Z3Backend::Z3Backend(const Model &M, Start From, const EngineOptions &Opts)
   // finite-domain (bit-blasting SAT) solver and Z3's default set-up, it takes
   // a third of the time or less on deep unrollings and on sums of free
   // inputs that must reach a constant, and longer on small counters.
-  if (Opts.TimeoutSeconds) {
-    z3::params Params(Ctx);
+  // SIGINT is the tool's, which says how far the search got, not a
+  // solver that gives up.
+  z3::params Params(Ctx);
+  Params.set("ctrl_c", false);
+  if (Opts.TimeoutSeconds)
     Params.set("timeout", unsigned(std::min<uint64_t>(
                               uint64_t(Opts.TimeoutSeconds) * 1000, UINT_MAX)));
-    Solver.set(Params);
-  }
+  Solver.set(Params);
   Terms.push_back(Ctx.bool_val(false));
   Selectors.emplace_back();
   newLit(Ctx.bool_val(true));

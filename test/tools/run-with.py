@@ -8,13 +8,13 @@
 #
 #   run-with.py [--close=0,1,2] [--memory-mb=N]
 #               [--signal=NAME (--when=GLOB | --when-writing=DIR)
-#                [--wait=SECONDS]] COMMAND [ARGS...]
+#                [--wait=SECONDS] [--delay=SECONDS]] COMMAND [ARGS...]
 #
 # --signal sends signal NAME (TERM, INT, KILL) to COMMAND as soon as a file
 # matching GLOB exists, or as soon as COMMAND holds a descriptor open for
 # writing on a file in folder DIR, named or not (Linux: /proc/PID/fd); it
 # exits with 125 if that does not happen within --wait seconds (default 30)
-# or COMMAND ends before.
+# or COMMAND ends before. --delay waits that long more before the signal.
 #
 # ===----------------------------------------------------------------------===#
 
@@ -58,6 +58,7 @@ def main():
     parser.add_argument("--when")
     parser.add_argument("--when-writing")
     parser.add_argument("--wait", type=float, default=30)
+    parser.add_argument("--delay", type=float, default=0)
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     waits = bool(args.when) + bool(args.when_writing)
@@ -94,6 +95,7 @@ def main():
                 print(f"run-with: {what}", file=sys.stderr)
                 return 125
             time.sleep(0.01)
+        time.sleep(args.delay)
         child.send_signal(getattr(signal, "SIG" + args.signal))
     status = child.wait()
     return 128 - status if status < 0 else status

@@ -48,8 +48,11 @@
 #include "llvm/Support/SourceMgr.h"
 #include "llvm/Support/WithColor.h"
 #include "llvm/Support/raw_ostream.h"
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <cxxabi.h>
@@ -404,6 +407,62 @@ void writeRaw(const char *Text) {
   die("internal error: an unexpected exception ended the run");
 }
 
+/// The deepest step an algorithm completed, -1 before the first, for the
+/// line an interruption prints.
+std::atomic<int> DeepestStep{-1};
+static_assert(std::atomic<int>::is_always_lock_free,
+              "the interrupt handler reads it");
+
+/// The actions of SIGINT and SIGTERM before onInterrupt took them over.
+struct sigaction PreviousInterrupt, PreviousTerminate;
+
+/// Writes \p Value in decimal without allocating memory.
+void writeRawNumber(unsigned Value) {
+  char Digits[16];
+  char *Begin = Digits + sizeof(Digits) - 1;
+  *Begin = 0;
+  do
+    *--Begin = char('0' + Value % 10);
+  while (Value /= 10);
+  writeRaw(Begin);
+}
+
+/// Says how far the search got, then lets the signal do what it did before:
+/// LLVM's handlers remove the temporary files, and the run ends by the
+/// signal.
+void onInterrupt(int Signal) {
+  writeRaw(ToolName);
+  writeRaw(Signal == SIGINT ? ": interrupted by SIGINT: "
+                            : ": interrupted by SIGTERM: ");
+  int Deepest = DeepestStep.load();
+  if (Deepest < 0) {
+    writeRaw("no step was completed\n");
+  } else {
+    writeRaw("the deepest step completed is ");
+    writeRawNumber(unsigned(Deepest));
+    writeRaw("\n");
+  }
+  ::sigaction(Signal,
+              Signal == SIGINT ? &PreviousInterrupt : &PreviousTerminate,
+              nullptr);
+  ::raise(Signal);
+}
+
+/// Takes SIGINT and SIGTERM over, unless the process ignores them.
+void installInterruptHandlers() {
+  for (auto [Signal, Previous] : {std::pair(SIGINT, &PreviousInterrupt),
+                                  std::pair(SIGTERM, &PreviousTerminate)}) {
+    if (::sigaction(Signal, nullptr, Previous) ||
+        (!(Previous->sa_flags & SA_SIGINFO) && Previous->sa_handler == SIG_IGN))
+      continue;
+    struct sigaction Action = {};
+    Action.sa_handler = onInterrupt;
+    Action.sa_flags = SA_NODEFER | SA_RESETHAND;
+    sigemptyset(&Action.sa_mask);
+    ::sigaction(Signal, &Action, nullptr);
+  }
+}
+
 /// Sends every failure that would abort or exit with status 1 to die().
 void installFailureHandlers() {
   std::set_new_handler(outOfMemory);
@@ -568,8 +627,14 @@ int handOverToZ3(char **Argv) {
 /// When the run started, for --time-limit.
 EngineOptions::Clock::time_point RunStart;
 
-/// Prints one step's report for --verbose.
-void reportStep(const StepReport &R) {
+/// Records \p R, and prints it for --verbose.
+void onStep(const StepReport &R) {
+  int Step = int(std::min<unsigned>(R.Step, INT_MAX));
+  int Deepest = DeepestStep.load();
+  while (Step > Deepest && !DeepestStep.compare_exchange_weak(Deepest, Step))
+    ;
+  if (!Verbose)
+    return;
   WithColor::note(errs(), ToolName)
       << "step " << R.Step << ": " << R.Part << ", " << R.SolverCalls
       << (R.SolverCalls == 1 ? " solver call, " : " solver calls, ")
@@ -583,8 +648,7 @@ EngineOptions getEngineOptions() {
   Opts.TimeoutSeconds = TimeoutSeconds;
   if (TimeLimitSeconds)
     Opts.Deadline = RunStart + std::chrono::seconds(TimeLimitSeconds);
-  if (Verbose)
-    Opts.OnStep = reportStep;
+  Opts.OnStep = onStep;
   return Opts;
 }
 
@@ -871,6 +935,7 @@ int main(int Argc, char **Argv) {
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
   installFailureHandlers();
+  installInterruptHandlers();
   cl::HideUnrelatedOptions(Category);
   cl::SetVersionPrinter([](raw_ostream &OS) {
     OS << ToolName << ' ' << NORVEX_BMC_VERSION << '\n';

@@ -184,6 +184,16 @@ std::unique_ptr<Engine> createKInduction(const btor2::Model &M,
                                          BackendFactory MakeBackend,
                                          const EngineOptions &Opts = {});
 
+/// Creates a portfolio: \p Engines, at least one, run side by side on one
+/// model, at most \p Jobs at once, in the order given. Each engine must have
+/// been created with \p Stop in its options. The first counterexample or
+/// proof wins and stops the others; without one, the answer is
+/// NoneUpToBound when an engine reached the bound, else the first engine's
+/// answer or error.
+std::unique_ptr<Engine>
+createPortfolio(std::vector<std::unique_ptr<Engine>> Engines, unsigned Jobs,
+                std::shared_ptr<std::atomic<bool>> Stop);
+
 /// Checks a vacuous proof at \p K on fresh backends: no run of steps 0 to
 /// \p K reaches a bad property, and no run from the initial states reaches
 /// step \p K at all (the constraints of steps 0 to \p K hold on none).

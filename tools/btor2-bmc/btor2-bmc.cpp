@@ -106,7 +106,7 @@ cl::opt<unsigned, false, DecimalParser>
           cl::value_desc("N"), cl::init(20), cl::cat(Category));
 
 /// The algorithms --algorithm chooses from.
-enum class AlgorithmKind { Bmc, KInduction };
+enum class AlgorithmKind { Bmc, KInduction, Ic3 };
 
 cl::opt<AlgorithmKind> AlgorithmChoice(
     "algorithm", cl::desc("The algorithm that searches (default bmc)"),
@@ -115,7 +115,12 @@ cl::opt<AlgorithmKind> AlgorithmChoice(
                           "up to the bound"),
                clEnumValN(AlgorithmKind::KInduction, "k-induction",
                           "bounded model checking, and a proof by "
-                          "k-induction that no bad property can hold")),
+                          "k-induction that no bad property can hold"),
+               clEnumValN(AlgorithmKind::Ic3, "ic3",
+                          "IC3 on the bit-level system: a proof by an "
+                          "inductive invariant, checked before it is "
+                          "reported, or a shortest counterexample; a model "
+                          "with arrays is refused (exit 3)")),
     cl::init(AlgorithmKind::Bmc), cl::cat(Category));
 
 cl::opt<bool> Prove("prove",
@@ -135,6 +140,23 @@ cl::opt<std::string> VcdPath(
     "vcd",
     cl::desc("Write the counterexample as a VCD waveform to FILE, one time "
              "unit per step. FILE is written as the witness file is"),
+    cl::value_desc("FILE"), cl::cat(Category));
+
+cl::opt<std::string> CertificatePath(
+    "certificate",
+    cl::desc("With --algorithm=ic3, write the invariant of a proof to FILE "
+             "as a BTOR2 model whose bad property can hold at step 0 only "
+             "if the invariant is wrong. FILE is written as the witness "
+             "file is"),
+    cl::value_desc("FILE"), cl::cat(Category));
+
+cl::opt<std::string> AigerPath(
+    "aiger",
+    cl::desc("Write the bit-level system to FILE as AIGER 1.9 (ASCII when "
+             "FILE ends in .aag, else binary) before the search: a latch "
+             "per state bit, the constraints, a bad state per bad "
+             "property; a model with arrays is refused (exit 2). FILE is "
+             "written as the witness file is"),
     cl::value_desc("FILE"), cl::cat(Category));
 
 cl::opt<std::string> TopName("top",
@@ -518,9 +540,15 @@ AlgorithmKind getAlgorithm() {
 /// Whether the algorithm may prove that no bad property can hold.
 bool proves() { return getAlgorithm() != AlgorithmKind::Bmc; }
 
+/// What IC3 leaves beside a proof.
+Ic3Proof Ic3Result;
+
 /// Creates the engine that the algorithm and the solver name.
 Expected<std::unique_ptr<Engine>> createEngine(const Model &M) {
   switch (getAlgorithm()) {
+  case AlgorithmKind::Ic3:
+    return createIc3(M, makeBackends(M, SolverChoice),
+                     EngineOptions{TimeoutSeconds}, &Ic3Result);
   case AlgorithmKind::KInduction:
     return createKInduction(M, makeBackends(M, SolverChoice));
   case AlgorithmKind::Bmc:
@@ -590,6 +618,9 @@ int reportProof(unsigned K, bool NoRun = false) {
   if (NoRun)
     outs() << "proved: no bad property can hold (no run reaches step " << K
            << ")\n";
+  else if (getAlgorithm() == AlgorithmKind::Ic3)
+    outs() << "proved: no bad property can hold (IC3, invariant of "
+           << Ic3Result.NumClauses << " clauses, frame " << K << ")\n";
   else
     outs() << "proved: no bad property can hold (k-induction, k=" << K << ")\n";
   return ExitProved;
@@ -601,15 +632,46 @@ void warnNoRun(unsigned K) {
           ": the constraints are false there on every run");
 }
 
+/// Has Z3 check IC3's certificate with --check, writes it if asked, then
+/// prints the proof at frame \p Frame.
+int confirmAndReportInvariant(unsigned Frame, Timings &Times,
+                              Output &Certificate) {
+  if (CheckWithZ3) {
+    Stopwatch SelfCheck;
+    Expected<std::string> Failure =
+        checkCertificate(Ic3Result.Certificate, [](const Model &C) {
+          return makeBackends(C, SolverKind::Z3);
+        });
+    Times.CheckMs = SelfCheck.elapsedMs();
+    if (!Failure)
+      return reportError(Failure.takeError());
+    if (!Failure->empty()) {
+      error("self-check of the invariant failed: Z3 finds that " + *Failure);
+      return ExitUnknown;
+    }
+  }
+  if (Certificate.File) {
+    Certificate.File->os() << Ic3Result.Certificate;
+    if (!Certificate.commit())
+      return ExitUnknown;
+  }
+  return reportProof(Frame);
+}
+
 /// Has Z3 decide the base case and the inductive step of a proof at \p K
 /// by the bit-level engine again, or, for a vacuous proof, that no run
 /// reaches step \p K; then prints the proof.
 int confirmAndReportProof(const Model &M, const CheckResult &Proof,
-                          Timings &Times) {
+                          Timings &Times, Output &Certificate) {
   unsigned K = Proof.Depth;
   bool NoRun = Proof.NoRunAt.has_value();
   if (NoRun)
     warnNoRun(K);
+  if (getAlgorithm() == AlgorithmKind::Ic3)
+    return confirmAndReportInvariant(K, Times, Certificate);
+  if (Certificate.File)
+    note("no certificate is written for a proof by k-induction; '" +
+         CertificatePath + "' was left as it was");
   if (SolverChoice != SolverKind::Sat || !CheckWithZ3)
     return reportProof(K, NoRun);
   Stopwatch SelfCheck;
@@ -626,9 +688,29 @@ int confirmAndReportProof(const Model &M, const CheckResult &Proof,
   return reportProof(K, NoRun);
 }
 
+/// Writes the bit-level system as AIGER, if asked; returns false when it
+/// cannot be written.
+bool writeAigerFile(const Model &M) {
+  Output Aiger{"AIGER", AigerPath, nullptr};
+  if (!Aiger.isRequested())
+    return true;
+  if (!Aiger.prepare())
+    return false;
+  if (Error Err =
+          writeAiger(M, Aiger.File->os(),
+                     /*Binary=*/!StringRef(AigerPath).ends_with(".aag"))) {
+    Aiger.reportFailure(std::move(Err));
+    return false;
+  }
+  return Aiger.commit();
+}
+
 int check(const Model &M, Timings &Times) {
   Output Witness{"witness", WitnessPath, nullptr};
   Output Vcd{"VCD", VcdPath, nullptr};
+  Output Certificate{"certificate", CertificatePath, nullptr};
+  if (!Certificate.prepare() || !writeAigerFile(M))
+    return ExitBadInput;
   if (Witness.isRequested() && Vcd.isRequested() &&
       namesOneFile(WitnessPath, VcdPath)) {
     error("the witness and VCD files are both '" + VcdPath + "'");
@@ -657,7 +739,7 @@ int check(const Model &M, Timings &Times) {
     outs() << "no counterexample up to bound " << Bound << "\n";
     return ExitNoCounterexample;
   case CheckResult::Proved:
-    return confirmAndReportProof(M, *Result, Times);
+    return confirmAndReportProof(M, *Result, Times, Certificate);
   case CheckResult::Unknown:
     error(Result->Reason);
     return ExitUnknown;
@@ -690,7 +772,9 @@ int check(const Model &M, Timings &Times) {
 /// Reads the model and checks it; the model is destroyed before it returns.
 int run(Timings &Times) {
   for (auto [What, Path] :
-       {std::pair("witness", &WitnessPath), std::pair("VCD", &VcdPath)}) {
+       {std::pair("witness", &WitnessPath), std::pair("VCD", &VcdPath),
+        std::pair("certificate", &CertificatePath),
+        std::pair("AIGER", &AigerPath)}) {
     if (Path->empty() || !isSameFile(ModelPath, *Path))
       continue;
     error("the " + Twine(What) + " file '" + *Path + "' is the model '" +

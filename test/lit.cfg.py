@@ -16,9 +16,9 @@
 # Features: btor2-bmc and worked-example when the build made them,
 # uninstrumented when it has no sanitizer, built-llvm-support when it made
 # libLLVMSupport.so from LLVM's static archive, vcd2fst when GTKWave's
-# converters are installed, gtkwave when GTKWave and xvfb-run are, asan in a
-# build with AddressSanitizer (tests that limit the address space are
-# unsupported there).
+# converters are installed, gtkwave when GTKWave and xvfb-run are,
+# python-z3 and abc (below), asan in a build with AddressSanitizer (tests
+# that limit the address space are unsupported there).
 #
 # %btor2-bmc has Z3 check each counterexample on the unfolded model too,
 # unless `--param z3_check=0` asks for the tool alone (its outputs then go
@@ -29,6 +29,8 @@
 # ===----------------------------------------------------------------------===#
 
 import os
+import shutil
+import subprocess
 
 import lit.formats
 
@@ -62,8 +64,26 @@ else:
 config.substitutions.append(
     ("%tool-libs", os.path.join(os.path.dirname(os.path.dirname(tool)), "lib")))
 for name in ["check-witness", "exit-statuses", "expect-exit", "explicit-states",
-             "random-models", "random-proofs", "run-with", "vcd-trace"]:
+             "random-models", "random-proofs", "run-with", "trap-model",
+             "vcd-trace"]:
     add_python_tool(name)
+
+# IC3's certificates are checked with Z3's Python bindings (feature
+# python-z3, %check-certificate), by the first Python that has them; its
+# AIGER files with ABC (feature abc, %abc).
+for candidate in [config.python_executable, "/usr/bin/python3"]:
+    if os.path.isfile(candidate) and subprocess.call(
+            [candidate, "-c", "import z3"], stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL) == 0:
+        config.available_features.add("python-z3")
+        config.substitutions.append(
+            ("%check-certificate",
+             f'"{candidate}" "{os.path.join(tools, "check-certificate.py")}"'))
+        break
+abc = shutil.which("berkeley-abc")
+if abc:
+    config.available_features.add("abc")
+    config.substitutions.append(("%abc", f'"{abc}"'))
 config.substitutions.append(("%python", python))
 config.substitutions.append(
     ("%inputs", os.path.join(config.test_source_root, "Inputs")))

@@ -42,7 +42,8 @@ rm = types.SimpleNamespace(
 MAX_STATE_BITS = 10
 MAX_INPUT_BITS = 4
 TOOL_SECONDS = 120
-PROVED = "proved: no bad property can hold (k-induction, k="
+PROVED = ("proved: no bad property can hold (k-induction, k=",
+          "proved: no bad property can hold (IC3, invariant of ")
 # A proof that holds because no run reaches step K comes with a warning.
 NO_RUN = ("btor2-bmc: warning: no run reaches step {k}: the constraints are "
           "false there on every run\n")
@@ -138,7 +139,7 @@ def check_one(tool, args, path, bits):
         return None, lines
     if depth is None:
         if status != 4 or len(lines) != 1 or \
-                not lines[0].startswith((PROVED, VACUOUS[:-len("{k})")])):
+                not lines[0].startswith((*PROVED, VACUOUS[:-len("{k})")])):
             return None, (f"no bad state is reachable, but btor2-bmc exited "
                           f"with {status}: {lines[-1:]}")
         return "proved", None

@@ -116,7 +116,7 @@ cl::opt<unsigned, false, DecimalParser>
           cl::value_desc("N"), cl::init(20), cl::cat(Category));
 
 /// The algorithms --algorithm chooses from.
-enum class AlgorithmKind { Bmc, KInduction };
+enum class AlgorithmKind { Bmc, KInduction, Ic3 };
 
 cl::opt<AlgorithmKind> AlgorithmChoice(
     "algorithm", cl::desc("The algorithm that searches (default bmc)"),
@@ -125,7 +125,12 @@ cl::opt<AlgorithmKind> AlgorithmChoice(
                           "up to the bound"),
                clEnumValN(AlgorithmKind::KInduction, "k-induction",
                           "bounded model checking, and a proof by "
-                          "k-induction that no bad property can hold")),
+                          "k-induction that no bad property can hold"),
+               clEnumValN(AlgorithmKind::Ic3, "ic3",
+                          "IC3 on the bit-level system: a proof by an "
+                          "inductive invariant, checked before it is "
+                          "reported, or a shortest counterexample; a model "
+                          "with arrays is refused (exit 3)")),
     cl::init(AlgorithmKind::Bmc), cl::cat(Category));
 
 cl::opt<bool> Prove("prove",
@@ -145,6 +150,23 @@ cl::opt<std::string> VcdPath(
     "vcd",
     cl::desc("Write the counterexample as a VCD waveform to FILE, one time "
              "unit per step. FILE is written as the witness file is"),
+    cl::value_desc("FILE"), cl::cat(Category));
+
+cl::opt<std::string> CertificatePath(
+    "certificate",
+    cl::desc("With --algorithm=ic3, write the invariant of a proof to FILE "
+             "as a BTOR2 model whose bad property can hold at step 0 only "
+             "if the invariant is wrong. FILE is written as the witness "
+             "file is"),
+    cl::value_desc("FILE"), cl::cat(Category));
+
+cl::opt<std::string> AigerPath(
+    "aiger",
+    cl::desc("Write the bit-level system to FILE as AIGER 1.9 (ASCII when "
+             "FILE ends in .aag, else binary) before the search: a latch "
+             "per state bit, the constraints, a bad state per bad "
+             "property; a model with arrays is refused (exit 2). FILE is "
+             "written as the witness file is"),
     cl::value_desc("FILE"), cl::cat(Category));
 
 cl::opt<std::string> TopName("top",
@@ -554,16 +576,21 @@ struct Output {
   }
 };
 
-/// The output files of a run, put in place only when it ends with a
-/// counterexample whose trace and messages were all written.
+/// The output files of a run, put in place only when it ends with the
+/// answer they are for, whose trace and messages were all written: the
+/// witness and the VCD file with a counterexample, the certificate with a
+/// proof.
 struct Outputs {
   Output Witness{"witness", WitnessPath, nullptr};
   Output Vcd{"VCD", VcdPath, nullptr};
+  Output Certificate{"certificate", CertificatePath, nullptr};
 
   /// Puts the files in place when \p Status is ExitCounterexample, one
   /// written in place first, since a stream may fail where a rename does
-  /// not; returns the exit status.
+  /// not, or the certificate when it is ExitProved; returns the exit status.
   int commit(int Status) {
+    if (Status == ExitProved && Certificate.File)
+      return Certificate.commit() ? Status : int(ExitUnknown);
     if (Status != ExitCounterexample)
       return Status;
     Output *First = &Witness, *Second = &Vcd;
@@ -697,10 +724,15 @@ AlgorithmKind getAlgorithm() {
 /// Whether the algorithm may prove that no bad property can hold.
 bool proves() { return getAlgorithm() != AlgorithmKind::Bmc; }
 
+/// What IC3 leaves beside a proof.
+Ic3Proof Ic3Result;
+
 /// Creates the engine that the algorithm and the solver name.
 Expected<std::unique_ptr<Engine>> createEngine(const Model &M) {
   EngineOptions Opts = getEngineOptions();
   switch (getAlgorithm()) {
+  case AlgorithmKind::Ic3:
+    return createIc3(M, makeBackends(M, SolverChoice), Opts, &Ic3Result);
   case AlgorithmKind::KInduction:
     return createKInduction(M, makeBackends(M, SolverChoice), Opts);
   case AlgorithmKind::Bmc:
@@ -783,6 +815,9 @@ int reportProof(unsigned K, bool NoRun = false) {
   if (NoRun)
     outs() << "proved: no bad property can hold (no run reaches step " << K
            << ")\n";
+  else if (getAlgorithm() == AlgorithmKind::Ic3)
+    outs() << "proved: no bad property can hold (IC3, invariant of "
+           << Ic3Result.NumClauses << " clauses, frame " << K << ")\n";
   else
     outs() << "proved: no bad property can hold (k-induction, k=" << K << ")\n";
   return ExitProved;
@@ -794,15 +829,48 @@ void warnNoRun(unsigned K) {
           ": the constraints are false there on every run");
 }
 
+/// Has Z3 check IC3's certificate with --check, writes it if asked, then
+/// prints the proof at frame \p Frame.
+int confirmAndReportInvariant(unsigned Frame, Timings &Times,
+                              Output &Certificate) {
+  if (CheckWithZ3) {
+    Stopwatch SelfCheck;
+    Expected<std::string> Failure =
+        checkCertificate(Ic3Result.Certificate, [](const Model &C) {
+          return makeBackends(C, SolverKind::Z3);
+        });
+    Times.CheckMs = SelfCheck.elapsedMs();
+    if (!Failure)
+      return reportError(Failure.takeError());
+    if (!Failure->empty()) {
+      error("self-check of the invariant failed: Z3 finds that " + *Failure);
+      return ExitUnknown;
+    }
+  }
+  if (Certificate.File) {
+    Certificate.File->os() << Ic3Result.Certificate;
+    if (!Certificate.close())
+      return ExitUnknown;
+  }
+  return reportProof(Frame);
+}
+
 /// Has Z3 decide the base case and the inductive step of a proof at \p K
 /// by the bit-level engine again, or, for a vacuous proof, that no run
 /// reaches step \p K; then prints the proof.
 int confirmAndReportProof(const Model &M, const CheckResult &Proof,
-                          Timings &Times) {
+                          Timings &Times, Output &Certificate) {
   unsigned K = Proof.Depth;
   bool NoRun = Proof.NoRunAt.has_value();
   if (NoRun)
     warnNoRun(K);
+  if (getAlgorithm() == AlgorithmKind::Ic3)
+    return confirmAndReportInvariant(K, Times, Certificate);
+  if (Certificate.File) {
+    Certificate.File.reset();
+    note("no certificate is written for a proof by k-induction; '" +
+         CertificatePath + "' was left as it was");
+  }
   if (SolverChoice != SolverKind::Sat || !CheckWithZ3)
     return reportProof(K, NoRun);
   Stopwatch SelfCheck;
@@ -819,8 +887,27 @@ int confirmAndReportProof(const Model &M, const CheckResult &Proof,
   return reportProof(K, NoRun);
 }
 
+/// Writes the bit-level system as AIGER, if asked; returns false when it
+/// cannot be written.
+bool writeAigerFile(const Model &M) {
+  Output Aiger{"AIGER", AigerPath, nullptr};
+  if (!Aiger.isRequested())
+    return true;
+  if (!Aiger.prepare())
+    return false;
+  if (Error Err =
+          writeAiger(M, Aiger.File->os(),
+                     /*Binary=*/!StringRef(AigerPath).ends_with(".aag"))) {
+    Aiger.reportFailure(std::move(Err));
+    return false;
+  }
+  return Aiger.close() && Aiger.commit();
+}
+
 int check(const Model &M, Timings &Times, Outputs &Files) {
   Output &Witness = Files.Witness, &Vcd = Files.Vcd;
+  if (!Files.Certificate.prepare() || !writeAigerFile(M))
+    return ExitBadInput;
   if (Witness.isRequested() && Vcd.isRequested() &&
       isSameOutput(WitnessPath, VcdPath)) {
     error("the witness and VCD files are both '" + VcdPath + "'");
@@ -849,7 +936,7 @@ int check(const Model &M, Timings &Times, Outputs &Files) {
     outs() << "no counterexample up to bound " << Bound << "\n";
     return ExitNoCounterexample;
   case CheckResult::Proved:
-    return confirmAndReportProof(M, *Result, Times);
+    return confirmAndReportProof(M, *Result, Times, Files.Certificate);
   case CheckResult::Unknown:
     error(Result->Reason);
     return ExitUnknown;
@@ -883,7 +970,9 @@ int check(const Model &M, Timings &Times, Outputs &Files) {
 /// in \p Files; the model is destroyed before it returns.
 int run(Timings &Times, Outputs &Files) {
   for (auto [What, Path] :
-       {std::pair("witness", &WitnessPath), std::pair("VCD", &VcdPath)}) {
+       {std::pair("witness", &WitnessPath), std::pair("VCD", &VcdPath),
+        std::pair("certificate", &CertificatePath),
+        std::pair("AIGER", &AigerPath)}) {
     if (Path->empty() || modelIsStdin() || !isSameFile(ModelPath, *Path))
       continue;
     error("the " + Twine(What) + " file '" + *Path + "' is the model '" +

@@ -208,6 +208,52 @@ confirmNoRun(const btor2::Model &M, BackendFactory MakeBackend, unsigned K);
 llvm::Expected<std::string>
 confirmProof(const btor2::Model &M, BackendFactory MakeBackend, unsigned K);
 
+/// What IC3 leaves beside a proof: the size and frame of its invariant, and
+/// the certificate that checks it (see createIc3).
+struct Ic3Proof {
+  unsigned NumClauses = 0;
+  unsigned Frame = 0;
+  /// A BTOR2 model, the states of \p M in their order as free states, its
+  /// inputs in their order and then a 1-bit input "first" (present when
+  /// some init reads inputs or states, or belongs to a state without a
+  /// next value), with the invariant as the output "invariant". Its one bad
+  /// property holds at step 0 exactly where the invariant fails one of:
+  /// it holds on the initial states (first set); with it, every constraint
+  /// and, when first is set, every init, it holds again after one step
+  /// (first clear) and no bad property holds.
+  std::string Certificate;
+};
+
+/// Creates IC3 on the bit-level system of \p M (a latch per bit of every
+/// state with a next value): frames of clauses over the latches, refined
+/// until a bad state is reached or two frames are equal. It answers
+/// Proved, with Depth the frame whose clauses are inductive, only after
+/// the certificate has been found to hold by bounded model checking on
+/// fresh bit-level backends; it then fills \p Proof if not null. A
+/// counterexample of depth D is searched again by bounded model checking on
+/// \p MakeBackend up to D, so it is a shortest one. NoneUpToBound means
+/// that its frames reached \p Bound. A model with arrays gets Unknown.
+std::unique_ptr<Engine> createIc3(const btor2::Model &M,
+                                  BackendFactory MakeBackend,
+                                  const EngineOptions &Opts,
+                                  Ic3Proof *Proof = nullptr);
+
+/// Checks \p Certificate (as Ic3Proof describes it) by bounded model
+/// checking at step 0 on the backends that \p MakeBackends makes for the
+/// parsed certificate. Returns the empty string when it holds; otherwise
+/// what failed.
+llvm::Expected<std::string> checkCertificate(
+    llvm::StringRef Certificate,
+    const std::function<BackendFactory(const btor2::Model &)> &MakeBackends);
+
+/// Writes the bit-level system of \p M as AIGER 1.9, binary when
+/// \p Binary, else ASCII: the latches with their resets (0, 1, or the latch
+/// itself for one that starts free), the constraint as an invariant
+/// constraint and a bad state per bad property. Fails for a model with
+/// arrays.
+llvm::Error writeAiger(const btor2::Model &M, llvm::raw_ostream &OS,
+                       bool Binary);
+
 } // namespace mc
 } // namespace norvex
 

@@ -1,0 +1,588 @@
+//===- Ic3.cpp - Proofs by IC3 on the bit-level system --------------------===//
+///
+/// \file
+/// IC3 (property directed reachability) over BitModel. Frame 0 is the reset
+/// cube; frame I >= 1 is the set of clauses stored at levels I and above, so
+/// that frames only shrink as I falls. Each clause blocks a cube over the
+/// latches that no state of the frame before reaches in one step where the
+/// constraint holds. One CaDiCaL instance holds the transition relation
+/// once, a primed variable per latch equal to its next-state function, and
+/// every clause guarded by its level's activation literal; a query assumes
+/// the activation literals of the frame, the constraint and the cube's
+/// primed literals, whose failed assumptions give the smaller cube that is
+/// still blocked. A second instance lifts a state found into a cube: the
+/// latch literals that, with the same inputs, still force the constraint
+/// and the successor (or the bad property). A blocked cube is generalised
+/// by dropping literals one at a time, each drop kept if the smaller cube
+/// is still blocked, shrunk again by the core. Clauses move to the next
+/// level while they stay blocked there; a level left empty makes two equal
+/// frames, and the clauses above it are an inductive invariant.
+///
+/// A cube that meets the reset cube is never blocked: it would cut off an
+/// initial state. Resets say nothing of free latches, so the reset cube
+/// holds more states than the initial ones, which only makes the frames
+/// larger. The proof is not trusted as IC3 finds it: the invariant is
+/// written as a certificate model (see Ic3Proof) that bounded model
+/// checking on the word-level backend decides at step 0, an encoding of
+/// its own. A counterexample IC3 finds at depth D is searched again by
+/// bounded model checking up to D, which gives a shortest one and the
+/// values of every input and state.
+///
+//===----------------------------------------------------------------------===//
+
+#include "BitModel.h"
+#include "norvex/mc/Backend.h"
+#include "norvex/mc/Engine.h"
+#include "llvm/ADT/DenseMap.h"
+#include "llvm/ADT/SmallVector.h"
+#include "llvm/Support/CommandLine.h"
+#include "llvm/Support/raw_ostream.h"
+#include <algorithm>
+#include <cadical.hpp>
+#include <chrono>
+#include <set>
+
+using namespace llvm;
+using namespace norvex::btor2;
+using namespace norvex::mc;
+
+namespace {
+
+cl::opt<bool> Ic3Lift("ic3-lift", cl::Hidden, cl::init(true),
+                      cl::desc("Lift the states IC3 finds into cubes "
+                               "(default on)"));
+cl::opt<bool> Ic3Generalise("ic3-generalise", cl::Hidden, cl::init(true),
+                            cl::desc("Drop literals of a blocked cube "
+                                     "(default on)"));
+cl::opt<bool> Ic3Push("ic3-push", cl::Hidden, cl::init(true),
+                      cl::desc("Add each clause at the highest level it is "
+                               "blocked at (default on)"));
+cl::opt<unsigned> Ic3Ctg("ic3-ctg", cl::Hidden, cl::init(3),
+                         cl::desc("Counterexamples to generalisation tried "
+                                  "per dropped literal, 0 for none "
+                                  "(default 3)"));
+
+/// Stops CaDiCaL once a deadline has passed.
+class Deadline final : public CaDiCaL::Terminator {
+public:
+  std::chrono::steady_clock::time_point When;
+  bool Armed = false;
+  bool terminate() override {
+    return Armed && std::chrono::steady_clock::now() > When;
+  }
+};
+
+/// A CaDiCaL instance holding the cone of some graph edges.
+class AigSolver {
+public:
+  explicit AigSolver(const Aig &G, unsigned TimeoutSeconds)
+      : G(G), TimeoutSeconds(TimeoutSeconds), VarOf(G.getNumNodes(), 0) {
+    // The constant node is variable 1, false.
+    VarOf[0] = newVar();
+    S.add(-VarOf[0]);
+    S.add(0);
+    if (TimeoutSeconds)
+      S.connect_terminator(&Timer);
+  }
+
+  int newVar() { return ++NumVars; }
+  /// The solver literal of \p L, its cone encoded.
+  int lit(AigLit L) {
+    encode(Aig::getVar(L));
+    int V = VarOf[Aig::getVar(L)];
+    return Aig::isNegated(L) ? -V : V;
+  }
+  /// The literal of \p L if its cone is encoded, else 0.
+  int litIfEncoded(AigLit L) const {
+    int V = VarOf[Aig::getVar(L)];
+    return !V ? 0 : Aig::isNegated(L) ? -V : V;
+  }
+  void addClause(ArrayRef<int> Lits) {
+    for (int L : Lits)
+      S.add(L);
+    S.add(0);
+  }
+  /// 10 for sat, 20 for unsat, 0 when the time limit ran out.
+  int solve(ArrayRef<int> Assumptions) {
+    for (int A : Assumptions)
+      S.assume(A);
+    if (TimeoutSeconds) {
+      Timer.Armed = true;
+      Timer.When = std::chrono::steady_clock::now() +
+                   std::chrono::seconds(TimeoutSeconds);
+    }
+    ++NumSolves;
+    return S.solve();
+  }
+  bool value(int L) { return S.val(L) > 0; }
+  bool failed(int L) { return S.failed(L); }
+  unsigned NumSolves = 0;
+
+private:
+  const Aig &G;
+  unsigned TimeoutSeconds;
+  CaDiCaL::Solver S;
+  Deadline Timer;
+  std::vector<int> VarOf;
+  int NumVars = 0;
+
+  void encode(unsigned Root);
+};
+
+void AigSolver::encode(unsigned Root) {
+  if (VarOf[Root])
+    return;
+  std::vector<unsigned> Stack{Root};
+  while (!Stack.empty()) {
+    unsigned V = Stack.back();
+    if (VarOf[V]) {
+      Stack.pop_back();
+      continue;
+    }
+    if (G.isInput(V)) {
+      VarOf[V] = newVar();
+      Stack.pop_back();
+      continue;
+    }
+    unsigned A = Aig::getVar(G.getLeft(V)), B = Aig::getVar(G.getRight(V));
+    if (!VarOf[A] || !VarOf[B]) {
+      if (!VarOf[A])
+        Stack.push_back(A);
+      if (!VarOf[B])
+        Stack.push_back(B);
+      continue;
+    }
+    Stack.pop_back();
+    int X = VarOf[V] = newVar();
+    int L = litIfEncoded(G.getLeft(V)), R = litIfEncoded(G.getRight(V));
+    addClause({-X, L});
+    addClause({-X, R});
+    addClause({X, -L, -R});
+  }
+}
+
+unsigned latchOf(unsigned L) { return L >> 1; }
+bool isFalseIn(unsigned L) { return L & 1; }
+
+/// A cube to block at a level, and how many steps its states are from a
+/// bad state.
+struct Obligation {
+  unsigned Level;
+  unsigned Depth;
+  Cube C;
+  bool operator<(const Obligation &O) const {
+    if (Level != O.Level)
+      return Level < O.Level;
+    if (Depth != O.Depth)
+      return Depth < O.Depth;
+    return C < O.C;
+  }
+};
+
+class Ic3 final : public Engine {
+public:
+  Ic3(const Model &M, BackendFactory MakeBackend, const EngineOptions &Opts,
+      Ic3Proof *Proof)
+      : M(M), MakeBackend(std::move(MakeBackend)), Opts(Opts), Proof(Proof) {}
+
+  Expected<CheckResult> check(unsigned Bound) override;
+
+private:
+  const Model &M;
+  BackendFactory MakeBackend;
+  EngineOptions Opts;
+  Ic3Proof *Proof;
+
+  BitModel BM;
+  AigLit AnyBad = Aig::False;
+  std::unique_ptr<AigSolver> Main, Lift;
+  /// A solve ran out of time: no answer may be given from here on.
+  bool TimedOut = false;
+  int Constraint = 0, Bad = 0;
+  /// Per latch: its current and primed literal in Main, its current
+  /// literal in Lift.
+  std::vector<int> Current, Primed, LiftCurrent;
+  /// Per frame: the activation literal of its level; the clauses (as the
+  /// cubes they block) stored at each level.
+  std::vector<int> Act;
+  std::vector<std::vector<Cube>> Levels;
+
+  void setUp();
+  unsigned getTop() const { return Levels.size() - 1; }
+  int mainLit(unsigned L) const {
+    return isFalseIn(L) ? -Current[latchOf(L)] : Current[latchOf(L)];
+  }
+  int primedLit(unsigned L) const {
+    return isFalseIn(L) ? -Primed[latchOf(L)] : Primed[latchOf(L)];
+  }
+  /// Whether some state of \p C is in the reset cube.
+  bool meetsReset(const Cube &C) const;
+  /// The assumptions of frame \p Level.
+  void assumeFrame(unsigned Level, SmallVectorImpl<int> &Assumptions) const;
+  int solveMain(ArrayRef<int> Assumptions) {
+    int R = Main->solve(Assumptions);
+    TimedOut |= !R;
+    return R;
+  }
+  /// Whether \p C is blocked relative to frame \p Level: no state of that
+  /// frame outside \p C reaches \p C in one step. When it is, shrinks \p C
+  /// to the literals the solver needed, keeping it apart from the reset
+  /// cube; when not and \p Pred is given, sets it to the lifted
+  /// predecessor.
+  bool isBlocked(Cube &C, unsigned Level, Cube *Pred = nullptr);
+  /// The cube of the state Main found, lifted to the latches that force
+  /// \p Target (successor literals that must all hold, or none for the bad
+  /// property) together with the constraint.
+  Cube liftState(const Cube *Target);
+  /// Generalises blocked cube \p C at \p Level.
+  void generalise(Cube &C, unsigned Level);
+  /// Whether \p C is already excluded from frame \p Level.
+  bool isExcluded(const Cube &C, unsigned Level);
+  void addClause(const Cube &C, unsigned Level);
+  /// Blocks the bad state found at the top level; returns false on a
+  /// counterexample.
+  bool block(Cube Bad);
+  /// Moves clauses up; returns the level left empty, or 0.
+  unsigned propagate();
+  Expected<CheckResult> counterexample(unsigned Depth);
+  Expected<CheckResult> proved(unsigned Level);
+};
+
+} // namespace
+
+void Ic3::setUp() {
+  AnyBad = BM.G.makeOrAll(BM.Bads);
+  Main = std::make_unique<AigSolver>(BM.G, Opts.TimeoutSeconds);
+  Lift = std::make_unique<AigSolver>(BM.G, Opts.TimeoutSeconds);
+  Constraint = Main->lit(BM.Constraint);
+  Bad = Main->lit(AnyBad);
+  for (const BitModel::Latch &L : BM.Latches) {
+    Current.push_back(Main->lit(L.Current));
+    int P = Main->newVar(), N = Main->lit(L.Next);
+    Main->addClause({-P, N});
+    Main->addClause({P, -N});
+    Primed.push_back(P);
+    LiftCurrent.push_back(Lift->lit(L.Current));
+  }
+  Lift->lit(BM.Constraint);
+  Lift->lit(AnyBad);
+  for (const BitModel::Latch &L : BM.Latches)
+    Lift->lit(L.Next);
+  // Level 0 is the reset cube.
+  Act.push_back(Main->newVar());
+  for (unsigned I = 0, E = BM.Latches.size(); I != E; ++I) {
+    Reset R = BM.Latches[I].Reset;
+    if (R != Reset::Free)
+      Main->addClause({-Act[0], R == Reset::One ? Current[I] : -Current[I]});
+  }
+  Levels.emplace_back();
+}
+
+bool Ic3::meetsReset(const Cube &C) const {
+  for (unsigned L : C) {
+    Reset R = BM.Latches[latchOf(L)].Reset;
+    if ((R == Reset::One && isFalseIn(L)) ||
+        (R == Reset::Zero && !isFalseIn(L)))
+      return false;
+  }
+  return true;
+}
+
+void Ic3::assumeFrame(unsigned Level, SmallVectorImpl<int> &Assumptions) const {
+  if (!Level) {
+    Assumptions.push_back(Act[0]);
+    return;
+  }
+  for (unsigned I = Level, E = Act.size(); I != E; ++I)
+    Assumptions.push_back(Act[I]);
+}
+
+Cube Ic3::liftState(const Cube *Target) {
+  Cube State;
+  for (unsigned I = 0, E = BM.Latches.size(); I != E; ++I)
+    State.push_back(2 * I + (Main->value(Current[I]) ? 0 : 1));
+  if (!Ic3Lift)
+    return State;
+  SmallVector<int, 32> Assumptions;
+  for (AigLit In : BM.Inputs) {
+    int L = Main->litIfEncoded(In), K = Lift->litIfEncoded(In);
+    if (L && K)
+      Assumptions.push_back(Main->value(L) ? K : -K);
+  }
+  // The constraint fails or the target does, for this call only.
+  int Guard = Lift->newVar();
+  SmallVector<int, 16> Clause{-Guard, -Lift->lit(BM.Constraint)};
+  if (Target)
+    for (unsigned L : *Target) {
+      int N = Lift->lit(BM.Latches[latchOf(L)].Next);
+      Clause.push_back(isFalseIn(L) ? N : -N);
+    }
+  else
+    Clause.push_back(-Lift->lit(AnyBad));
+  Lift->addClause(Clause);
+  Assumptions.push_back(Guard);
+  for (unsigned L : State)
+    Assumptions.push_back(isFalseIn(L) ? -LiftCurrent[latchOf(L)]
+                                       : LiftCurrent[latchOf(L)]);
+  int R = Lift->solve(Assumptions);
+  Cube Lifted;
+  for (unsigned L : State)
+    if (R != 20 || Lift->failed(isFalseIn(L) ? -LiftCurrent[latchOf(L)]
+                                             : LiftCurrent[latchOf(L)]))
+      Lifted.push_back(L);
+  Lift->addClause({-Guard});
+  return Lifted;
+}
+
+bool Ic3::isBlocked(Cube &C, unsigned Level, Cube *Pred) {
+  SmallVector<int, 32> Assumptions;
+  assumeFrame(Level, Assumptions);
+  Assumptions.push_back(Constraint);
+  // Not in C, for this call only.
+  int Guard = Main->newVar();
+  SmallVector<int, 16> Clause{-Guard};
+  for (unsigned L : C)
+    Clause.push_back(-mainLit(L));
+  Main->addClause(Clause);
+  Assumptions.push_back(Guard);
+  for (unsigned L : C)
+    Assumptions.push_back(primedLit(L));
+  int R = solveMain(Assumptions);
+  if (!R) {
+    Main->addClause({-Guard});
+    return true;
+  }
+  if (R == 10) {
+    if (Pred)
+      *Pred = liftState(&C);
+    Main->addClause({-Guard});
+    return false;
+  }
+  Cube Core;
+  for (unsigned L : C)
+    if (Main->failed(primedLit(L)))
+      Core.push_back(L);
+  Main->addClause({-Guard});
+  if (meetsReset(Core))
+    for (unsigned L : C)
+      if (!meetsReset(Cube{L})) {
+        Core.push_back(L);
+        std::sort(Core.begin(), Core.end());
+        break;
+      }
+  C = std::move(Core);
+  return true;
+}
+
+void Ic3::generalise(Cube &C, unsigned Level) {
+  if (!Ic3Generalise)
+    return;
+  for (unsigned I = 0; I < C.size() && C.size() > 1;) {
+    Cube Smaller = C;
+    Smaller.erase(Smaller.begin() + I);
+    if (meetsReset(Smaller)) {
+      ++I;
+      continue;
+    }
+    bool Blocked = false;
+    for (unsigned Try = 0;; ++Try) {
+      Cube Pred;
+      if (isBlocked(Smaller, Level - 1, &Pred)) {
+        Blocked = true;
+        break;
+      }
+      // A counterexample to generalisation: a state of frame Level-1 that
+      // reaches the smaller cube. Block it one level down when it is not
+      // reached itself, and try again.
+      if (Try >= Ic3Ctg || Level < 2 || meetsReset(Pred))
+        break;
+      Cube Ctg = Pred;
+      if (!isBlocked(Ctg, Level - 2))
+        break;
+      unsigned At = Level - 1;
+      while (Ic3Push && At < getTop() && isBlocked(Ctg, At))
+        ++At;
+      addClause(Ctg, At);
+    }
+    if (!Blocked) {
+      ++I;
+      continue;
+    }
+    // The core may have dropped literals before position I too.
+    unsigned Kept = 0;
+    for (unsigned J = 0; J < I && J < C.size(); ++J)
+      Kept += std::binary_search(Smaller.begin(), Smaller.end(), C[J]);
+    C = std::move(Smaller);
+    I = Kept;
+  }
+}
+
+bool Ic3::isExcluded(const Cube &C, unsigned Level) {
+  SmallVector<int, 32> Assumptions;
+  assumeFrame(Level, Assumptions);
+  for (unsigned L : C)
+    Assumptions.push_back(mainLit(L));
+  return solveMain(Assumptions) == 20;
+}
+
+void Ic3::addClause(const Cube &C, unsigned Level) {
+  // Drop the clauses at levels up to Level that the new one subsumes.
+  for (unsigned I = 1; I <= Level; ++I)
+    llvm::erase_if(Levels[I], [&](const Cube &D) {
+      return std::includes(D.begin(), D.end(), C.begin(), C.end());
+    });
+  Levels[Level].push_back(C);
+  SmallVector<int, 16> Clause{-Act[Level]};
+  for (unsigned L : C)
+    Clause.push_back(-mainLit(L));
+  Main->addClause(Clause);
+}
+
+bool Ic3::block(Cube BadCube) {
+  std::set<Obligation> Queue;
+  Queue.insert({getTop(), 0, std::move(BadCube)});
+  while (!Queue.empty()) {
+    if (TimedOut)
+      return true;
+    Obligation O = *Queue.begin();
+    Queue.erase(Queue.begin());
+    // A cube that meets the reset cube and is forced towards a bad state
+    // holds an initial state of a counterexample.
+    if (!O.Level || meetsReset(O.C))
+      return false;
+    if (isExcluded(O.C, O.Level))
+      continue;
+    Cube C = O.C, Pred;
+    if (!isBlocked(C, O.Level - 1, &Pred)) {
+      if (O.Level == 1)
+        return false;
+      Queue.insert({O.Level - 1, O.Depth + 1, std::move(Pred)});
+      Queue.insert(std::move(O));
+      continue;
+    }
+    generalise(C, O.Level);
+    unsigned At = O.Level;
+    while (Ic3Push && At < getTop() && isBlocked(C, At))
+      ++At;
+    addClause(C, At);
+  }
+  return true;
+}
+
+unsigned Ic3::propagate() {
+  for (unsigned I = 1; I < getTop(); ++I) {
+    std::vector<Cube> Clauses = Levels[I];
+    for (const Cube &C : Clauses) {
+      if (!llvm::is_contained(Levels[I], C))
+        continue;
+      SmallVector<int, 32> Assumptions;
+      assumeFrame(I, Assumptions);
+      Assumptions.push_back(Constraint);
+      for (unsigned L : C)
+        Assumptions.push_back(primedLit(L));
+      if (solveMain(Assumptions) != 20)
+        continue;
+      llvm::erase_if(Levels[I], [&](const Cube &D) { return D == C; });
+      addClause(C, I + 1);
+    }
+    if (Levels[I].empty())
+      return I;
+  }
+  return 0;
+}
+
+Expected<CheckResult> Ic3::counterexample(unsigned Depth) {
+  Expected<CheckResult> Result = createBmc(M, MakeBackend)->check(Depth);
+  if (!Result || Result->Answer == CheckResult::Found ||
+      Result->Answer == CheckResult::Unknown)
+    return Result;
+  return createStringError(std::errc::state_not_recoverable,
+                           "IC3 found a counterexample of depth %u that "
+                           "bounded model checking does not",
+                           Depth);
+}
+
+Expected<CheckResult> Ic3::proved(unsigned Level) {
+  std::vector<Cube> Invariant;
+  for (unsigned I = Level + 1, E = Levels.size(); I != E; ++I)
+    Invariant.insert(Invariant.end(), Levels[I].begin(), Levels[I].end());
+  std::string Certificate = writeCertificate(M, BM, Invariant);
+  EngineOptions CheckOpts = Opts;
+  Expected<std::string> Failure =
+      checkCertificate(Certificate, [CheckOpts](const Model &C) {
+        return BackendFactory([&C, CheckOpts](Start From) {
+          return createSatBackend(C, From, CheckOpts);
+        });
+      });
+  if (!Failure)
+    return Failure.takeError();
+  if (!Failure->empty())
+    return createStringError(std::errc::state_not_recoverable,
+                             "the invariant IC3 found fails its check: %s",
+                             Failure->c_str());
+  if (Proof)
+    *Proof = Ic3Proof{unsigned(Invariant.size()), Level, Certificate};
+  CheckResult Result;
+  Result.Answer = CheckResult::Proved;
+  Result.Depth = Level;
+  return Result;
+}
+
+Expected<CheckResult> Ic3::check(unsigned Bound) {
+  Expected<BitModel> Built = buildBitModel(M);
+  if (!Built) {
+    CheckResult Result;
+    Result.Reason = toString(Built.takeError());
+    return Result;
+  }
+  BM = std::move(*Built);
+  setUp();
+  CheckResult GaveUp;
+  GaveUp.Reason = "the solver's time limit ran out";
+  // Depth 0.
+  SmallVector<int, 4> Assumptions{Act[0], Constraint, Bad};
+  int R = solveMain(Assumptions);
+  if (TimedOut)
+    return GaveUp;
+  if (R == 10)
+    return counterexample(0);
+  for (unsigned K = 1;; ++K) {
+    // Frame K, at first every state.
+    Act.push_back(Main->newVar());
+    Levels.emplace_back();
+    unsigned Level = K > 1 ? propagate() : 0;
+    if (TimedOut)
+      return GaveUp;
+    if (Level)
+      return proved(Level);
+    for (;;) {
+      Assumptions.clear();
+      assumeFrame(K, Assumptions);
+      Assumptions.push_back(Constraint);
+      Assumptions.push_back(Bad);
+      R = solveMain(Assumptions);
+      if (TimedOut)
+        return GaveUp;
+      if (R == 20)
+        break;
+      bool Blocked = block(liftState(nullptr));
+      if (TimedOut)
+        return GaveUp;
+      if (!Blocked)
+        return counterexample(K);
+    }
+    if (K >= Bound) {
+      CheckResult Result;
+      Result.Answer = CheckResult::NoneUpToBound;
+      Result.Depth = Bound;
+      return Result;
+    }
+  }
+}
+
+std::unique_ptr<Engine> norvex::mc::createIc3(const Model &M,
+                                              BackendFactory MakeBackend,
+                                              const EngineOptions &Opts,
+                                              Ic3Proof *Proof) {
+  return std::make_unique<Ic3>(M, std::move(MakeBackend), Opts, Proof);
+}

@@ -38,8 +38,11 @@
 #include "llvm/Support/CommandLine.h"
 #include "llvm/Support/raw_ostream.h"
 #include <algorithm>
+#include <atomic>
 #include <cadical.hpp>
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <set>
 
 using namespace llvm;
@@ -62,26 +65,29 @@ cl::opt<unsigned> Ic3Ctg("ic3-ctg", cl::Hidden, cl::init(3),
                                   "per dropped literal, 0 for none "
                                   "(default 3)"));
 
-/// Stops CaDiCaL once a deadline has passed.
+/// Stops CaDiCaL once a deadline has passed, or when another engine that
+/// runs beside it has answered.
 class Deadline final : public CaDiCaL::Terminator {
 public:
-  std::chrono::steady_clock::time_point When;
-  bool Armed = false;
+  std::optional<std::chrono::steady_clock::time_point> When;
+  std::shared_ptr<std::atomic<bool>> Stop;
   bool terminate() override {
-    return Armed && std::chrono::steady_clock::now() > When;
+    return (When && std::chrono::steady_clock::now() > *When) ||
+           (Stop && Stop->load(std::memory_order_relaxed));
   }
 };
 
 /// A CaDiCaL instance holding the cone of some graph edges.
 class AigSolver {
 public:
-  explicit AigSolver(const Aig &G, unsigned TimeoutSeconds)
-      : G(G), TimeoutSeconds(TimeoutSeconds), VarOf(G.getNumNodes(), 0) {
+  AigSolver(const Aig &G, const EngineOptions &Opts)
+      : G(G), Opts(Opts), VarOf(G.getNumNodes(), 0) {
     // The constant node is variable 1, false.
     VarOf[0] = newVar();
     S.add(-VarOf[0]);
     S.add(0);
-    if (TimeoutSeconds)
+    Timer.Stop = Opts.Stop;
+    if (Opts.TimeoutSeconds || Opts.Deadline || Opts.Stop)
       S.connect_terminator(&Timer);
   }
 
@@ -104,13 +110,13 @@ public:
   }
   /// 10 for sat, 20 for unsat, 0 when the time limit ran out.
   int solve(ArrayRef<int> Assumptions) {
+    if (Opts.mustStop())
+      return 0;
     for (int A : Assumptions)
       S.assume(A);
-    if (TimeoutSeconds) {
-      Timer.Armed = true;
-      Timer.When = std::chrono::steady_clock::now() +
-                   std::chrono::seconds(TimeoutSeconds);
-    }
+    if (uint64_t Limit = Opts.getCallLimitMs())
+      Timer.When =
+          std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
     ++NumSolves;
     return S.solve();
   }
@@ -120,7 +126,7 @@ public:
 
 private:
   const Aig &G;
-  unsigned TimeoutSeconds;
+  EngineOptions Opts;
   CaDiCaL::Solver S;
   Deadline Timer;
   std::vector<int> VarOf;
@@ -252,8 +258,8 @@ private:
 
 void Ic3::setUp() {
   AnyBad = BM.G.makeOrAll(BM.Bads);
-  Main = std::make_unique<AigSolver>(BM.G, Opts.TimeoutSeconds);
-  Lift = std::make_unique<AigSolver>(BM.G, Opts.TimeoutSeconds);
+  Main = std::make_unique<AigSolver>(BM.G, Opts);
+  Lift = std::make_unique<AigSolver>(BM.G, Opts);
   Constraint = Main->lit(BM.Constraint);
   Bad = Main->lit(AnyBad);
   for (const BitModel::Latch &L : BM.Latches) {
@@ -492,7 +498,7 @@ unsigned Ic3::propagate() {
 }
 
 Expected<CheckResult> Ic3::counterexample(unsigned Depth) {
-  Expected<CheckResult> Result = createBmc(M, MakeBackend)->check(Depth);
+  Expected<CheckResult> Result = createBmc(M, MakeBackend, Opts)->check(Depth);
   if (!Result || Result->Answer == CheckResult::Found ||
       Result->Answer == CheckResult::Unknown)
     return Result;
@@ -525,6 +531,7 @@ Expected<CheckResult> Ic3::proved(unsigned Level) {
   CheckResult Result;
   Result.Answer = CheckResult::Proved;
   Result.Depth = Level;
+  Result.Algorithm = "IC3";
   return Result;
 }
 
@@ -537,22 +544,30 @@ Expected<CheckResult> Ic3::check(unsigned Bound) {
   }
   BM = std::move(*Built);
   setUp();
-  CheckResult GaveUp;
-  GaveUp.Reason = "the solver's time limit ran out";
+  auto GaveUp = [this](unsigned Frame) {
+    if (Opts.mustStop())
+      return stoppedAt(Opts, Frame);
+    CheckResult Result;
+    Result.Reason =
+        "the solver gave up at frame " + std::to_string(Frame) + ": time limit";
+    return Result;
+  };
   // Depth 0.
   SmallVector<int, 4> Assumptions{Act[0], Constraint, Bad};
   int R = solveMain(Assumptions);
   if (TimedOut)
-    return GaveUp;
+    return GaveUp(0);
   if (R == 10)
     return counterexample(0);
   for (unsigned K = 1;; ++K) {
+    auto Start = EngineOptions::Clock::now();
+    unsigned Solves = Main->NumSolves + Lift->NumSolves;
     // Frame K, at first every state.
     Act.push_back(Main->newVar());
     Levels.emplace_back();
     unsigned Level = K > 1 ? propagate() : 0;
     if (TimedOut)
-      return GaveUp;
+      return GaveUp(K);
     if (Level)
       return proved(Level);
     for (;;) {
@@ -562,15 +577,20 @@ Expected<CheckResult> Ic3::check(unsigned Bound) {
       Assumptions.push_back(Bad);
       R = solveMain(Assumptions);
       if (TimedOut)
-        return GaveUp;
+        return GaveUp(K);
       if (R == 20)
         break;
       bool Blocked = block(liftState(nullptr));
       if (TimedOut)
-        return GaveUp;
+        return GaveUp(K);
       if (!Blocked)
         return counterexample(K);
     }
+    if (Opts.OnStep)
+      Opts.OnStep({"IC3", K, Main->NumSolves + Lift->NumSolves - Solves,
+                   std::chrono::duration<double, std::milli>(
+                       EngineOptions::Clock::now() - Start)
+                       .count()});
     if (K >= Bound) {
       CheckResult Result;
       Result.Answer = CheckResult::NoneUpToBound;

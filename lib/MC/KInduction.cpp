@@ -224,6 +224,7 @@ Expected<CheckResult> KInduction::check(unsigned Bound) {
     if (Covered->NoRunAt) {
       Covered->Answer = CheckResult::Proved;
       Covered->Depth = *Covered->NoRunAt;
+      Covered->Algorithm = "k-induction";
       return Covered;
     }
     auto Start = EngineOptions::Clock::now();
@@ -244,6 +245,7 @@ Expected<CheckResult> KInduction::check(unsigned Bound) {
     CheckResult Result;
     Result.Answer = CheckResult::Proved;
     Result.Depth = K;
+    Result.Algorithm = "k-induction";
     return Result;
   }
   CheckResult Result;

@@ -59,11 +59,14 @@
 #include <exception>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <typeinfo>
 #include <unistd.h>
+#include <vector>
 
 using namespace llvm;
 using namespace norvex;
@@ -116,7 +119,7 @@ cl::opt<unsigned, false, DecimalParser>
           cl::value_desc("N"), cl::init(20), cl::cat(Category));
 
 /// The algorithms --algorithm chooses from.
-enum class AlgorithmKind { Bmc, KInduction, Ic3 };
+enum class AlgorithmKind { Bmc, KInduction, Ic3, Portfolio };
 
 cl::opt<AlgorithmKind> AlgorithmChoice(
     "algorithm", cl::desc("The algorithm that searches (default bmc)"),
@@ -130,12 +133,27 @@ cl::opt<AlgorithmKind> AlgorithmChoice(
                           "IC3 on the bit-level system: a proof by an "
                           "inductive invariant, checked before it is "
                           "reported, or a shortest counterexample; a model "
-                          "with arrays is refused (exit 3)")),
+                          "with arrays is refused (exit 3)"),
+               clEnumValN(AlgorithmKind::Portfolio, "portfolio",
+                          "k-induction, IC3 and bounded model checking side "
+                          "by side (--jobs): the first answer wins")),
     cl::init(AlgorithmKind::Bmc), cl::cat(Category));
+
+/// The algorithms of a portfolio, in the order they take a thread.
+constexpr AlgorithmKind PortfolioAlgorithms[] = {
+    AlgorithmKind::KInduction, AlgorithmKind::Ic3, AlgorithmKind::Bmc};
+
+cl::opt<unsigned, false, DecimalParser> Jobs(
+    "jobs",
+    cl::desc("The algorithms of a portfolio that run at once, each in a "
+             "thread of its own (default: one per core, at most the number "
+             "of algorithms); with 2 or more, --prove runs the portfolio"),
+    cl::value_desc("N"), cl::cat(Category));
 
 cl::opt<bool> Prove("prove",
                     cl::desc("Also try to prove that no bad property can hold "
-                             "at any step (--algorithm=k-induction)"),
+                             "at any step (--algorithm=portfolio, or "
+                             "k-induction with --jobs=1)"),
                     cl::cat(Category));
 
 cl::opt<std::string> WitnessPath(
@@ -662,6 +680,9 @@ void onStep(const StepReport &R) {
     ;
   if (!Verbose)
     return;
+  // The engines of a portfolio report from threads of their own.
+  static std::mutex Lock;
+  std::lock_guard<std::mutex> Guard(Lock);
   WithColor::note(errs(), ToolName)
       << "step " << R.Step << ": " << R.Part << ", " << R.SolverCalls
       << (R.SolverCalls == 1 ? " solver call, " : " solver calls, ")
@@ -692,7 +713,8 @@ void reportStop(const CheckResult &R) {
       note("stopped: the bound " + Twine(R.Depth) + " was reached");
     return;
   case CheckResult::Proved:
-    note("stopped: proved at k=" + Twine(R.Depth));
+    note("stopped: proved by " + Twine(R.Algorithm) +
+         (R.Algorithm == "IC3" ? " at frame " : " at k=") + Twine(R.Depth));
     return;
   case CheckResult::Unknown:
     note("stopped: " + R.Reason);
@@ -701,8 +723,8 @@ void reportStop(const CheckResult &R) {
 }
 
 /// Makes the backends of the solver that --solver names.
-BackendFactory makeBackends(const Model &M, SolverKind Kind) {
-  EngineOptions Opts = getEngineOptions();
+BackendFactory makeBackends(const Model &M, SolverKind Kind,
+                            const EngineOptions &Opts = getEngineOptions()) {
   switch (Kind) {
   case SolverKind::Sat:
     return [&M, Opts](Start From) { return createSatBackend(M, From, Opts); };
@@ -713,11 +735,20 @@ BackendFactory makeBackends(const Model &M, SolverKind Kind) {
   llvm_unreachable("not a solver");
 }
 
+/// The threads of a portfolio: --jobs, or one per core, at most one per
+/// algorithm.
+unsigned getJobs() {
+  unsigned Algorithms = std::size(PortfolioAlgorithms);
+  if (Jobs.getNumOccurrences())
+    return std::clamp(unsigned(Jobs), 1u, Algorithms);
+  return std::clamp(std::thread::hardware_concurrency(), 1u, Algorithms);
+}
+
 /// The algorithm that --algorithm and --prove name: --prove turns bounded
-/// model checking into k-induction.
+/// model checking into the portfolio, or into k-induction with one job.
 AlgorithmKind getAlgorithm() {
   if (Prove && AlgorithmChoice == AlgorithmKind::Bmc)
-    return AlgorithmKind::KInduction;
+    return getJobs() > 1 ? AlgorithmKind::Portfolio : AlgorithmKind::KInduction;
   return AlgorithmChoice;
 }
 
@@ -727,24 +758,41 @@ bool proves() { return getAlgorithm() != AlgorithmKind::Bmc; }
 /// What IC3 leaves beside a proof.
 Ic3Proof Ic3Result;
 
-/// Creates the engine that the algorithm and the solver name.
-Expected<std::unique_ptr<Engine>> createEngine(const Model &M) {
-  EngineOptions Opts = getEngineOptions();
-  switch (getAlgorithm()) {
+/// Creates the engine of algorithm \p Kind, not the portfolio, on the
+/// solver --solver names.
+Expected<std::unique_ptr<Engine>>
+createAlgorithm(const Model &M, AlgorithmKind Kind, const EngineOptions &Opts) {
+  BackendFactory Backends = makeBackends(M, SolverChoice, Opts);
+  switch (Kind) {
   case AlgorithmKind::Ic3:
-    return createIc3(M, makeBackends(M, SolverChoice), Opts, &Ic3Result);
+    return createIc3(M, Backends, Opts, &Ic3Result);
   case AlgorithmKind::KInduction:
-    return createKInduction(M, makeBackends(M, SolverChoice), Opts);
+    return createKInduction(M, Backends, Opts);
   case AlgorithmKind::Bmc:
+    if (SolverChoice == SolverKind::Z3)
+      return createZ3EngineHere(M, Opts);
+    return createBmc(M, Backends, Opts);
+  case AlgorithmKind::Portfolio:
     break;
   }
-  switch (SolverChoice) {
-  case SolverKind::Sat:
-    return createBmc(M, makeBackends(M, SolverKind::Sat), Opts);
-  case SolverKind::Z3:
-    return createZ3EngineHere(M, Opts);
+  llvm_unreachable("the portfolio is made of the others");
+}
+
+/// Creates the engine that the algorithm and the solver name: the
+/// portfolio's engines share one stop flag.
+Expected<std::unique_ptr<Engine>> createEngine(const Model &M) {
+  EngineOptions Opts = getEngineOptions();
+  if (getAlgorithm() != AlgorithmKind::Portfolio)
+    return createAlgorithm(M, getAlgorithm(), Opts);
+  Opts.Stop = std::make_shared<std::atomic<bool>>(false);
+  std::vector<std::unique_ptr<Engine>> Engines;
+  for (AlgorithmKind Kind : PortfolioAlgorithms) {
+    Expected<std::unique_ptr<Engine>> E = createAlgorithm(M, Kind, Opts);
+    if (!E)
+      return E.takeError();
+    Engines.push_back(std::move(*E));
   }
-  llvm_unreachable("not a solver");
+  return createPortfolio(std::move(Engines), getJobs(), Opts.Stop);
 }
 
 /// Searches with the engine, timed. The engine is not destroyed: the
@@ -810,12 +858,16 @@ int printCounterexample(const Model &M, const Run &Replayed,
   return ExitCounterexample;
 }
 
-/// Prints the proof at \p K, vacuous when \p NoRun; returns ExitProved.
-int reportProof(unsigned K, bool NoRun = false) {
+/// Whether \p Proof is IC3's.
+bool isIc3Proof(const CheckResult &Proof) { return Proof.Algorithm == "IC3"; }
+
+/// Prints the proof at \p K, vacuous when \p NoRun, by IC3 when \p ByIc3;
+/// returns ExitProved.
+int reportProof(unsigned K, bool NoRun = false, bool ByIc3 = false) {
   if (NoRun)
     outs() << "proved: no bad property can hold (no run reaches step " << K
            << ")\n";
-  else if (getAlgorithm() == AlgorithmKind::Ic3)
+  else if (ByIc3)
     outs() << "proved: no bad property can hold (IC3, invariant of "
            << Ic3Result.NumClauses << " clauses, frame " << K << ")\n";
   else
@@ -852,7 +904,7 @@ int confirmAndReportInvariant(unsigned Frame, Timings &Times,
     if (!Certificate.close())
       return ExitUnknown;
   }
-  return reportProof(Frame);
+  return reportProof(Frame, /*NoRun=*/false, /*ByIc3=*/true);
 }
 
 /// Has Z3 decide the base case and the inductive step of a proof at \p K
@@ -864,7 +916,7 @@ int confirmAndReportProof(const Model &M, const CheckResult &Proof,
   bool NoRun = Proof.NoRunAt.has_value();
   if (NoRun)
     warnNoRun(K);
-  if (getAlgorithm() == AlgorithmKind::Ic3)
+  if (isIc3Proof(Proof))
     return confirmAndReportInvariant(K, Times, Certificate);
   if (Certificate.File) {
     Certificate.File.reset();

@@ -102,6 +102,8 @@ struct CheckResult {
   std::optional<unsigned> NoRunAt;
   std::optional<Counterexample> Cex;
   std::string Reason;
+  /// For Proved: the algorithm whose proof it is, "k-induction" or "IC3".
+  std::string Algorithm;
 };
 
 /// What an algorithm says after each step it completes.

@@ -122,16 +122,19 @@ cl::opt<unsigned> MaxExpandedIndexWidth(
 /// starts from.
 struct ArrayTerm {
   enum KindType { Base, Constant, Write, Ite } Kind;
-  unsigned ElementWidth;
+  unsigned IndexWidth, ElementWidth;
 
-  ArrayTerm(KindType Kind, unsigned ElementWidth, unsigned Left = 0,
+  /// A term of the sort of array node \p N.
+  ArrayTerm(KindType Kind, const Node &N, unsigned Left = 0,
             unsigned Right = 0)
-      : Kind(Kind), ElementWidth(ElementWidth), Left(Left), Right(Right) {}
+      : Kind(Kind), IndexWidth(N.IndexWidth), ElementWidth(N.Width),
+        Left(Left), Right(Right) {}
 
   /// Write: the array written; Ite: the arrays chosen between.
   unsigned Left = 0, Right = 0;
-  /// Write: the words of the index and the element; Ite: the word of the
-  /// condition. Their bits are made when a read or a value needs them.
+  /// Write: the words of the index and the element; Constant: the word of
+  /// the element; Ite: the word of the condition. The bits of a write's or
+  /// an ite's words are made when a read needs them.
   WordRef IndexWord = 0, ElementWord = 0, ConditionWord = 0;
   bool Blasted = true;
   /// Ite: the condition, once blasted.
@@ -262,6 +265,15 @@ private:
   /// The graph simulated on the last model, word 0 of each entry.
   std::vector<uint64_t> Simulated;
   bool HaveSimulation = false;
+  /// The sizes of BitPool and of the graph when the last model was read:
+  /// what was made after it never reached the solver.
+  size_t PoolAtModel = 0;
+  unsigned NodesAtModel = 0;
+  /// The values of words and terms on the last model, once computed, and
+  /// the words (false) and terms (true) still to compute.
+  std::vector<std::optional<APInt>> WordValues;
+  std::map<unsigned, ArrayValue> TermValues;
+  std::vector<std::pair<bool, unsigned>> EvalStack;
 
   static Lit toLit(AigLit L) {
     Lit Var = Lit(Aig::getVar(L)) + 1;
@@ -310,8 +322,25 @@ private:
   /// Adds the lemmas that the last model breaks for the equalities of
   /// arrays with wide indices; returns whether there was one.
   bool refineComparisons();
-  /// Evaluates term \p Term, blasted, on the last model.
-  ArrayValue arrayValue(unsigned Term, unsigned IndexWidth);
+  /// Whether the bits of word \p Index were made before the last model.
+  bool blastedAtModel(unsigned Index) const;
+  /// The value of word \p W and of term \p Term in the run of the last
+  /// model, made of no new node: see evaluate.
+  APInt wordValue(WordRef W);
+  const ArrayValue &termValue(unsigned Term);
+  /// Computes the value on the last model of the word or term \p Root and
+  /// of all it depends on, without recursion.
+  void evaluate(bool IsTerm, unsigned Root);
+  /// Whether the value of word \p Index can be computed now; if not, its
+  /// operands still to compute are pushed on EvalStack.
+  bool evaluateWord(unsigned Index);
+  bool evaluateTerm(unsigned Term);
+  /// The value of base \p Term: the cells of the reads made before the
+  /// last model, the rest's element or 0 elsewhere.
+  ArrayValue baseValue(unsigned Term);
+  /// Makes the bits of every term that an equality of arrays compares, so
+  /// that the model gives them all.
+  void blastComparedTerms();
   /// With lazy reads: adds the lemmas that the last model breaks, two reads
   /// of a base at equal indices with different elements; returns whether
   /// there was one.
@@ -571,7 +600,7 @@ unsigned SatBackend::addTerm(ArrayTerm T) {
 }
 
 unsigned SatBackend::freshBase(unsigned Node) {
-  return addTerm(ArrayTerm(ArrayTerm::Base, M.Nodes[Node].Width));
+  return addTerm(ArrayTerm(ArrayTerm::Base, M.Nodes[Node]));
 }
 
 AigLit SatBackend::equalBits(ArrayRef<AigLit> A, ArrayRef<AigLit> B) {
@@ -658,7 +687,7 @@ void SatBackend::blastArrayNode(unsigned Index) {
     return;
   }
   case Op::Write: {
-    ArrayTerm T(ArrayTerm::Write, N.Width, Term(0));
+    ArrayTerm T(ArrayTerm::Write, N, Term(0));
     T.IndexWord = operandWord(N.Args[1]);
     T.ElementWord = operandWord(N.Args[2]);
     T.Blasted = false;
@@ -671,7 +700,7 @@ void SatBackend::blastArrayNode(unsigned Index) {
       CurrentArray[Index] = Term(Words.getValue(C).isOne() ? 1 : 2);
       return;
     }
-    ArrayTerm T(ArrayTerm::Ite, N.Width, Term(1), Term(2));
+    ArrayTerm T(ArrayTerm::Ite, N, Term(1), Term(2));
     T.ConditionWord = C;
     T.Blasted = false;
     CurrentArray[Index] = addTerm(std::move(T));
@@ -718,8 +747,9 @@ AigLit SatBackend::equalArrays(unsigned IndexWidth, unsigned A, unsigned B) {
 unsigned SatBackend::initTerm(const StateInfo &S) {
   if (M.Nodes[S.Init->Node].isArray())
     return CurrentArray[S.Init->Node];
-  ArrayTerm T(ArrayTerm::Constant, M.Nodes[S.Node].Width);
-  T.Element = bitsOf(operandWord(*S.Init));
+  ArrayTerm T(ArrayTerm::Constant, M.Nodes[S.Node]);
+  T.ElementWord = operandWord(*S.Init);
+  T.Element = bitsOf(T.ElementWord);
   return addTerm(std::move(T));
 }
 
@@ -969,6 +999,10 @@ Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
                  std::chrono::seconds(Opts.TimeoutSeconds);
   while (true) {
     HaveSimulation = false;
+    WordValues.clear();
+    TermValues.clear();
+    blastComparedTerms();
+    addLemmas();
     SmallVector<int, 4> Assumed;
     for (Lit L : Assumptions)
       Assumed.push_back(encode(toAig(L)));
@@ -981,6 +1015,8 @@ Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
              << Solver.irredundant() << "\n";
     switch (Solver.solve()) {
     case 10: {
+      // Read the model before anything is made on it.
+      simulate();
       bool Refined = LazyReads && refineReads();
       Refined |= refineComparisons();
       if (Refined) {
@@ -1014,6 +1050,8 @@ void SatBackend::simulate() {
       Simulated[Var] = 1;
   G.simulate(Simulated);
   HaveSimulation = true;
+  PoolAtModel = BitPool.size();
+  NodesAtModel = G.getNumNodes();
 }
 
 Expected<bool> SatBackend::getValue(Lit L) {
@@ -1022,13 +1060,7 @@ Expected<bool> SatBackend::getValue(Lit L) {
 }
 
 Expected<APInt> SatBackend::getValue(unsigned FrameIndex, unsigned Node) {
-  Bits B = bitsOf(Frames[FrameIndex].Signals[SignalIndex[Node]]);
-  simulate();
-  APInt Value(B.size(), 0);
-  for (unsigned I = 0, E = B.size(); I != E; ++I)
-    if (Aig::valueOf(B[I], Simulated) & 1)
-      Value.setBit(I);
-  return Value;
+  return wordValue(Frames[FrameIndex].Signals[SignalIndex[Node]]);
 }
 
 APInt SatBackend::valueOf(ArrayRef<AigLit> B) {
@@ -1091,12 +1123,8 @@ bool SatBackend::restIsNamed() const {
 bool SatBackend::refineComparisons() {
   if (Comparisons.empty())
     return false;
-  // Every bit the values below read, made before the simulation.
-  for (const Comparison &C : Comparisons) {
-    blastTerms(C.A);
-    blastTerms(C.B);
-  }
-  simulate();
+  // Every term compared was blasted before the solve, so the values below
+  // are those of the model, and every index where they differ is named.
   // The index bits of every read and write, by their value in the model.
   std::map<std::pair<unsigned, APInt>, Bits,
            bool (*)(const std::pair<unsigned, APInt> &,
@@ -1119,8 +1147,7 @@ bool SatBackend::refineComparisons() {
     Comparison C = Comparisons[I];
     if (!(Aig::valueOf(C.Equal, Simulated) & 1))
       continue;
-    ArrayValue A = arrayValue(C.A, C.IndexWidth);
-    ArrayValue B = arrayValue(C.B, C.IndexWidth);
+    const ArrayValue &A = termValue(C.A), &B = termValue(C.B);
     if (A == B)
       continue;
     Refined = true;
@@ -1142,40 +1169,188 @@ bool SatBackend::refineComparisons() {
   return Refined;
 }
 
-ArrayValue SatBackend::arrayValue(unsigned Term, unsigned IndexWidth) {
+// The values of a run are read from the model without making a node: a read
+// made now would be fresh bits that the solver never saw, 0 in the
+// simulation, where an earlier read of the same cell may hold another value.
+// A word whose bits were made before the model takes their simulated value;
+// any other is computed from its operands as the evaluator would, a fresh
+// word being 0 and a read or an equality of arrays being computed on the
+// values of the terms; a term is computed from the values of its words, a
+// base holding what its reads before the model found.
+bool SatBackend::blastedAtModel(unsigned Index) const {
+  return Index < BitsStart.size() && BitsStart[Index] != NotBlasted &&
+         BitsStart[Index] < PoolAtModel;
+}
+
+APInt SatBackend::wordValue(WordRef W) {
+  unsigned Index = WordGraph::getIndex(W);
+  evaluate(/*IsTerm=*/false, Index);
+  APInt Value = *WordValues[Index];
+  if (WordGraph::isNegated(W))
+    Value.flipAllBits();
+  return Value;
+}
+
+const ArrayValue &SatBackend::termValue(unsigned Term) {
+  evaluate(/*IsTerm=*/true, Term);
+  return TermValues.at(Term);
+}
+
+void SatBackend::evaluate(bool IsTerm, unsigned Root) {
+  simulate();
+  WordValues.resize(Words.getNumWords());
+  EvalStack.push_back({IsTerm, Root});
+  while (!EvalStack.empty()) {
+    // An item that is not done pushed what it waits for.
+    auto [ItemIsTerm, Item] = EvalStack.back();
+    if (ItemIsTerm ? evaluateTerm(Item) : evaluateWord(Item))
+      EvalStack.pop_back();
+  }
+}
+
+bool SatBackend::evaluateWord(unsigned Index) {
+  std::optional<APInt> &Slot = WordValues[Index];
+  if (Slot)
+    return true;
+  WordRef Ref = WordRef(Index) << 1;
+  size_t Pending = EvalStack.size();
+  auto Need = [&](WordRef W) -> const APInt * {
+    const std::optional<APInt> &V = WordValues[WordGraph::getIndex(W)];
+    if (!V)
+      EvalStack.push_back({false, WordGraph::getIndex(W)});
+    return V ? &*V : nullptr;
+  };
+  auto NeedTerm = [&](unsigned Term) -> const ArrayValue * {
+    auto It = TermValues.find(Term);
+    if (It == TermValues.end()) {
+      EvalStack.push_back({true, Term});
+      return nullptr;
+    }
+    return &It->second;
+  };
+  if (blastedAtModel(Index)) {
+    ArrayRef<AigLit> Pool(BitPool);
+    Slot = valueOf(Pool.slice(BitsStart[Index], Words.getWidth(Ref)));
+    return true;
+  }
+  if (Words.isConstant(Ref)) {
+    Slot = Words.getValue(Ref);
+    return true;
+  }
+  if (const Node *Operator = Words.getOperator(Index)) {
+    SmallVector<APInt, 3> Args;
+    for (WordRef A : Words.getArgs(Index))
+      if (const APInt *V = Need(A))
+        Args.push_back(WordGraph::isNegated(A) ? ~*V : *V);
+    if (EvalStack.size() != Pending)
+      return false;
+    Slot = evaluateOperator(*Operator, Args);
+    return true;
+  }
+  auto Query = ArrayQueries.find(Index);
+  if (Query == ArrayQueries.end()) {
+    // Free: no query reached it.
+    Slot = APInt::getZero(Words.getWidth(Ref));
+    return true;
+  }
+  const ArrayQuery &Q = Query->second;
+  if (Q.IsRead) {
+    const ArrayValue *Array = NeedTerm(Q.A);
+    const APInt *At = Need(Q.Index);
+    if (!Array || !At)
+      return false;
+    APInt I = WordGraph::isNegated(Q.Index) ? ~*At : *At;
+    Slot = Array->read(I);
+    return true;
+  }
+  const ArrayValue *A = NeedTerm(Q.A), *B = NeedTerm(Q.B);
+  if (!A || !B)
+    return false;
+  Slot = APInt(1, (*A == *B) != Q.Negated);
+  return true;
+}
+
+bool SatBackend::evaluateTerm(unsigned Root) {
+  if (TermValues.count(Root))
+    return true;
+  auto Value = [&](WordRef W) -> std::optional<APInt> {
+    const std::optional<APInt> &V = WordValues[WordGraph::getIndex(W)];
+    if (!V) {
+      EvalStack.push_back({false, WordGraph::getIndex(W)});
+      return std::nullopt;
+    }
+    return WordGraph::isNegated(W) ? ~*V : *V;
+  };
+  // The writes from the root down the arms that the conditions choose, to a
+  // term whose value is known or needs no other.
+  SmallVector<unsigned, 16> Writes;
+  unsigned Term = Root;
+  while (!TermValues.count(Term)) {
+    const ArrayTerm &T = Terms[Term];
+    if (T.Kind == ArrayTerm::Write) {
+      Writes.push_back(Term);
+      Term = T.Left;
+      continue;
+    }
+    if (T.Kind == ArrayTerm::Ite) {
+      std::optional<APInt> C = Value(T.ConditionWord);
+      if (!C)
+        return false;
+      Term = C->isOne() ? T.Left : T.Right;
+      continue;
+    }
+    if (T.Kind == ArrayTerm::Constant) {
+      std::optional<APInt> Element = Value(T.ElementWord);
+      if (!Element)
+        return false;
+      TermValues.try_emplace(Term, T.IndexWidth, std::move(*Element));
+      break;
+    }
+    TermValues.try_emplace(Term, baseValue(Term));
+  }
+  size_t Pending = EvalStack.size();
+  SmallVector<std::pair<APInt, APInt>, 16> Cells;
+  for (unsigned W : reverse(Writes)) {
+    std::optional<APInt> Index = Value(Terms[W].IndexWord);
+    std::optional<APInt> Element = Value(Terms[W].ElementWord);
+    if (Index && Element)
+      Cells.emplace_back(std::move(*Index), std::move(*Element));
+  }
+  if (EvalStack.size() != Pending)
+    return false;
+  ArrayValue Result = TermValues.at(Term);
+  for (auto &[Index, Element] : Cells)
+    Result.write(Index, std::move(Element));
+  TermValues.try_emplace(Root, std::move(Result));
+  return true;
+}
+
+ArrayValue SatBackend::baseValue(unsigned Term) {
   const ArrayTerm &T = Terms[Term];
-  assert(T.Blasted && "the terms are blasted before the simulation");
-  switch (T.Kind) {
-  case ArrayTerm::Base: {
-    // The cells read; the others hold the rest's element, or 0 when no
-    // equality asked for it.
-    ArrayValue Value(IndexWidth, T.Rest.empty() ? APInt::getZero(T.ElementWidth)
-                                                : valueOf(T.Rest));
-    for (const auto &[Index, Element] : T.Reads)
+  auto Made = [&](const Bits &B) {
+    return !B.empty() && Aig::getVar(B[0]) < NodesAtModel;
+  };
+  ArrayValue Value(T.IndexWidth, Made(T.Rest)
+                                     ? valueOf(T.Rest)
+                                     : APInt::getZero(T.ElementWidth));
+  for (const auto &[Index, Element] : T.Reads)
+    if (Made(Element))
       Value.write(valueOf(Index), valueOf(Element));
-    return Value;
+  return Value;
+}
+
+void SatBackend::blastComparedTerms() {
+  // Blasting may add equalities of arrays.
+  for (unsigned I = 0; I != Comparisons.size(); ++I) {
+    unsigned A = Comparisons[I].A, B = Comparisons[I].B;
+    blastTerms(A);
+    blastTerms(B);
   }
-  case ArrayTerm::Constant:
-    return ArrayValue(IndexWidth, valueOf(T.Element));
-  case ArrayTerm::Write: {
-    ArrayValue Value = arrayValue(T.Left, IndexWidth);
-    Value.write(valueOf(T.Index), valueOf(T.Element));
-    return Value;
-  }
-  case ArrayTerm::Ite:
-    return arrayValue(Aig::valueOf(T.Condition, Simulated) & 1 ? T.Left
-                                                               : T.Right,
-                      IndexWidth);
-  }
-  llvm_unreachable("not an array term");
 }
 
 Expected<ArrayValue> SatBackend::getArrayValue(unsigned FrameIndex,
                                                unsigned Node) {
-  unsigned Term = Frames[FrameIndex].Arrays[ArraySignal[Node]];
-  blastTerms(Term);
-  simulate();
-  return arrayValue(Term, M.Nodes[Node].IndexWidth);
+  return termValue(Frames[FrameIndex].Arrays[ArraySignal[Node]]);
 }
 
 bool SatBackend::refineReads() {

@@ -125,10 +125,9 @@ struct ArrayTerm {
   unsigned IndexWidth, ElementWidth;
 
   /// A term of the sort of array node \p N.
-  ArrayTerm(KindType Kind, const Node &N, unsigned Left = 0,
-            unsigned Right = 0)
-      : Kind(Kind), IndexWidth(N.IndexWidth), ElementWidth(N.Width),
-        Left(Left), Right(Right) {}
+  ArrayTerm(KindType Kind, const Node &N, unsigned Left = 0, unsigned Right = 0)
+      : Kind(Kind), IndexWidth(N.IndexWidth), ElementWidth(N.Width), Left(Left),
+        Right(Right) {}
 
   /// Write: the array written; Ite: the arrays chosen between.
   unsigned Left = 0, Right = 0;
@@ -1330,9 +1329,8 @@ ArrayValue SatBackend::baseValue(unsigned Term) {
   auto Made = [&](const Bits &B) {
     return !B.empty() && Aig::getVar(B[0]) < NodesAtModel;
   };
-  ArrayValue Value(T.IndexWidth, Made(T.Rest)
-                                     ? valueOf(T.Rest)
-                                     : APInt::getZero(T.ElementWidth));
+  ArrayValue Value(T.IndexWidth, Made(T.Rest) ? valueOf(T.Rest)
+                                              : APInt::getZero(T.ElementWidth));
   for (const auto &[Index, Element] : T.Reads)
     if (Made(Element))
       Value.write(valueOf(Index), valueOf(Element));

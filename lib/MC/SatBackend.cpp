@@ -16,7 +16,8 @@
 /// constant node is variable 1, false by a unit clause. Values after a
 /// solve come from simulating the graph on CaDiCaL's model, with the inputs
 /// that never reached it taken as 0, so every value read agrees with the
-/// circuit.
+/// circuit; a word that has no bits yet is computed from those at word
+/// level, making nothing new.
 ///
 /// Arrays are eliminated. An array at a frame is a term: a free base (an
 /// array input, or an array state with no value to start from), a constant
@@ -26,13 +27,14 @@
 /// bits. Reads of one base at equal indices are equal: each solve that
 /// finds a run where two are not adds the implication for that pair and
 /// solves again, which beats adding one per pair of reads as they are made
-/// on the designs with memories measured. An equality of arrays with
-/// narrow indices compares every cell. With wide ones it is a literal of
+/// on the designs with memories measured. An equality of small arrays
+/// (few cells of few bits) compares every cell. Any other is a literal of
 /// its own: where false, the arrays differ at a free index; where a model
 /// has it true but the arrays it gives apart, the arrays are made equal at
 /// an index of a read or write where they differ, or, when they differ
-/// only at the cells no read or write names, in the element those cells
-/// hold (a base gets bits for it), and the solve is repeated.
+/// only at the cells no read or write names, at one such cell when the
+/// indices are narrow, else in the element those cells hold (a base gets
+/// bits for it), and the solve is repeated.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -115,8 +117,18 @@ cl::opt<bool> LazyReads("sat-array-lazy", cl::Hidden, cl::init(true),
                                  "as the reads are made (default on)"));
 cl::opt<unsigned> MaxExpandedIndexWidth(
     "sat-array-expand-width", cl::Hidden, cl::init(8),
-    cl::desc("Widest index of an equality of arrays that compares every "
+    cl::desc("Widest index of an equality of arrays that may compare every "
              "cell rather than the cells a model finds apart (default 8)"));
+cl::opt<uint64_t> MaxExpandedBits(
+    "sat-array-expand-bits", cl::Hidden, cl::init(256),
+    cl::desc("Largest number of cells times element bits of an equality of "
+             "arrays that compares every cell (default 256)"));
+cl::opt<unsigned> MaxCellIndexWidth(
+    "sat-array-cell-width", cl::Hidden, cl::init(8),
+    cl::desc("Widest index of an equality of arrays compared on demand "
+             "that is made to hold at a cell where a model finds the arrays "
+             "apart, named or not, rather than through the element of the "
+             "cells that no read or write names (default 8)"));
 
 /// An array at one frame, as the writes and choices over the arrays it
 /// starts from.
@@ -226,7 +238,7 @@ private:
   std::map<std::pair<unsigned, Bits>, Bits> ReadCache;
   /// Facts that hold on every run, not yet given to the solver.
   std::vector<AigLit> Lemmas;
-  /// The equalities of arrays with wide indices: the literal that stands
+  /// The equalities of arrays compared on demand: the literal that stands
   /// for each and the two terms compared.
   struct Comparison {
     AigLit Equal;
@@ -234,9 +246,8 @@ private:
   };
   std::vector<Comparison> Comparisons;
   /// The index widths whose cells that no read or write names were made
-  /// equal by a lemma; and the free indices of the equalities.
+  /// equal by a lemma.
   std::set<unsigned> RestWidths;
-  std::vector<Bits> Witnesses;
 
   /// The fresh words that stand for reads and equalities of arrays, by word
   /// index: what to blast when a query reaches them.
@@ -314,12 +325,13 @@ private:
   /// The element of term \p Term at an index that no read or write names.
   Bits restOf(unsigned Term);
   /// Whether the lemmas on the cells that no read or write names may be
-  /// wrong: they hold when some index of their width is named by none of
-  /// the reads, writes and free indices of the equalities, which is sure
-  /// only when there are fewer of those than indices.
+  /// wrong. They hold on every run where some index of their width is
+  /// written by none of the writes: the rest of each base may then be its
+  /// element there, where every term holds its rest. That is sure only
+  /// when there are fewer writes with indices of their own than indices.
   bool restIsNamed() const;
   /// Adds the lemmas that the last model breaks for the equalities of
-  /// arrays with wide indices; returns whether there was one.
+  /// arrays compared on demand; returns whether there was one.
   bool refineComparisons();
   /// Whether the bits of word \p Index were made before the last model.
   bool blastedAtModel(unsigned Index) const;
@@ -721,7 +733,8 @@ void SatBackend::blastArrayNode(unsigned Index) {
 AigLit SatBackend::equalArrays(unsigned IndexWidth, unsigned A, unsigned B) {
   if (A == B)
     return Aig::True;
-  if (IndexWidth > MaxExpandedIndexWidth) {
+  if (IndexWidth > MaxExpandedIndexWidth ||
+      (uint64_t(1) << IndexWidth) * Terms[A].ElementWidth > MaxExpandedBits) {
     // A literal of its own: where it is false, the arrays differ at a free
     // index; where it is true, refineComparisons makes them agree wherever
     // a model finds them apart.
@@ -732,9 +745,10 @@ AigLit SatBackend::equalArrays(unsigned IndexWidth, unsigned A, unsigned B) {
     Lemmas.push_back(G.makeOr(
         Equal, Aig::negate(equalBits(read(A, Witness), read(B, Witness)))));
     Comparisons.push_back({Equal, A, B, IndexWidth});
-    Witnesses.push_back(std::move(Witness));
     return Equal;
   }
+  // Few cells of few bits: comparing every cell costs less than the solves
+  // that refine a literal.
   Bits Same;
   for (uint64_t I = 0, E = uint64_t(1) << IndexWidth; I != E; ++I) {
     Bits Index = BitBlaster::constant(APInt(IndexWidth, I));
@@ -1102,15 +1116,12 @@ bool SatBackend::restIsNamed() const {
   for (unsigned Width : RestWidths) {
     if (Width >= 32)
       continue;
-    std::set<Bits> Indices(Witnesses.begin(), Witnesses.end());
-    // A write whose bits were never made is on no path that a read or an
-    // equality walked, so no query reaches its index.
-    for (const ArrayTerm &T : Terms) {
+    // Every write of a compared term was blasted before the solve; one
+    // whose bits were never made is on no compared term.
+    std::set<Bits> Indices;
+    for (const ArrayTerm &T : Terms)
       if (T.Kind == ArrayTerm::Write && T.Blasted)
         Indices.insert(T.Index);
-      for (const auto &Read : T.Reads)
-        Indices.insert(Read.first);
-    }
     uint64_t Named =
         count_if(Indices, [&](const Bits &B) { return B.size() == Width; });
     if (Named >= (uint64_t(1) << Width))
@@ -1155,13 +1166,23 @@ bool SatBackend::refineComparisons() {
       for (const auto &Cell : V->getCells())
         if (!Apart && A.read(Cell.first) != B.read(Cell.first))
           Apart = Cell.first;
+    // With narrow indices, a cell that no read or write names where the
+    // arrays differ: a read at that constant index makes it named.
+    if (!Apart && C.IndexWidth <= MaxCellIndexWidth)
+      for (uint64_t Cell = 0, E = uint64_t(1) << C.IndexWidth;
+           !Apart && Cell != E; ++Cell)
+        if (A.read(APInt(C.IndexWidth, Cell)) !=
+            B.read(APInt(C.IndexWidth, Cell)))
+          Apart = APInt(C.IndexWidth, Cell);
     if (!Apart) {
       RestWidths.insert(C.IndexWidth);
       Lemmas.push_back(
           G.makeOr(Aig::negate(C.Equal), equalBits(restOf(C.A), restOf(C.B))));
       continue;
     }
-    const Bits &Index = Named.at({C.IndexWidth, *Apart});
+    auto Found = Named.find({C.IndexWidth, *Apart});
+    Bits Index =
+        Found != Named.end() ? Found->second : BitBlaster::constant(*Apart);
     Lemmas.push_back(G.makeOr(Aig::negate(C.Equal),
                               equalBits(read(C.A, Index), read(C.B, Index))));
   }

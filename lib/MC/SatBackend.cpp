@@ -16,7 +16,8 @@
 /// constant node is variable 1, false by a unit clause. Values after a
 /// solve come from simulating the graph on CaDiCaL's model, with the inputs
 /// that never reached it taken as 0, so every value read agrees with the
-/// circuit.
+/// circuit; a word that has no bits yet is computed from those at word
+/// level, making nothing new.
 ///
 /// Arrays are eliminated. An array at a frame is a term: a free base (an
 /// array input, or an array state with no value to start from), a constant
@@ -26,13 +27,14 @@
 /// bits. Reads of one base at equal indices are equal: each solve that
 /// finds a run where two are not adds the implication for that pair and
 /// solves again, which beats adding one per pair of reads as they are made
-/// on the designs with memories measured. An equality of arrays with
-/// narrow indices compares every cell. With wide ones it is a literal of
+/// on the designs with memories measured. An equality of small arrays
+/// (few cells of few bits) compares every cell. Any other is a literal of
 /// its own: where false, the arrays differ at a free index; where a model
 /// has it true but the arrays it gives apart, the arrays are made equal at
 /// an index of a read or write where they differ, or, when they differ
-/// only at the cells no read or write names, in the element those cells
-/// hold (a base gets bits for it), and the solve is repeated.
+/// only at the cells no read or write names, at one such cell when the
+/// indices are narrow, else in the element those cells hold (a base gets
+/// bits for it), and the solve is repeated.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -122,23 +124,35 @@ cl::opt<bool> LazyReads("sat-array-lazy", cl::Hidden, cl::init(true),
                                  "as the reads are made (default on)"));
 cl::opt<unsigned> MaxExpandedIndexWidth(
     "sat-array-expand-width", cl::Hidden, cl::init(8),
-    cl::desc("Widest index of an equality of arrays that compares every "
+    cl::desc("Widest index of an equality of arrays that may compare every "
              "cell rather than the cells a model finds apart (default 8)"));
+cl::opt<uint64_t> MaxExpandedBits(
+    "sat-array-expand-bits", cl::Hidden, cl::init(256),
+    cl::desc("Largest number of cells times element bits of an equality of "
+             "arrays that compares every cell (default 256)"));
+cl::opt<unsigned> MaxCellIndexWidth(
+    "sat-array-cell-width", cl::Hidden, cl::init(8),
+    cl::desc("Widest index of an equality of arrays compared on demand "
+             "that is made to hold at a cell where a model finds the arrays "
+             "apart, named or not, rather than through the element of the "
+             "cells that no read or write names (default 8)"));
 
 /// An array at one frame, as the writes and choices over the arrays it
 /// starts from.
 struct ArrayTerm {
   enum KindType { Base, Constant, Write, Ite } Kind;
-  unsigned ElementWidth;
+  unsigned IndexWidth, ElementWidth;
 
-  ArrayTerm(KindType Kind, unsigned ElementWidth, unsigned Left = 0,
-            unsigned Right = 0)
-      : Kind(Kind), ElementWidth(ElementWidth), Left(Left), Right(Right) {}
+  /// A term of the sort of array node \p N.
+  ArrayTerm(KindType Kind, const Node &N, unsigned Left = 0, unsigned Right = 0)
+      : Kind(Kind), IndexWidth(N.IndexWidth), ElementWidth(N.Width), Left(Left),
+        Right(Right) {}
 
   /// Write: the array written; Ite: the arrays chosen between.
   unsigned Left = 0, Right = 0;
-  /// Write: the words of the index and the element; Ite: the word of the
-  /// condition. Their bits are made when a read or a value needs them.
+  /// Write: the words of the index and the element; Constant: the word of
+  /// the element; Ite: the word of the condition. The bits of a write's or
+  /// an ite's words are made when a read needs them.
   WordRef IndexWord = 0, ElementWord = 0, ConditionWord = 0;
   bool Blasted = true;
   /// Ite: the condition, once blasted.
@@ -231,7 +245,7 @@ private:
   std::map<std::pair<unsigned, Bits>, Bits> ReadCache;
   /// Facts that hold on every run, not yet given to the solver.
   std::vector<AigLit> Lemmas;
-  /// The equalities of arrays with wide indices: the literal that stands
+  /// The equalities of arrays compared on demand: the literal that stands
   /// for each and the two terms compared.
   struct Comparison {
     AigLit Equal;
@@ -239,9 +253,8 @@ private:
   };
   std::vector<Comparison> Comparisons;
   /// The index widths whose cells that no read or write names were made
-  /// equal by a lemma; and the free indices of the equalities.
+  /// equal by a lemma.
   std::set<unsigned> RestWidths;
-  std::vector<Bits> Witnesses;
 
   /// The fresh words that stand for reads and equalities of arrays, by word
   /// index: what to blast when a query reaches them.
@@ -269,6 +282,15 @@ private:
   /// The graph simulated on the last model, word 0 of each entry.
   std::vector<uint64_t> Simulated;
   bool HaveSimulation = false;
+  /// The sizes of BitPool and of the graph when the last model was read:
+  /// what was made after it never reached the solver.
+  size_t PoolAtModel = 0;
+  unsigned NodesAtModel = 0;
+  /// The values of words and terms on the last model, once computed, and
+  /// the words (false) and terms (true) still to compute.
+  std::vector<std::optional<APInt>> WordValues;
+  std::map<unsigned, ArrayValue> TermValues;
+  std::vector<std::pair<bool, unsigned>> EvalStack;
 
   static Lit toLit(AigLit L) {
     Lit Var = Lit(Aig::getVar(L)) + 1;
@@ -310,15 +332,33 @@ private:
   /// The element of term \p Term at an index that no read or write names.
   Bits restOf(unsigned Term);
   /// Whether the lemmas on the cells that no read or write names may be
-  /// wrong: they hold when some index of their width is named by none of
-  /// the reads, writes and free indices of the equalities, which is sure
-  /// only when there are fewer of those than indices.
+  /// wrong. They hold on every run where some index of their width is
+  /// written by none of the writes: the rest of each base may then be its
+  /// element there, where every term holds its rest. That is sure only
+  /// when there are fewer writes with indices of their own than indices.
   bool restIsNamed() const;
   /// Adds the lemmas that the last model breaks for the equalities of
-  /// arrays with wide indices; returns whether there was one.
+  /// arrays compared on demand; returns whether there was one.
   bool refineComparisons();
-  /// Evaluates term \p Term, blasted, on the last model.
-  ArrayValue arrayValue(unsigned Term, unsigned IndexWidth);
+  /// Whether the bits of word \p Index were made before the last model.
+  bool blastedAtModel(unsigned Index) const;
+  /// The value of word \p W and of term \p Term in the run of the last
+  /// model, made of no new node: see evaluate.
+  APInt wordValue(WordRef W);
+  const ArrayValue &termValue(unsigned Term);
+  /// Computes the value on the last model of the word or term \p Root and
+  /// of all it depends on, without recursion.
+  void evaluate(bool IsTerm, unsigned Root);
+  /// Whether the value of word \p Index can be computed now; if not, its
+  /// operands still to compute are pushed on EvalStack.
+  bool evaluateWord(unsigned Index);
+  bool evaluateTerm(unsigned Term);
+  /// The value of base \p Term: the cells of the reads made before the
+  /// last model, the rest's element or 0 elsewhere.
+  ArrayValue baseValue(unsigned Term);
+  /// Makes the bits of every term that an equality of arrays compares, so
+  /// that the model gives them all.
+  void blastComparedTerms();
   /// With lazy reads: adds the lemmas that the last model breaks, two reads
   /// of a base at equal indices with different elements; returns whether
   /// there was one.
@@ -579,7 +619,7 @@ unsigned SatBackend::addTerm(ArrayTerm T) {
 }
 
 unsigned SatBackend::freshBase(unsigned Node) {
-  return addTerm(ArrayTerm(ArrayTerm::Base, M.Nodes[Node].Width));
+  return addTerm(ArrayTerm(ArrayTerm::Base, M.Nodes[Node]));
 }
 
 AigLit SatBackend::equalBits(ArrayRef<AigLit> A, ArrayRef<AigLit> B) {
@@ -666,7 +706,7 @@ void SatBackend::blastArrayNode(unsigned Index) {
     return;
   }
   case Op::Write: {
-    ArrayTerm T(ArrayTerm::Write, N.Width, Term(0));
+    ArrayTerm T(ArrayTerm::Write, N, Term(0));
     T.IndexWord = operandWord(N.Args[1]);
     T.ElementWord = operandWord(N.Args[2]);
     T.Blasted = false;
@@ -679,7 +719,7 @@ void SatBackend::blastArrayNode(unsigned Index) {
       CurrentArray[Index] = Term(Words.getValue(C).isOne() ? 1 : 2);
       return;
     }
-    ArrayTerm T(ArrayTerm::Ite, N.Width, Term(1), Term(2));
+    ArrayTerm T(ArrayTerm::Ite, N, Term(1), Term(2));
     T.ConditionWord = C;
     T.Blasted = false;
     CurrentArray[Index] = addTerm(std::move(T));
@@ -701,7 +741,8 @@ void SatBackend::blastArrayNode(unsigned Index) {
 AigLit SatBackend::equalArrays(unsigned IndexWidth, unsigned A, unsigned B) {
   if (A == B)
     return Aig::True;
-  if (IndexWidth > MaxExpandedIndexWidth) {
+  if (IndexWidth > MaxExpandedIndexWidth ||
+      (uint64_t(1) << IndexWidth) * Terms[A].ElementWidth > MaxExpandedBits) {
     // A literal of its own: where it is false, the arrays differ at a free
     // index; where it is true, refineComparisons makes them agree wherever
     // a model finds them apart.
@@ -712,9 +753,10 @@ AigLit SatBackend::equalArrays(unsigned IndexWidth, unsigned A, unsigned B) {
     Lemmas.push_back(G.makeOr(
         Equal, Aig::negate(equalBits(read(A, Witness), read(B, Witness)))));
     Comparisons.push_back({Equal, A, B, IndexWidth});
-    Witnesses.push_back(std::move(Witness));
     return Equal;
   }
+  // Few cells of few bits: comparing every cell costs less than the solves
+  // that refine a literal.
   Bits Same;
   for (uint64_t I = 0, E = uint64_t(1) << IndexWidth; I != E; ++I) {
     Bits Index = BitBlaster::constant(APInt(IndexWidth, I));
@@ -726,8 +768,9 @@ AigLit SatBackend::equalArrays(unsigned IndexWidth, unsigned A, unsigned B) {
 unsigned SatBackend::initTerm(const StateInfo &S) {
   if (M.Nodes[S.Init->Node].isArray())
     return CurrentArray[S.Init->Node];
-  ArrayTerm T(ArrayTerm::Constant, M.Nodes[S.Node].Width);
-  T.Element = bitsOf(operandWord(*S.Init));
+  ArrayTerm T(ArrayTerm::Constant, M.Nodes[S.Node]);
+  T.ElementWord = operandWord(*S.Init);
+  T.Element = bitsOf(T.ElementWord);
   return addTerm(std::move(T));
 }
 
@@ -981,6 +1024,10 @@ Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
   }
   while (true) {
     HaveSimulation = false;
+    WordValues.clear();
+    TermValues.clear();
+    blastComparedTerms();
+    addLemmas();
     SmallVector<int, 4> Assumed;
     for (Lit L : Assumptions)
       Assumed.push_back(encode(toAig(L)));
@@ -993,6 +1040,8 @@ Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
              << Solver.irredundant() << "\n";
     switch (Solver.solve()) {
     case 10: {
+      // Read the model before anything is made on it.
+      simulate();
       bool Refined = LazyReads && refineReads();
       Refined |= refineComparisons();
       if (Refined) {
@@ -1026,6 +1075,8 @@ void SatBackend::simulate() {
       Simulated[Var] = 1;
   G.simulate(Simulated);
   HaveSimulation = true;
+  PoolAtModel = BitPool.size();
+  NodesAtModel = G.getNumNodes();
 }
 
 Expected<bool> SatBackend::getValue(Lit L) {
@@ -1034,13 +1085,7 @@ Expected<bool> SatBackend::getValue(Lit L) {
 }
 
 Expected<APInt> SatBackend::getValue(unsigned FrameIndex, unsigned Node) {
-  Bits B = bitsOf(Frames[FrameIndex].Signals[SignalIndex[Node]]);
-  simulate();
-  APInt Value(B.size(), 0);
-  for (unsigned I = 0, E = B.size(); I != E; ++I)
-    if (Aig::valueOf(B[I], Simulated) & 1)
-      Value.setBit(I);
-  return Value;
+  return wordValue(Frames[FrameIndex].Signals[SignalIndex[Node]]);
 }
 
 APInt SatBackend::valueOf(ArrayRef<AigLit> B) {
@@ -1083,15 +1128,12 @@ bool SatBackend::restIsNamed() const {
   for (unsigned Width : RestWidths) {
     if (Width >= 32)
       continue;
-    std::set<Bits> Indices(Witnesses.begin(), Witnesses.end());
-    // A write whose bits were never made is on no path that a read or an
-    // equality walked, so no query reaches its index.
-    for (const ArrayTerm &T : Terms) {
+    // Every write of a compared term was blasted before the solve; one
+    // whose bits were never made is on no compared term.
+    std::set<Bits> Indices;
+    for (const ArrayTerm &T : Terms)
       if (T.Kind == ArrayTerm::Write && T.Blasted)
         Indices.insert(T.Index);
-      for (const auto &Read : T.Reads)
-        Indices.insert(Read.first);
-    }
     uint64_t Named =
         count_if(Indices, [&](const Bits &B) { return B.size() == Width; });
     if (Named >= (uint64_t(1) << Width))
@@ -1103,12 +1145,8 @@ bool SatBackend::restIsNamed() const {
 bool SatBackend::refineComparisons() {
   if (Comparisons.empty())
     return false;
-  // Every bit the values below read, made before the simulation.
-  for (const Comparison &C : Comparisons) {
-    blastTerms(C.A);
-    blastTerms(C.B);
-  }
-  simulate();
+  // Every term compared was blasted before the solve, so the values below
+  // are those of the model, and every index where they differ is named.
   // The index bits of every read and write, by their value in the model.
   std::map<std::pair<unsigned, APInt>, Bits,
            bool (*)(const std::pair<unsigned, APInt> &,
@@ -1131,8 +1169,7 @@ bool SatBackend::refineComparisons() {
     Comparison C = Comparisons[I];
     if (!(Aig::valueOf(C.Equal, Simulated) & 1))
       continue;
-    ArrayValue A = arrayValue(C.A, C.IndexWidth);
-    ArrayValue B = arrayValue(C.B, C.IndexWidth);
+    const ArrayValue &A = termValue(C.A), &B = termValue(C.B);
     if (A == B)
       continue;
     Refined = true;
@@ -1141,53 +1178,210 @@ bool SatBackend::refineComparisons() {
       for (const auto &Cell : V->getCells())
         if (!Apart && A.read(Cell.first) != B.read(Cell.first))
           Apart = Cell.first;
+    // With narrow indices, a cell that no read or write names where the
+    // arrays differ: a read at that constant index makes it named.
+    if (!Apart && C.IndexWidth <= MaxCellIndexWidth)
+      for (uint64_t Cell = 0, E = uint64_t(1) << C.IndexWidth;
+           !Apart && Cell != E; ++Cell)
+        if (A.read(APInt(C.IndexWidth, Cell)) !=
+            B.read(APInt(C.IndexWidth, Cell)))
+          Apart = APInt(C.IndexWidth, Cell);
     if (!Apart) {
       RestWidths.insert(C.IndexWidth);
       Lemmas.push_back(
           G.makeOr(Aig::negate(C.Equal), equalBits(restOf(C.A), restOf(C.B))));
       continue;
     }
-    const Bits &Index = Named.at({C.IndexWidth, *Apart});
+    auto Found = Named.find({C.IndexWidth, *Apart});
+    Bits Index =
+        Found != Named.end() ? Found->second : BitBlaster::constant(*Apart);
     Lemmas.push_back(G.makeOr(Aig::negate(C.Equal),
                               equalBits(read(C.A, Index), read(C.B, Index))));
   }
   return Refined;
 }
 
-ArrayValue SatBackend::arrayValue(unsigned Term, unsigned IndexWidth) {
+// The values of a run are read from the model without making a node: a read
+// made now would be fresh bits that the solver never saw, 0 in the
+// simulation, where an earlier read of the same cell may hold another value.
+// A word whose bits were made before the model takes their simulated value;
+// any other is computed from its operands as the evaluator would, a fresh
+// word being 0 and a read or an equality of arrays being computed on the
+// values of the terms; a term is computed from the values of its words, a
+// base holding what its reads before the model found.
+bool SatBackend::blastedAtModel(unsigned Index) const {
+  return Index < BitsStart.size() && BitsStart[Index] != NotBlasted &&
+         BitsStart[Index] < PoolAtModel;
+}
+
+APInt SatBackend::wordValue(WordRef W) {
+  unsigned Index = WordGraph::getIndex(W);
+  evaluate(/*IsTerm=*/false, Index);
+  APInt Value = *WordValues[Index];
+  if (WordGraph::isNegated(W))
+    Value.flipAllBits();
+  return Value;
+}
+
+const ArrayValue &SatBackend::termValue(unsigned Term) {
+  evaluate(/*IsTerm=*/true, Term);
+  return TermValues.at(Term);
+}
+
+void SatBackend::evaluate(bool IsTerm, unsigned Root) {
+  simulate();
+  WordValues.resize(Words.getNumWords());
+  EvalStack.push_back({IsTerm, Root});
+  while (!EvalStack.empty()) {
+    // An item that is not done pushed what it waits for.
+    auto [ItemIsTerm, Item] = EvalStack.back();
+    if (ItemIsTerm ? evaluateTerm(Item) : evaluateWord(Item))
+      EvalStack.pop_back();
+  }
+}
+
+bool SatBackend::evaluateWord(unsigned Index) {
+  std::optional<APInt> &Slot = WordValues[Index];
+  if (Slot)
+    return true;
+  WordRef Ref = WordRef(Index) << 1;
+  size_t Pending = EvalStack.size();
+  auto Need = [&](WordRef W) -> const APInt * {
+    const std::optional<APInt> &V = WordValues[WordGraph::getIndex(W)];
+    if (!V)
+      EvalStack.push_back({false, WordGraph::getIndex(W)});
+    return V ? &*V : nullptr;
+  };
+  auto NeedTerm = [&](unsigned Term) -> const ArrayValue * {
+    auto It = TermValues.find(Term);
+    if (It == TermValues.end()) {
+      EvalStack.push_back({true, Term});
+      return nullptr;
+    }
+    return &It->second;
+  };
+  if (blastedAtModel(Index)) {
+    ArrayRef<AigLit> Pool(BitPool);
+    Slot = valueOf(Pool.slice(BitsStart[Index], Words.getWidth(Ref)));
+    return true;
+  }
+  if (Words.isConstant(Ref)) {
+    Slot = Words.getValue(Ref);
+    return true;
+  }
+  if (const Node *Operator = Words.getOperator(Index)) {
+    SmallVector<APInt, 3> Args;
+    for (WordRef A : Words.getArgs(Index))
+      if (const APInt *V = Need(A))
+        Args.push_back(WordGraph::isNegated(A) ? ~*V : *V);
+    if (EvalStack.size() != Pending)
+      return false;
+    Slot = evaluateOperator(*Operator, Args);
+    return true;
+  }
+  auto Query = ArrayQueries.find(Index);
+  if (Query == ArrayQueries.end()) {
+    // Free: no query reached it.
+    Slot = APInt::getZero(Words.getWidth(Ref));
+    return true;
+  }
+  const ArrayQuery &Q = Query->second;
+  if (Q.IsRead) {
+    const ArrayValue *Array = NeedTerm(Q.A);
+    const APInt *At = Need(Q.Index);
+    if (!Array || !At)
+      return false;
+    APInt I = WordGraph::isNegated(Q.Index) ? ~*At : *At;
+    Slot = Array->read(I);
+    return true;
+  }
+  const ArrayValue *A = NeedTerm(Q.A), *B = NeedTerm(Q.B);
+  if (!A || !B)
+    return false;
+  Slot = APInt(1, (*A == *B) != Q.Negated);
+  return true;
+}
+
+bool SatBackend::evaluateTerm(unsigned Root) {
+  if (TermValues.count(Root))
+    return true;
+  auto Value = [&](WordRef W) -> std::optional<APInt> {
+    const std::optional<APInt> &V = WordValues[WordGraph::getIndex(W)];
+    if (!V) {
+      EvalStack.push_back({false, WordGraph::getIndex(W)});
+      return std::nullopt;
+    }
+    return WordGraph::isNegated(W) ? ~*V : *V;
+  };
+  // The writes from the root down the arms that the conditions choose, to a
+  // term whose value is known or needs no other.
+  SmallVector<unsigned, 16> Writes;
+  unsigned Term = Root;
+  while (!TermValues.count(Term)) {
+    const ArrayTerm &T = Terms[Term];
+    if (T.Kind == ArrayTerm::Write) {
+      Writes.push_back(Term);
+      Term = T.Left;
+      continue;
+    }
+    if (T.Kind == ArrayTerm::Ite) {
+      std::optional<APInt> C = Value(T.ConditionWord);
+      if (!C)
+        return false;
+      Term = C->isOne() ? T.Left : T.Right;
+      continue;
+    }
+    if (T.Kind == ArrayTerm::Constant) {
+      std::optional<APInt> Element = Value(T.ElementWord);
+      if (!Element)
+        return false;
+      TermValues.try_emplace(Term, T.IndexWidth, std::move(*Element));
+      break;
+    }
+    TermValues.try_emplace(Term, baseValue(Term));
+  }
+  size_t Pending = EvalStack.size();
+  SmallVector<std::pair<APInt, APInt>, 16> Cells;
+  for (unsigned W : reverse(Writes)) {
+    std::optional<APInt> Index = Value(Terms[W].IndexWord);
+    std::optional<APInt> Element = Value(Terms[W].ElementWord);
+    if (Index && Element)
+      Cells.emplace_back(std::move(*Index), std::move(*Element));
+  }
+  if (EvalStack.size() != Pending)
+    return false;
+  ArrayValue Result = TermValues.at(Term);
+  for (auto &[Index, Element] : Cells)
+    Result.write(Index, std::move(Element));
+  TermValues.try_emplace(Root, std::move(Result));
+  return true;
+}
+
+ArrayValue SatBackend::baseValue(unsigned Term) {
   const ArrayTerm &T = Terms[Term];
-  assert(T.Blasted && "the terms are blasted before the simulation");
-  switch (T.Kind) {
-  case ArrayTerm::Base: {
-    // The cells read; the others hold the rest's element, or 0 when no
-    // equality asked for it.
-    ArrayValue Value(IndexWidth, T.Rest.empty() ? APInt::getZero(T.ElementWidth)
-                                                : valueOf(T.Rest));
-    for (const auto &[Index, Element] : T.Reads)
+  auto Made = [&](const Bits &B) {
+    return !B.empty() && Aig::getVar(B[0]) < NodesAtModel;
+  };
+  ArrayValue Value(T.IndexWidth, Made(T.Rest) ? valueOf(T.Rest)
+                                              : APInt::getZero(T.ElementWidth));
+  for (const auto &[Index, Element] : T.Reads)
+    if (Made(Element))
       Value.write(valueOf(Index), valueOf(Element));
-    return Value;
+  return Value;
+}
+
+void SatBackend::blastComparedTerms() {
+  // Blasting may add equalities of arrays.
+  for (unsigned I = 0; I != Comparisons.size(); ++I) {
+    unsigned A = Comparisons[I].A, B = Comparisons[I].B;
+    blastTerms(A);
+    blastTerms(B);
   }
-  case ArrayTerm::Constant:
-    return ArrayValue(IndexWidth, valueOf(T.Element));
-  case ArrayTerm::Write: {
-    ArrayValue Value = arrayValue(T.Left, IndexWidth);
-    Value.write(valueOf(T.Index), valueOf(T.Element));
-    return Value;
-  }
-  case ArrayTerm::Ite:
-    return arrayValue(Aig::valueOf(T.Condition, Simulated) & 1 ? T.Left
-                                                               : T.Right,
-                      IndexWidth);
-  }
-  llvm_unreachable("not an array term");
 }
 
 Expected<ArrayValue> SatBackend::getArrayValue(unsigned FrameIndex,
                                                unsigned Node) {
-  unsigned Term = Frames[FrameIndex].Arrays[ArraySignal[Node]];
-  blastTerms(Term);
-  simulate();
-  return arrayValue(Term, M.Nodes[Node].IndexWidth);
+  return termValue(Frames[FrameIndex].Arrays[ArraySignal[Node]]);
 }
 
 bool SatBackend::refineReads() {

@@ -14,9 +14,9 @@
 ///
 //===----------------------------------------------------------------------===//
 
-#include "BitBlaster.h"
-#include "Aig.h"
-#include "Words.h"
+#include "Sat/BitBlaster.h"
+#include "Sat/Aig.h"
+#include "Sat/Words.h"
 #include "norvex/btor2/Eval.h"
 #include "norvex/btor2/Model.h"
 #include "norvex/mc/Backend.h"

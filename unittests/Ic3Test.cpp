@@ -9,7 +9,7 @@
 ///
 //===----------------------------------------------------------------------===//
 
-#include "BitModel.h"
+#include "Sat/BitModel.h"
 #include "norvex/btor2/Model.h"
 #include "norvex/mc/Backend.h"
 #include "norvex/mc/Engine.h"

@@ -7,7 +7,7 @@
 ///
 //===----------------------------------------------------------------------===//
 
-#include "Z3ArrayValue.h"
+#include "Z3/Z3ArrayValue.h"
 #include "gtest/gtest.h"
 #include <functional>
 #include <optional>

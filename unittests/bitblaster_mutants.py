@@ -5,7 +5,7 @@
 
 # file: {name: (what the fault is, text replaced, replacement)}
 MUTANTS = {
-    "lib/MC/BitBlaster.cpp": {
+    "lib/MC/Sat/BitBlaster.cpp": {
         "carry-from-operand": (
             "the full adder's carry takes a for a xor b",
             "Carry = G.makeOr(G.makeAnd(A, B), G.makeAnd(Carry, T));",
@@ -119,7 +119,7 @@ MUTANTS = {
             "ulte is ugt",
             "return One(Aig::negate(ult(B, A)));", "return One(ult(B, A));"),
     },
-    "lib/MC/Aig.cpp": {
+    "lib/MC/Sat/Aig.cpp": {
         "substitution-keeps-sign": (
             "the substitution rule drops a negation",
             "Result = makeAnd(A, negate(B0 == X ? B1 : B0));",
@@ -145,7 +145,7 @@ MUTANTS = {
             "a multiplexer is found without a complemented pair",
             "      if (XC == negate(YC)) {", "      if (XC != YC) {"),
     },
-    "lib/MC/SatBackend.cpp": {
+    "lib/MC/Sat/SatBackend.cpp": {
         "ite-clause-condition-sign": (
             "a multiplexer's clauses take the condition with the wrong sign",
             "{-Out, -CL, -TL, 0, -Out, CL, -EL, 0}",
@@ -164,7 +164,7 @@ MUTANTS = {
             'BTOR2_BINARY_OP(Sub, "sub", Binary, NoTraits)',
             'BTOR2_BINARY_OP(Sub, "sub", Binary, Commutative)'),
     },
-    "lib/MC/Words.cpp": {
+    "lib/MC/Sat/Words.cpp": {
         "xnor-of-same-is-zero": (
             "xnor of a word with itself is zero",
             "return Set(Same != Inverted ? zeros(W) : ones(W));",

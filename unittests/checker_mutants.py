@@ -5,7 +5,7 @@
 
 # file: {name: (what the fault is, text replaced, replacement)}
 MUTANTS = {
-    "lib/MC/Replay.cpp": {
+    "lib/MC/Outputs/Replay.cpp": {
         "replay-skips-constraints": (
             "the replay no longer checks constraints",
             "if (!operandValue(C, Values).isOne())",
@@ -31,7 +31,7 @@ MUTANTS = {
             "bool Free = !Step || !S.Next;",
             "bool Free = true;"),
     },
-    "lib/MC/KInduction.cpp": {
+    "lib/MC/Engines/KInduction.cpp": {
         "step-unknown-proves": (
             "k-induction counts a step the solver gave up on as proved",
             "if (*Holds != SolveResult::Unsat)",
@@ -61,7 +61,7 @@ MUTANTS = {
             "  case SolveResult::Sat:\n    return \"a run reaches step \"",
             "  case SolveResult::Sat:\n    return \"\";\n    return \"a run reaches step \""),
     },
-    "lib/MC/Bmc.cpp": {
+    "lib/MC/Engines/Bmc.cpp": {
         "bmc-first-bad": (
             "the search names the first bad property, not the one that holds",
             "    if (*Holds)\n      return I;",
@@ -76,7 +76,7 @@ MUTANTS = {
             "    if (*Constraints == -B->getTrue()) {",
             "    if (false) {"),
     },
-    "lib/MC/Printers.cpp": {
+    "lib/MC/Outputs/Printers.cpp": {
         "escape-no-del": (
             "DEL is written raw into the trace",
             "if (Byte < 0x20 || Byte == 0x7f)",
@@ -94,7 +94,7 @@ MUTANTS = {
             "    OS << (Value[Bit - 1] ? '1' : '0');\n}",
             "    OS << (Value[Value.getBitWidth() - Bit] ? '1' : '0');\n}"),
     },
-    "lib/MC/Vcd.cpp": {
+    "lib/MC/Outputs/Vcd.cpp": {
         "vcd-dot-raw": (
             "a dot in a name reaches the VCD raw",
             "C != '\\\\' && C != '.' &&",

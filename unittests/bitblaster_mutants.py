@@ -145,7 +145,7 @@ MUTANTS = {
             "a multiplexer is found without a complemented pair",
             "      if (XC == negate(YC)) {", "      if (XC != YC) {"),
     },
-    "lib/MC/Sat/SatBackend.cpp": {
+    "lib/MC/Sat/SatCnf.cpp": {
         "ite-clause-condition-sign": (
             "a multiplexer's clauses take the condition with the wrong sign",
             "{-Out, -CL, -TL, 0, -Out, CL, -EL, 0}",

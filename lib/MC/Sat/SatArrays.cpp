@@ -1,0 +1,377 @@
+//===- SatArrays.cpp - Arrays eliminated by the bit-level backend --------===//
+///
+/// \file
+/// An array at a frame is a term over the arrays it starts from; a read
+/// walks the writes that reach it down to a constant array or a base, where
+/// it is fresh bits. Reads of one base at equal indices, and equalities of
+/// arrays compared on demand, are made to agree by lemmas each time a model
+/// breaks them, and the solve is repeated (see SatBackend.cpp).
+///
+//===----------------------------------------------------------------------===//
+
+#include "SatBackend.h"
+#include "llvm/ADT/STLExtras.h"
+#include "llvm/Support/CommandLine.h"
+#include <cassert>
+
+using namespace llvm;
+using namespace norvex::btor2;
+using namespace norvex::mc;
+using namespace norvex::mc::sat;
+
+cl::opt<bool> norvex::mc::sat::LazyReads(
+    "sat-array-lazy", cl::Hidden, cl::init(true),
+    cl::desc("Make reads of an array at equal indices "
+             "equal once a model breaks it, rather than "
+             "as the reads are made (default on)"));
+cl::opt<unsigned> MaxExpandedIndexWidth(
+    "sat-array-expand-width", cl::Hidden, cl::init(8),
+    cl::desc("Widest index of an equality of arrays that may compare every "
+             "cell rather than the cells a model finds apart (default 8)"));
+cl::opt<uint64_t> MaxExpandedBits(
+    "sat-array-expand-bits", cl::Hidden, cl::init(256),
+    cl::desc("Largest number of cells times element bits of an equality of "
+             "arrays that compares every cell (default 256)"));
+cl::opt<unsigned> MaxCellIndexWidth(
+    "sat-array-cell-width", cl::Hidden, cl::init(8),
+    cl::desc("Widest index of an equality of arrays compared on demand "
+             "that is made to hold at a cell where a model finds the arrays "
+             "apart, named or not, rather than through the element of the "
+             "cells that no read or write names (default 8)"));
+
+WordRef SatBackend::queryWord(unsigned Width, ArrayQuery Q) {
+  WordRef W = Words.makeFresh(Width);
+  ArrayQueries[WordGraph::getIndex(W)] = Q;
+  return W;
+}
+
+Bits SatBackend::blastQuery(const ArrayQuery &Q) {
+  if (Q.IsRead)
+    return read(Q.A, bitsOf(Q.Index));
+  AigLit Same = equalArrays(Q.IndexWidth, Q.A, Q.B);
+  return Bits{Q.Negated ? Aig::negate(Same) : Same};
+}
+
+void SatBackend::blastTerm(unsigned Term) {
+  if (Terms[Term].Blasted)
+    return;
+  // Blasting may read other terms, but never adds one.
+  if (Terms[Term].Kind == ArrayTerm::Write) {
+    Bits Index = bitsOf(Terms[Term].IndexWord);
+    Bits Element = bitsOf(Terms[Term].ElementWord);
+    Terms[Term].Index = std::move(Index);
+    Terms[Term].Element = std::move(Element);
+  } else {
+    AigLit C = bitsOf(Terms[Term].ConditionWord)[0];
+    Terms[Term].Condition = C;
+  }
+  Terms[Term].Blasted = true;
+}
+
+void SatBackend::blastTerms(unsigned Root) {
+  SmallVector<unsigned, 16> Stack{Root};
+  while (!Stack.empty()) {
+    unsigned Term = Stack.pop_back_val();
+    blastTerm(Term);
+    const ArrayTerm &T = Terms[Term];
+    if (T.Kind == ArrayTerm::Write || T.Kind == ArrayTerm::Ite)
+      Stack.push_back(T.Left);
+    if (T.Kind == ArrayTerm::Ite)
+      Stack.push_back(T.Right);
+  }
+}
+
+unsigned SatBackend::addTerm(ArrayTerm T) {
+  Terms.push_back(std::move(T));
+  return Terms.size() - 1;
+}
+
+unsigned SatBackend::freshBase(unsigned Node) {
+  return addTerm(ArrayTerm(ArrayTerm::Base, M.Nodes[Node]));
+}
+
+AigLit SatBackend::equalBits(ArrayRef<AigLit> A, ArrayRef<AigLit> B) {
+  Bits Same;
+  for (unsigned I = 0, E = A.size(); I != E; ++I)
+    Same.push_back(G.makeXnor(A[I], B[I]));
+  return G.makeAndAll(Same);
+}
+
+Bits SatBackend::readBase(unsigned Term, const Bits &Index) {
+  for (const auto &[Other, Element] : Terms[Term].Reads)
+    if (Other == Index)
+      return Element;
+  Bits Element;
+  for (unsigned I = 0; I != Terms[Term].ElementWidth; ++I)
+    Element.push_back(G.makeInput());
+  if (!LazyReads)
+    for (const auto &[Other, OtherElement] : Terms[Term].Reads)
+      Lemmas.push_back(G.makeOr(Aig::negate(equalBits(Index, Other)),
+                                equalBits(Element, OtherElement)));
+  Terms[Term].Reads.emplace_back(Index, Element);
+  return Element;
+}
+
+Bits SatBackend::read(unsigned Term, const Bits &Index) {
+  auto Key = std::make_pair(Term, Index);
+  auto Cached = ReadCache.find(Key);
+  if (Cached != ReadCache.end())
+    return Cached->second;
+  // The writes from the outermost in, down to a term that is no write.
+  SmallVector<unsigned, 8> Writes;
+  unsigned Inner = Term;
+  while (Terms[Inner].Kind == ArrayTerm::Write &&
+         !ReadCache.count({Inner, Index})) {
+    blastTerm(Inner);
+    Writes.push_back(Inner);
+    Inner = Terms[Inner].Left;
+  }
+  Bits Value;
+  auto InnerCached = ReadCache.find({Inner, Index});
+  if (InnerCached != ReadCache.end()) {
+    Value = InnerCached->second;
+  } else {
+    const ArrayTerm &T = Terms[Inner];
+    switch (T.Kind) {
+    case ArrayTerm::Constant:
+      Value = T.Element;
+      break;
+    case ArrayTerm::Ite: {
+      blastTerm(Inner);
+      AigLit C = Terms[Inner].Condition;
+      unsigned Left = T.Left, Right = T.Right;
+      Bits Then = read(Left, Index), Else = read(Right, Index);
+      for (unsigned I = 0, E = Then.size(); I != E; ++I)
+        Value.push_back(G.makeIte(C, Then[I], Else[I]));
+      break;
+    }
+    case ArrayTerm::Base:
+      Value = readBase(Inner, Index);
+      break;
+    case ArrayTerm::Write:
+      llvm_unreachable("writes were walked");
+    }
+    ReadCache[{Inner, Index}] = Value;
+  }
+  for (unsigned W : reverse(Writes)) {
+    const ArrayTerm &T = Terms[W];
+    AigLit Hit = equalBits(T.Index, Index);
+    for (unsigned I = 0, E = Value.size(); I != E; ++I)
+      Value[I] = G.makeIte(Hit, T.Element[I], Value[I]);
+    ReadCache[{W, Index}] = Value;
+  }
+  return Value;
+}
+
+void SatBackend::blastArrayNode(unsigned Index) {
+  const Node &N = M.Nodes[Index];
+  auto Term = [&](unsigned I) { return CurrentArray[N.Args[I].Node]; };
+  switch (N.Kind) {
+  case Op::Read: {
+    ArrayQuery Q{/*IsRead=*/true, Term(0)};
+    Q.Index = operandWord(N.Args[1]);
+    Current[Index] = queryWord(N.Width, Q);
+    return;
+  }
+  case Op::Write: {
+    ArrayTerm T(ArrayTerm::Write, N, Term(0));
+    T.IndexWord = operandWord(N.Args[1]);
+    T.ElementWord = operandWord(N.Args[2]);
+    T.Blasted = false;
+    CurrentArray[Index] = addTerm(std::move(T));
+    return;
+  }
+  case Op::Ite: {
+    WordRef C = operandWord(N.Args[0]);
+    if (Words.isConstant(C)) {
+      CurrentArray[Index] = Term(Words.getValue(C).isOne() ? 1 : 2);
+      return;
+    }
+    ArrayTerm T(ArrayTerm::Ite, N, Term(1), Term(2));
+    T.ConditionWord = C;
+    T.Blasted = false;
+    CurrentArray[Index] = addTerm(std::move(T));
+    return;
+  }
+  case Op::Eq:
+  case Op::Neq: {
+    ArrayQuery Q{/*IsRead=*/false, Term(0), Term(1)};
+    Q.IndexWidth = M.Nodes[N.Args[0].Node].IndexWidth;
+    Q.Negated = N.Kind == Op::Neq;
+    Current[Index] = queryWord(1, Q);
+    return;
+  }
+  default:
+    llvm_unreachable("not an array operator");
+  }
+}
+
+AigLit SatBackend::equalArrays(unsigned IndexWidth, unsigned A, unsigned B) {
+  if (A == B)
+    return Aig::True;
+  if (IndexWidth > MaxExpandedIndexWidth ||
+      (uint64_t(1) << IndexWidth) * Terms[A].ElementWidth > MaxExpandedBits) {
+    // A literal of its own: where it is false, the arrays differ at a free
+    // index; where it is true, refineComparisons makes them agree wherever
+    // a model finds them apart.
+    AigLit Equal = G.makeInput();
+    Bits Witness;
+    for (unsigned I = 0; I != IndexWidth; ++I)
+      Witness.push_back(G.makeInput());
+    Lemmas.push_back(G.makeOr(
+        Equal, Aig::negate(equalBits(read(A, Witness), read(B, Witness)))));
+    Comparisons.push_back({Equal, A, B, IndexWidth});
+    return Equal;
+  }
+  // Few cells of few bits: comparing every cell costs less than the solves
+  // that refine a literal.
+  Bits Same;
+  for (uint64_t I = 0, E = uint64_t(1) << IndexWidth; I != E; ++I) {
+    Bits Index = BitBlaster::constant(APInt(IndexWidth, I));
+    Same.push_back(equalBits(read(A, Index), read(B, Index)));
+  }
+  return G.makeAndAll(Same);
+}
+
+unsigned SatBackend::initTerm(const StateInfo &S) {
+  if (M.Nodes[S.Init->Node].isArray())
+    return CurrentArray[S.Init->Node];
+  ArrayTerm T(ArrayTerm::Constant, M.Nodes[S.Node]);
+  T.ElementWord = operandWord(*S.Init);
+  T.Element = bitsOf(T.ElementWord);
+  return addTerm(std::move(T));
+}
+
+Bits SatBackend::restOf(unsigned Term) {
+  ArrayTerm &T = Terms[Term];
+  switch (T.Kind) {
+  case ArrayTerm::Base:
+    if (T.Rest.empty())
+      for (unsigned I = 0; I != T.ElementWidth; ++I)
+        T.Rest.push_back(G.makeInput());
+    return T.Rest;
+  case ArrayTerm::Constant:
+    return T.Element;
+  case ArrayTerm::Write:
+    return restOf(T.Left);
+  case ArrayTerm::Ite: {
+    blastTerm(Term);
+    AigLit C = Terms[Term].Condition;
+    unsigned Left = T.Left, Right = T.Right;
+    Bits Then = restOf(Left), Else = restOf(Right), Out;
+    for (unsigned I = 0, E = Then.size(); I != E; ++I)
+      Out.push_back(G.makeIte(C, Then[I], Else[I]));
+    return Out;
+  }
+  }
+  llvm_unreachable("not an array term");
+}
+
+bool SatBackend::restIsNamed() const {
+  for (unsigned Width : RestWidths) {
+    if (Width >= 32)
+      continue;
+    // Every write of a compared term was blasted before the solve; one
+    // whose bits were never made is on no compared term.
+    std::set<Bits> Indices;
+    for (const ArrayTerm &T : Terms)
+      if (T.Kind == ArrayTerm::Write && T.Blasted)
+        Indices.insert(T.Index);
+    uint64_t Named =
+        count_if(Indices, [&](const Bits &B) { return B.size() == Width; });
+    if (Named >= (uint64_t(1) << Width))
+      return true;
+  }
+  return false;
+}
+
+bool SatBackend::refineComparisons() {
+  if (Comparisons.empty())
+    return false;
+  // Every term compared was blasted before the solve, so the values below
+  // are those of the model, and every index where they differ is named.
+  // The index bits of every read and write, by their value in the model.
+  std::map<std::pair<unsigned, APInt>, Bits,
+           bool (*)(const std::pair<unsigned, APInt> &,
+                    const std::pair<unsigned, APInt> &)>
+      Named([](const std::pair<unsigned, APInt> &X,
+               const std::pair<unsigned, APInt> &Y) {
+        return X.first != Y.first ? X.first < Y.first : X.second.ult(Y.second);
+      });
+  auto Name = [&](const Bits &Index) {
+    Named.try_emplace({Index.size(), valueOf(Index)}, Index);
+  };
+  for (const ArrayTerm &T : Terms) {
+    if (T.Kind == ArrayTerm::Write && T.Blasted)
+      Name(T.Index);
+    for (const auto &Read : T.Reads)
+      Name(Read.first);
+  }
+  bool Refined = false;
+  for (unsigned I = 0; I != Comparisons.size(); ++I) {
+    Comparison C = Comparisons[I];
+    if (!(Aig::valueOf(C.Equal, Simulated) & 1))
+      continue;
+    const ArrayValue &A = termValue(C.A), &B = termValue(C.B);
+    if (A == B)
+      continue;
+    Refined = true;
+    std::optional<APInt> Apart;
+    for (const ArrayValue *V : {&A, &B})
+      for (const auto &Cell : V->getCells())
+        if (!Apart && A.read(Cell.first) != B.read(Cell.first))
+          Apart = Cell.first;
+    // With narrow indices, a cell that no read or write names where the
+    // arrays differ: a read at that constant index makes it named.
+    if (!Apart && C.IndexWidth <= MaxCellIndexWidth)
+      for (uint64_t Cell = 0, E = uint64_t(1) << C.IndexWidth;
+           !Apart && Cell != E; ++Cell)
+        if (A.read(APInt(C.IndexWidth, Cell)) !=
+            B.read(APInt(C.IndexWidth, Cell)))
+          Apart = APInt(C.IndexWidth, Cell);
+    if (!Apart) {
+      RestWidths.insert(C.IndexWidth);
+      Lemmas.push_back(
+          G.makeOr(Aig::negate(C.Equal), equalBits(restOf(C.A), restOf(C.B))));
+      continue;
+    }
+    auto Found = Named.find({C.IndexWidth, *Apart});
+    Bits Index =
+        Found != Named.end() ? Found->second : BitBlaster::constant(*Apart);
+    Lemmas.push_back(G.makeOr(Aig::negate(C.Equal),
+                              equalBits(read(C.A, Index), read(C.B, Index))));
+  }
+  return Refined;
+}
+
+void SatBackend::blastComparedTerms() {
+  // Blasting may add equalities of arrays.
+  for (unsigned I = 0; I != Comparisons.size(); ++I) {
+    unsigned A = Comparisons[I].A, B = Comparisons[I].B;
+    blastTerms(A);
+    blastTerms(B);
+  }
+}
+
+bool SatBackend::refineReads() {
+  simulate();
+  bool Refined = false;
+  for (const ArrayTerm &T : Terms) {
+    if (T.Kind != ArrayTerm::Base)
+      continue;
+    std::map<APInt, unsigned, ArrayValue::IndexLess> First;
+    for (unsigned I = 0, E = T.Reads.size(); I != E; ++I) {
+      auto [It, New] = First.try_emplace(valueOf(T.Reads[I].first), I);
+      if (New)
+        continue;
+      const auto &[Index, Element] = T.Reads[I];
+      const auto &[OtherIndex, OtherElement] = T.Reads[It->second];
+      if (valueOf(Element) == valueOf(OtherElement))
+        continue;
+      Lemmas.push_back(G.makeOr(Aig::negate(equalBits(Index, OtherIndex)),
+                                equalBits(Element, OtherElement)));
+      Refined = true;
+    }
+  }
+  return Refined;
+}

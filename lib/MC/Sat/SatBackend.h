@@ -1,0 +1,334 @@
+//===- SatBackend.h - The bit-level backend's state -------------*- C++ -*-===//
+///
+/// \file
+/// The class of the bit-level backend, which four files implement:
+/// SatBackend.cpp the frames of words, the solves and the values of the
+/// graph, SatArrays.cpp the elimination of arrays and its refinement,
+/// SatValues.cpp the values of a run read after a solve without making any
+/// node, and SatCnf.cpp the clauses of the graph. Only they include it.
+///
+//===----------------------------------------------------------------------===//
+
+#ifndef NORVEX_MC_SAT_SATBACKEND_H
+#define NORVEX_MC_SAT_SATBACKEND_H
+
+#include "Aig.h"
+#include "BitBlaster.h"
+#include "Words.h"
+#include "norvex/btor2/ArrayValue.h"
+#include "norvex/btor2/Model.h"
+#include "norvex/mc/Backend.h"
+#include "llvm/ADT/APInt.h"
+#include "llvm/ADT/ArrayRef.h"
+#include "llvm/ADT/DenseMap.h"
+#include "llvm/ADT/DenseSet.h"
+#include "llvm/ADT/SmallVector.h"
+#include "llvm/Support/CommandLine.h"
+#include "llvm/Support/Error.h"
+#include <atomic>
+#include <cadical.hpp>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace norvex {
+namespace mc {
+namespace sat {
+
+using btor2::ArrayValue;
+using btor2::Model;
+using btor2::Node;
+using btor2::Op;
+using btor2::Operand;
+using btor2::StateInfo;
+using llvm::APInt;
+using llvm::ArrayRef;
+using llvm::DenseMap;
+using llvm::DenseSet;
+using llvm::Error;
+using llvm::Expected;
+using llvm::SmallVector;
+using llvm::SmallVectorImpl;
+using llvm::StringRef;
+
+/// Make reads of an array at equal indices equal once a model breaks it
+/// (SatArrays.cpp).
+extern llvm::cl::opt<bool> LazyReads;
+
+/// Stops CaDiCaL once a deadline has passed, or when another engine that
+/// runs beside it has answered.
+class Deadline final : public CaDiCaL::Terminator {
+public:
+  std::optional<std::chrono::steady_clock::time_point> When;
+  std::shared_ptr<std::atomic<bool>> Stop;
+  bool terminate() override {
+    return (When && std::chrono::steady_clock::now() > *When) ||
+           (Stop && Stop->load(std::memory_order_relaxed));
+  }
+};
+
+/// An array at one frame, as the writes and choices over the arrays it
+/// starts from.
+struct ArrayTerm {
+  enum KindType { Base, Constant, Write, Ite } Kind;
+  unsigned IndexWidth, ElementWidth;
+
+  /// A term of the sort of array node \p N.
+  ArrayTerm(KindType Kind, const Node &N, unsigned Left = 0, unsigned Right = 0)
+      : Kind(Kind), IndexWidth(N.IndexWidth), ElementWidth(N.Width), Left(Left),
+        Right(Right) {}
+
+  /// Write: the array written; Ite: the arrays chosen between.
+  unsigned Left = 0, Right = 0;
+  /// Write: the words of the index and the element; Constant: the word of
+  /// the element; Ite: the word of the condition. The bits of a write's or
+  /// an ite's words are made when a read needs them.
+  WordRef IndexWord = 0, ElementWord = 0, ConditionWord = 0;
+  bool Blasted = true;
+  /// Ite: the condition, once blasted.
+  AigLit Condition = Aig::False;
+  /// Write: the index and the element, once blasted; Constant: the element.
+  Bits Index, Element;
+  /// Base: the reads made of it, the index and the element of each.
+  std::vector<std::pair<Bits, Bits>> Reads;
+  /// Base: once an equality of arrays needed it, the element of every cell
+  /// that no read names.
+  Bits Rest;
+};
+
+/// What is kept of one frame: the words of its inputs and states, in the
+/// order of Model::Signals (none for arrays), its constraints and its bad
+/// properties.
+struct Frame {
+  std::vector<WordRef> Signals;
+  /// The term of each array input and state, by ArraySignal.
+  std::vector<unsigned> Arrays;
+  AigLit Constraints = Aig::True;
+  std::vector<WordRef> Bads;
+};
+
+class SatBackend final : public Backend {
+public:
+  SatBackend(const Model &M, Start From, const EngineOptions &Opts);
+
+  StringRef getName() const override { return "sat"; }
+  Error addFrame() override;
+  unsigned getNumFrames() const override { return Frames.size(); }
+  Lit getTrue() override { return toLit(Aig::True); }
+  Expected<Lit> getConstraints(unsigned Frame) override {
+    return toLit(Frames[Frame].Constraints);
+  }
+  Expected<Lit> getBad(unsigned Frame, unsigned Index) override {
+    return toLit(bitsOf(Frames[Frame].Bads[Index])[0]);
+  }
+  Expected<Lit> getAnyBad(unsigned Frame) override;
+  Expected<Lit> getStatesDiffer(unsigned A, unsigned B) override;
+  Error addClause(ArrayRef<Lit> Lits) override;
+  Expected<SolveResult> solve(ArrayRef<Lit> Assumptions) override;
+  std::string getReasonUnknown() const override { return ReasonUnknown; }
+  Expected<bool> getValue(Lit L) override;
+  Expected<APInt> getValue(unsigned Frame, unsigned Node) override;
+  Expected<ArrayValue> getArrayValue(unsigned Frame, unsigned Node) override;
+
+private:
+  const Model &M;
+  Start From;
+  EngineOptions Opts;
+  WordGraph Words;
+  Aig G;
+  BitBlaster Blaster;
+  CaDiCaL::Solver Solver;
+  Deadline Timer;
+  std::string ReasonUnknown;
+
+  /// Per node: its position among Model::Signals (inputs and states only).
+  std::vector<unsigned> SignalIndex;
+  /// Per node: whether its value depends on a state of the same frame.
+  std::vector<bool> ReadsState;
+  /// Per node: how many lines name it as an operand.
+  std::vector<unsigned> NumUses;
+  /// The word of every value node of the frame being built.
+  std::vector<WordRef> Current;
+  /// Per input and free state of the frame being built: the word the probe
+  /// gave it, or its definition; NoWord before the probe.
+  static constexpr WordRef NoWord = ~0u;
+  std::vector<WordRef> Fresh;
+  /// Whether the frame's words are being made by the probe, and the words
+  /// it made for reads and comparisons of arrays.
+  bool Probing = false;
+  DenseSet<unsigned> Placeholders;
+  std::vector<Frame> Frames;
+
+  /// Per word: where its bits start in BitPool once it is bit-blasted, else
+  /// NotBlasted; and the words still to blast.
+  static constexpr unsigned NotBlasted = ~0u;
+  std::vector<unsigned> BitsStart;
+  std::vector<AigLit> BitPool;
+  std::vector<unsigned> BlastStack;
+
+  /// The array terms; per array node the term it has in the frame being
+  /// built; per array input and state its place in Frame::Arrays.
+  std::vector<ArrayTerm> Terms;
+  std::vector<unsigned> CurrentArray, ArraySignal;
+  unsigned NumArraySignals = 0;
+  /// The reads made so far, by term and index bits.
+  std::map<std::pair<unsigned, Bits>, Bits> ReadCache;
+  /// Facts that hold on every run, not yet given to the solver.
+  std::vector<AigLit> Lemmas;
+  /// The equalities of arrays compared on demand: the literal that stands
+  /// for each and the two terms compared.
+  struct Comparison {
+    AigLit Equal;
+    unsigned A, B, IndexWidth;
+  };
+  std::vector<Comparison> Comparisons;
+  /// The index widths whose cells that no read or write names were made
+  /// equal by a lemma.
+  std::set<unsigned> RestWidths;
+
+  /// The fresh words that stand for reads and equalities of arrays, by word
+  /// index: what to blast when a query reaches them.
+  struct ArrayQuery {
+    bool IsRead;
+    /// A read: the term and the word of the index; an equality: the terms
+    /// compared, the width of their indices and whether it is negated.
+    unsigned A = 0, B = 0;
+    WordRef Index = 0;
+    unsigned IndexWidth = 0;
+    bool Negated = false;
+  };
+  std::map<unsigned, ArrayQuery> ArrayQueries;
+
+  /// Per AIG node: its CNF variable once it reached the solver, else 0; and
+  /// which of its clauses are there: Implies says that the node implies its
+  /// AND, Implied the converse.
+  std::vector<int> CnfVar;
+  enum Polarity : uint8_t { Implies = 1, Implied = 2 };
+  std::vector<uint8_t> Encoded;
+  int NumCnfVars = 1;
+  /// Nodes and the polarities still to encode, and the clauses found.
+  std::vector<std::pair<unsigned, uint8_t>> Pending;
+  std::vector<int> Clauses;
+  /// The graph simulated on the last model, word 0 of each entry.
+  std::vector<uint64_t> Simulated;
+  bool HaveSimulation = false;
+  /// The sizes of BitPool and of the graph when the last model was read:
+  /// what was made after it never reached the solver.
+  size_t PoolAtModel = 0;
+  unsigned NodesAtModel = 0;
+  /// The values of words and terms on the last model, once computed, and
+  /// the words (false) and terms (true) still to compute.
+  std::vector<std::optional<APInt>> WordValues;
+  std::map<unsigned, ArrayValue> TermValues;
+  std::vector<std::pair<bool, unsigned>> EvalStack;
+
+  static Lit toLit(AigLit L) {
+    Lit Var = Lit(Aig::getVar(L)) + 1;
+    return Aig::isNegated(L) ? -Var : Var;
+  }
+  static AigLit toAig(Lit L) {
+    return AigLit(std::abs(L) - 1) << 1 | AigLit(L < 0);
+  }
+
+  WordRef operandWord(Operand O) {
+    WordRef W = Current[O.Node];
+    return O.Negated ? Words.negate(W) : W;
+  }
+  void makeWords(bool OfStates);
+  /// Whether ite node \p N may take a sum that is one of its arms into
+  /// the sum: not when the sum has other uses, which would keep its adder.
+  bool mayMoveIntoSum(const Node &N) const;
+  /// Makes the words of frame \p K: its inputs, its states (the next
+  /// values of the frame before, or the init values) and everything on
+  /// them; adds the states whose init value must be made equal to them.
+  void makeFrameWords(unsigned K, ArrayRef<WordRef> NextWords,
+                      ArrayRef<unsigned> NextTerms,
+                      SmallVectorImpl<const StateInfo *> &InitEquations);
+  /// The word of input or free state \p Node in the frame being made: the
+  /// one the probe made, or its definition, or a new fresh word.
+  WordRef freshWord(unsigned Node, unsigned Width);
+  /// After the probe: replaces the fresh word of each input that the
+  /// constraints define by its value.
+  void defineInputs();
+  unsigned addTerm(ArrayTerm T);
+  unsigned freshBase(unsigned Node);
+  /// Returns the bits of the element at \p Index of term \p Term.
+  Bits read(unsigned Term, const Bits &Index);
+  Bits readBase(unsigned Term, const Bits &Index);
+  AigLit equalBits(ArrayRef<AigLit> A, ArrayRef<AigLit> B);
+  /// Returns whether terms \p A and \p B, arrays with \p IndexWidth-bit
+  /// indices, agree at every index.
+  AigLit equalArrays(unsigned IndexWidth, unsigned A, unsigned B);
+  /// The element of term \p Term at an index that no read or write names.
+  Bits restOf(unsigned Term);
+  /// Whether the lemmas on the cells that no read or write names may be
+  /// wrong. They hold on every run where some index of their width is
+  /// written by none of the writes: the rest of each base may then be its
+  /// element there, where every term holds its rest. That is sure only
+  /// when there are fewer writes with indices of their own than indices.
+  bool restIsNamed() const;
+  /// Adds the lemmas that the last model breaks for the equalities of
+  /// arrays compared on demand; returns whether there was one.
+  bool refineComparisons();
+  /// Whether the bits of word \p Index were made before the last model.
+  bool blastedAtModel(unsigned Index) const;
+  /// The value of word \p W and of term \p Term in the run of the last
+  /// model, made of no new node: see evaluate.
+  APInt wordValue(WordRef W);
+  const ArrayValue &termValue(unsigned Term);
+  /// Computes the value on the last model of the word or term \p Root and
+  /// of all it depends on, without recursion.
+  void evaluate(bool IsTerm, unsigned Root);
+  /// Whether the value of word \p Index can be computed now; if not, its
+  /// operands still to compute are pushed on EvalStack.
+  bool evaluateWord(unsigned Index);
+  bool evaluateTerm(unsigned Term);
+  /// The value of base \p Term: the cells of the reads made before the
+  /// last model, the rest's element or 0 elsewhere.
+  ArrayValue baseValue(unsigned Term);
+  /// Makes the bits of every term that an equality of arrays compares, so
+  /// that the model gives them all.
+  void blastComparedTerms();
+  /// With lazy reads: adds the lemmas that the last model breaks, two reads
+  /// of a base at equal indices with different elements; returns whether
+  /// there was one.
+  bool refineReads();
+  APInt valueOf(ArrayRef<AigLit> B);
+  void blastArrayNode(unsigned Node);
+  /// The term of the init value of array state \p S at the first frame.
+  unsigned initTerm(const StateInfo &S);
+  /// Gives the lemmas to the solver for good.
+  void addLemmas();
+  /// A fresh word that stands for \p Q.
+  WordRef queryWord(unsigned Width, ArrayQuery Q);
+  /// The bits of the query that fresh word \p Index stands for.
+  Bits blastQuery(const ArrayQuery &Q);
+  /// Makes the bits of term \p Term's own words.
+  void blastTerm(unsigned Term);
+  /// Makes the bits of every term that \p Term reaches.
+  void blastTerms(unsigned Term);
+  /// Bit-blasts word \p Index and every word it reads that is not yet.
+  void blast(unsigned Index);
+  void blastOne(unsigned Index);
+  /// The bits of \p W, negation applied, bit-blasting it first if need be.
+  Bits bitsOf(WordRef W);
+  /// Adds the clauses of the cone of \p L; returns its CNF literal.
+  int encode(AigLit L);
+  int cnfLit(AigLit L) const {
+    int Var = CnfVar[Aig::getVar(L)];
+    return Aig::isNegated(L) ? -Var : Var;
+  }
+  /// Brings the simulation of the last model up to every node of the graph.
+  void simulate();
+};
+
+} // namespace sat
+} // namespace mc
+} // namespace norvex
+
+#endif // NORVEX_MC_SAT_SATBACKEND_H

@@ -1,0 +1,103 @@
+//===- SatCnf.cpp - The clauses of the bit-level backend's graph ---------===//
+///
+/// \file
+/// Only the cone of what is asserted or assumed reaches CaDiCaL, each node
+/// in the directions its uses need, its variables numbered densely in the
+/// order nodes reach it; a multiplexer or an exclusive or of AND nodes gets
+/// one variable and four clauses.
+///
+//===----------------------------------------------------------------------===//
+
+#include "SatBackend.h"
+#include "llvm/Support/CommandLine.h"
+
+using namespace llvm;
+using namespace norvex::btor2;
+using namespace norvex::mc;
+using namespace norvex::mc::sat;
+
+namespace {
+
+cl::opt<bool> UsePolarity("sat-polarity", cl::Hidden, cl::init(true),
+                          cl::desc("Encode each AND only in the directions "
+                                   "its uses need (default on)"));
+cl::opt<bool>
+    UseIteClauses("sat-ite", cl::Hidden, cl::init(true),
+                  cl::desc("Encode a multiplexer or an exclusive or of AND "
+                           "nodes as one variable (default on)"));
+
+} // namespace
+
+int SatBackend::encode(AigLit L) {
+  CnfVar.resize(G.getNumNodes(), 0);
+  Encoded.resize(G.getNumNodes(), 0);
+  // A literal true in a clause or an assumption must imply its node's
+  // value: a positive one needs the node's Implies half, a negative one the
+  // Implied half. Without polarities every node gets both.
+  auto Needed = [](AigLit Edge, bool Positive) -> uint8_t {
+    if (!UsePolarity)
+      return Implies | Implied;
+    return Positive != Aig::isNegated(Edge) ? Implies : Implied;
+  };
+  auto VarOf = [&](unsigned Var) {
+    if (!CnfVar[Var])
+      CnfVar[Var] = ++NumCnfVars;
+    return CnfVar[Var];
+  };
+  Pending.push_back({Aig::getVar(L), Needed(L, true)});
+  while (!Pending.empty()) {
+    auto [Var, Want] = Pending.back();
+    Pending.pop_back();
+    uint8_t Missing = Want & ~Encoded[Var];
+    if (!Missing)
+      continue;
+    Encoded[Var] |= Missing;
+    int Out = VarOf(Var);
+    if (G.isInput(Var))
+      continue;
+    AigLit C, T, E;
+    if (UseIteClauses && G.matchIte(Var, C, T, E)) {
+      // The node is ~ite(C, T, E): one variable and two clauses a half,
+      // where the AND nodes under it would take two more variables.
+      int CL = VarOf(Aig::getVar(C)), TL = VarOf(Aig::getVar(T)),
+          EL = VarOf(Aig::getVar(E));
+      CL = Aig::isNegated(C) ? -CL : CL;
+      TL = Aig::isNegated(T) ? -TL : TL;
+      EL = Aig::isNegated(E) ? -EL : EL;
+      Pending.push_back({Aig::getVar(C), Needed(C, true)});
+      Pending.push_back({Aig::getVar(C), Needed(C, false)});
+      if (Missing & Implies) {
+        Clauses.insert(Clauses.end(), {-Out, -CL, -TL, 0, -Out, CL, -EL, 0});
+        Pending.push_back({Aig::getVar(T), Needed(T, false)});
+        Pending.push_back({Aig::getVar(E), Needed(E, false)});
+      }
+      if (Missing & Implied) {
+        Clauses.insert(Clauses.end(), {Out, -CL, TL, 0, Out, CL, EL, 0});
+        Pending.push_back({Aig::getVar(T), Needed(T, true)});
+        Pending.push_back({Aig::getVar(E), Needed(E, true)});
+      }
+      continue;
+    }
+    AigLit Left = G.getLeft(Var), Right = G.getRight(Var);
+    int A = VarOf(Aig::getVar(Left)), B = VarOf(Aig::getVar(Right));
+    A = Aig::isNegated(Left) ? -A : A;
+    B = Aig::isNegated(Right) ? -B : B;
+    if (Missing & Implies) {
+      Clauses.insert(Clauses.end(), {-Out, A, 0, -Out, B, 0});
+      Pending.push_back({Aig::getVar(Left), Needed(Left, true)});
+      Pending.push_back({Aig::getVar(Right), Needed(Right, true)});
+    }
+    if (Missing & Implied) {
+      Clauses.insert(Clauses.end(), {Out, -A, -B, 0});
+      Pending.push_back({Aig::getVar(Left), Needed(Left, false)});
+      Pending.push_back({Aig::getVar(Right), Needed(Right, false)});
+    }
+  }
+  if (!Clauses.empty()) {
+    Solver.reserve(NumCnfVars);
+    for (int Lit : Clauses)
+      Solver.add(Lit);
+    Clauses.clear();
+  }
+  return cnfLit(L);
+}

@@ -647,6 +647,7 @@ Expected<Model> Parser::run() {
     if (parseLine(Line))
       return make_error<ParseError>(LineNo, std::move(ErrorMessage));
   }
+  M.analyze();
   return std::move(M);
 }
 
@@ -666,6 +667,20 @@ StringRef norvex::btor2::getOpName(Op Kind) {
 
 bool Model::hasArrays() const {
   return any_of(Signals, [&](unsigned I) { return Nodes[I].isArray(); });
+}
+
+void Model::analyze() {
+  ReadsState.assign(Nodes.size(), false);
+  NumUses.assign(Nodes.size(), 0);
+  for (unsigned I = 0, E = Nodes.size(); I != E; ++I) {
+    const Node &N = Nodes[I];
+    for (Operand O : N.Args)
+      ++NumUses[O.Node];
+    if (N.isValue())
+      ReadsState[I] = N.Kind == Op::State || any_of(N.Args, [&](Operand O) {
+                        return ReadsState[O.Node];
+                      });
+  }
 }
 
 Expected<Model> norvex::btor2::parseModel(StringRef Text) {

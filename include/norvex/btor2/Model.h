@@ -218,8 +218,17 @@ struct Model {
   /// The number of fair and justice lines, which safety checking ignores.
   unsigned NumLiveness = 0;
 
+  /// What the unrollings need to know of every node, computed once when
+  /// the model is read (analyze): whether its value depends on a state of
+  /// the same step, a state or an operator over one; and how many lines
+  /// name it as an operand.
+  std::vector<bool> ReadsState;
+  std::vector<unsigned> NumUses;
+
   /// Returns true when some input or state is an array.
   bool hasArrays() const;
+  /// Computes ReadsState and NumUses; parseModel does.
+  void analyze();
 };
 
 /// The first error in a model's text: the line (from 1) and the message.

@@ -97,23 +97,12 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts)
       G(Aig::Options{UseHashing, UseRewriting}),
       Blaster(G,
               BitBlaster::Options{UseColumnMultiplier, UseConstantMultiplier}),
-      SignalIndex(M.Nodes.size(), 0), ReadsState(M.Nodes.size()),
-      NumUses(M.Nodes.size(), 0), Current(M.Nodes.size(), 0),
+      SignalIndex(M.Nodes.size(), 0), Current(M.Nodes.size(), 0),
       CurrentArray(M.Nodes.size(), 0), ArraySignal(M.Nodes.size(), 0) {
   for (auto [Position, Index] : enumerate(M.Signals)) {
     SignalIndex[Index] = Position;
     if (M.Nodes[Index].isArray())
       ArraySignal[Index] = NumArraySignals++;
-  }
-  for (const Node &N : M.Nodes)
-    for (Operand O : N.Args)
-      ++NumUses[O.Node];
-  for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
-    const Node &N = M.Nodes[I];
-    if (N.isValue())
-      ReadsState[I] = N.Kind == Op::State || any_of(N.Args, [&](Operand O) {
-                        return ReadsState[O.Node];
-                      });
   }
   // CaDiCaL prints some findings, such as a clause false at the root, on
   // standard output, which is the tool's.
@@ -138,7 +127,7 @@ bool SatBackend::mayMoveIntoSum(const Node &N) const {
     return true;
   return all_of(ArrayRef<Operand>(N.Args).drop_front(), [&](Operand O) {
     Op Kind = M.Nodes[O.Node].Kind;
-    return (Kind != Op::Add && Kind != Op::Sub) || NumUses[O.Node] == 1;
+    return (Kind != Op::Add && Kind != Op::Sub) || M.NumUses[O.Node] == 1;
   });
 }
 
@@ -146,7 +135,7 @@ void SatBackend::makeWords(bool OfStates) {
   SmallVector<WordRef, 3> Args;
   for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
     const Node &N = M.Nodes[I];
-    if (!N.isValue() || N.Kind == Op::State || ReadsState[I] != OfStates)
+    if (!N.isValue() || N.Kind == Op::State || M.ReadsState[I] != OfStates)
       continue;
     if (isArrayOperator(M, N)) {
       // The probe leaves the arrays out: a read or a comparison of arrays
@@ -281,7 +270,7 @@ void SatBackend::makeFrameWords(
       if (K && S.Next) {
         CurrentArray[S.Node] = NextTerms[Position];
       } else if (!K && From == Start::Init && S.Init &&
-                 !ReadsState[S.Init->Node]) {
+                 !M.ReadsState[S.Init->Node]) {
         CurrentArray[S.Node] = initTerm(S);
       } else {
         CurrentArray[S.Node] = freshBase(S.Node);
@@ -293,7 +282,7 @@ void SatBackend::makeFrameWords(
     if (K && S.Next) {
       Current[S.Node] = NextWords[Position];
     } else if (!K && From == Start::Init && S.Init) {
-      if (ReadsState[S.Init->Node]) {
+      if (M.ReadsState[S.Init->Node]) {
         Current[S.Node] = freshWord(S.Node, Width);
         InitEquations.push_back(&S);
       } else {

@@ -148,10 +148,6 @@ private:
 
   /// Per node: its position among Model::Signals (inputs and states only).
   std::vector<unsigned> SignalIndex;
-  /// Per node: whether its value depends on a state of the same frame.
-  std::vector<bool> ReadsState;
-  /// Per node: how many lines name it as an operand.
-  std::vector<unsigned> NumUses;
   /// The word of every value node of the frame being built.
   std::vector<WordRef> Current;
   /// Per input and free state of the frame being built: the word the probe

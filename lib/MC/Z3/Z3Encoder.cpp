@@ -303,20 +303,13 @@ Encoder::Encoder(z3::context &Ctx, const Model &M)
     : Encoder(Ctx, M, Options{/*Fold=*/true}) {}
 
 Encoder::Encoder(z3::context &Ctx, const Model &M, Options Opts)
-    : Ctx(Ctx), M(M), Opts(Opts), ReadsState(M.Nodes.size()) {
-  for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
-    const Node &N = M.Nodes[I];
-    ReadsState[I] = N.Kind == Op::State || any_of(N.Args, [&](Operand O) {
-                      return ReadsState[O.Node];
-                    });
-  }
-}
+    : Ctx(Ctx), M(M), Opts(Opts) {}
 
 void Encoder::encodeNodes(StepSlots &Slots, unsigned Step,
                           bool OfStates) const {
   for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
     const Node &N = M.Nodes[I];
-    if (!N.isValue() || N.Kind == Op::State || ReadsState[I] != OfStates)
+    if (!N.isValue() || N.Kind == Op::State || M.ReadsState[I] != OfStates)
       continue;
     if (N.Kind == Op::Input)
       Slots[I].Term = freshConstant(N, Step);
@@ -326,7 +319,7 @@ void Encoder::encodeNodes(StepSlots &Slots, unsigned Step,
 }
 
 bool Encoder::initIsTerm(const StateInfo &S) const {
-  return S.Init && !ReadsState[S.Init->Node];
+  return S.Init && !M.ReadsState[S.Init->Node];
 }
 
 Encoder::Slot Encoder::initSlot(const StepSlots &Slots,

@@ -102,8 +102,6 @@ private:
   const Model &M;
   Options Opts;
   std::vector<StepSlots> Steps;
-  /// Per node: whether its value depends on a state at the same step.
-  std::vector<bool> ReadsState;
 
   /// Sets the slots of the value nodes other than states that read a state
   /// (\p OfStates) or read none.

@@ -14,7 +14,8 @@
 # (feature `shared-arrays`).
 #
 # Features: btor2-bmc and worked-example when the build made them,
-# uninstrumented when it has no sanitizer, built-llvm-support when it made
+# uninstrumented when it has no sanitizer, coverage in a build for gcov,
+# built-llvm-support when it made
 # libLLVMSupport.so from LLVM's static archive, vcd2fst when GTKWave's
 # converters are installed, gtkwave when GTKWave and xvfb-run are,
 # python-z3 and abc (below), asan in a build with AddressSanitizer (tests
@@ -106,6 +107,8 @@ config.substitutions.append(
 config.substitutions.append(("%dlopen-probe", f'"{config.dlopen_probe}"'))
 if not config.instrumented:
     config.available_features.add("uninstrumented")
+if config.coverage:
+    config.available_features.add("coverage")
 if config.built_llvm_support:
     config.available_features.add("built-llvm-support")
 

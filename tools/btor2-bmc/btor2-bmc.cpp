@@ -24,7 +24,11 @@
 ///
 //===----------------------------------------------------------------------===//
 
+#include "ExitStatus.h"
+#include "Failures.h"
+#include "Messages.h"
 #include "OutputFile.h"
+#include "Tool.h"
 #include "norvex/btor2/Model.h"
 #include "norvex/mc/Backend.h"
 #include "norvex/mc/Engine.h"
@@ -44,7 +48,6 @@
 #include "llvm/Support/Format.h"
 #include "llvm/Support/MemoryBuffer.h"
 #include "llvm/Support/Path.h"
-#include "llvm/Support/Signals.h"
 #include "llvm/Support/SourceMgr.h"
 #include "llvm/Support/WithColor.h"
 #include "llvm/Support/raw_ostream.h"
@@ -52,36 +55,23 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <csignal>
 #include <cstring>
-#include <cxxabi.h>
-#include <exception>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
-#include <typeinfo>
 #include <unistd.h>
 #include <vector>
 
 using namespace llvm;
 using namespace norvex;
 using namespace norvex::btor2;
+using namespace norvex::bmc;
 using namespace norvex::mc;
 
 namespace {
-
-constexpr const char *ToolName = "btor2-bmc";
-
-/// The exit statuses, which the help text lists.
-enum ExitStatus {
-#define BTOR2_BMC_EXIT(Name, Status, Meaning) Exit##Name = Status,
-#include "ExitStatus.def"
-};
 
 /// Reads an option's value as a decimal number without sign, so that "010"
 /// is ten and "0x10" is refused.
@@ -279,34 +269,8 @@ const char *const Overview =
     "  after the trace; a FIFO must have a reader.\n"
     "\n";
 
-/// Returns the overview, followed by the exit statuses, each meaning
-/// wrapped to the width of the text above it.
-std::string getHelpText() {
-  std::string Text = Overview;
-  Text += "  Exit status:\n";
-  auto Add = [&Text](unsigned Status, StringRef Meaning) {
-    std::string Line = "    " + std::to_string(Status) + "  ";
-    const size_t Indent = Line.size(), Width = 72;
-    SmallVector<StringRef, 32> Words;
-    Meaning.split(Words, ' ', -1, /*KeepEmpty=*/false);
-    bool First = true;
-    for (StringRef Word : Words) {
-      if (!First && Line.size() + 1 + Word.size() > Width) {
-        Text += Line + "\n";
-        Line.assign(Indent, ' ');
-        First = true;
-      }
-      if (!First)
-        Line += ' ';
-      Line += Word.str();
-      First = false;
-    }
-    Text += Line + "\n";
-  };
-#define BTOR2_BMC_EXIT(Name, Status, Meaning) Add(Status, Meaning);
-#include "ExitStatus.def"
-  return Text;
-}
+/// Returns the overview, followed by the exit statuses.
+std::string getHelpText() { return Overview + getExitStatusHelp(); }
 
 /// Wall-clock time of one phase.
 class Stopwatch {
@@ -321,31 +285,6 @@ private:
   std::chrono::steady_clock::time_point Start =
       std::chrono::steady_clock::now();
 };
-
-//===----------------------------------------------------------------------===//
-// Messages
-//===----------------------------------------------------------------------===//
-
-void error(const Twine &Message) {
-  WithColor::error(errs(), ToolName) << escapeText(Message.str()) << '\n';
-}
-
-void warning(const Twine &Message) {
-  WithColor::warning(errs(), ToolName) << escapeText(Message.str()) << '\n';
-}
-
-void note(const Twine &Message) {
-  WithColor::note(errs(), ToolName) << escapeText(Message.str()) << '\n';
-}
-
-/// Prints \p Text line by line, each escaped.
-void printEscapedLines(raw_ostream &OS, StringRef Text) {
-  while (!Text.empty()) {
-    auto [Line, Rest] = Text.split('\n');
-    OS << escapeText(Line) << '\n';
-    Text = Rest;
-  }
-}
 
 int reportParseError(const SourceMgr &SM, const ParseError &E) {
   std::string Path = escapeText(getModelName());
@@ -384,144 +323,6 @@ int finish(int Status) {
     Status = outputLost(Status);
   }
   return Status;
-}
-
-//===----------------------------------------------------------------------===//
-// Failures outside the normal flow
-//===----------------------------------------------------------------------===//
-
-/// Writes \p Text to standard error without allocating memory.
-void writeRaw(const char *Text) {
-  size_t Size = std::strlen(Text);
-  while (Size) {
-    ssize_t Written = ::write(STDERR_FILENO, Text, Size);
-    if (Written <= 0)
-      return;
-    Text += Written;
-    Size -= Written;
-  }
-}
-
-/// Ends the run with ExitUnknown after "btor2-bmc: error: MESSAGE" and
-/// \p Detail, removing the temporary output files; allocates no memory.
-[[noreturn]] void die(const char *Message, const char *Detail = "") {
-  writeRaw(ToolName);
-  writeRaw(": error: ");
-  writeRaw(Message);
-  writeRaw(Detail);
-  writeRaw("\n");
-  sys::RunInterruptHandlers();
-  ::_exit(ExitUnknown);
-}
-
-[[noreturn]] void outOfMemory() { die("out of memory"); }
-
-/// LLVM's fatal errors. The one LLVM reports at exit for a stream whose
-/// error nobody cleared can only be standard output's, since standard error
-/// cannot report its own, and every other stream is checked where it closes.
-[[noreturn]] void onFatalError(void *, const char *Reason, bool) {
-  constexpr const char StreamFailure[] = "IO failure on output stream: ";
-  size_t Prefix = sizeof(StreamFailure) - 1;
-  if (std::strncmp(Reason, StreamFailure, Prefix))
-    die(Reason);
-  die("cannot write standard output: ", Reason + Prefix);
-}
-
-[[noreturn]] void onBadAlloc(void *, const char *, bool) { outOfMemory(); }
-
-/// An exception nobody caught: std::bad_alloc, or a library's own
-/// out-of-memory exception (recognised by its type's name), is memory
-/// running out; anything else is an internal error.
-[[noreturn]] void onTerminate() {
-  if (std::exception_ptr Current = std::current_exception()) {
-    try {
-      std::rethrow_exception(Current);
-    } catch (const std::bad_alloc &) {
-      outOfMemory();
-    } catch (...) {
-      const std::type_info *Type = abi::__cxa_current_exception_type();
-      if (Type && std::strstr(Type->name(), "out_of_memory"))
-        outOfMemory();
-    }
-  }
-  die("internal error: an unexpected exception ended the run");
-}
-
-/// The deepest step an algorithm completed, -1 before the first, for the
-/// line an interruption prints.
-std::atomic<int> DeepestStep{-1};
-static_assert(std::atomic<int>::is_always_lock_free,
-              "the interrupt handler reads it");
-
-/// The actions of SIGINT and SIGTERM before onInterrupt took them over.
-struct sigaction PreviousInterrupt, PreviousTerminate;
-
-/// Writes \p Value in decimal without allocating memory.
-void writeRawNumber(unsigned Value) {
-  char Digits[16];
-  char *Begin = Digits + sizeof(Digits) - 1;
-  *Begin = 0;
-  do
-    *--Begin = char('0' + Value % 10);
-  while (Value /= 10);
-  writeRaw(Begin);
-}
-
-/// Says how far the search got, then lets the signal do what it did before:
-/// LLVM's handlers remove the temporary files, and the run ends by the
-/// signal.
-void onInterrupt(int Signal) {
-  writeRaw(ToolName);
-  writeRaw(Signal == SIGINT ? ": interrupted by SIGINT: "
-                            : ": interrupted by SIGTERM: ");
-  int Deepest = DeepestStep.load();
-  if (Deepest < 0) {
-    writeRaw("no step was completed\n");
-  } else {
-    writeRaw("the deepest step completed is ");
-    writeRawNumber(unsigned(Deepest));
-    writeRaw("\n");
-  }
-  ::sigaction(Signal,
-              Signal == SIGINT ? &PreviousInterrupt : &PreviousTerminate,
-              nullptr);
-  ::raise(Signal);
-}
-
-/// Takes SIGINT and SIGTERM over, unless the process ignores them.
-void installInterruptHandlers() {
-  for (auto [Signal, Previous] : {std::pair(SIGINT, &PreviousInterrupt),
-                                  std::pair(SIGTERM, &PreviousTerminate)}) {
-    if (::sigaction(Signal, nullptr, Previous) ||
-        (!(Previous->sa_flags & SA_SIGINFO) && Previous->sa_handler == SIG_IGN))
-      continue;
-    struct sigaction Action = {};
-    Action.sa_handler = onInterrupt;
-    Action.sa_flags = SA_NODEFER | SA_RESETHAND;
-    sigemptyset(&Action.sa_mask);
-    ::sigaction(Signal, &Action, nullptr);
-  }
-}
-
-/// Sends every failure that would abort or exit with status 1 to die().
-void installFailureHandlers() {
-  std::set_new_handler(outOfMemory);
-  install_bad_alloc_error_handler(onBadAlloc);
-  install_fatal_error_handler(onFatalError);
-  std::set_terminate(onTerminate);
-}
-
-/// Opens /dev/null on each of descriptors 0 to 2 that is closed, read-only,
-/// so that no file the tool opens takes its place and a write to a closed
-/// standard output or error still fails.
-void occupyStandardDescriptors() {
-  for (int FD = 0; FD <= 2; ++FD) {
-    if (::fcntl(FD, F_GETFD) != -1 || errno != EBADF)
-      continue;
-    int Null = ::open("/dev/null", O_RDONLY);
-    if (Null != FD && Null >= 0)
-      ::close(Null);
-  }
 }
 
 //===----------------------------------------------------------------------===//
@@ -674,10 +475,7 @@ EngineOptions::Clock::time_point RunStart;
 
 /// Records \p R, and prints it for --verbose.
 void onStep(const StepReport &R) {
-  int Step = int(std::min<unsigned>(R.Step, INT_MAX));
-  int Deepest = DeepestStep.load();
-  while (Step > Deepest && !DeepestStep.compare_exchange_weak(Deepest, Step))
-    ;
+  noteStepCompleted(R.Step);
   if (!Verbose)
     return;
   // The engines of a portfolio report from threads of their own.

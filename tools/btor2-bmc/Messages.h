@@ -14,6 +14,7 @@
 
 #include "llvm/ADT/StringRef.h"
 #include "llvm/ADT/Twine.h"
+#include "llvm/Support/Error.h"
 #include "llvm/Support/raw_ostream.h"
 
 namespace norvex::bmc {
@@ -26,6 +27,16 @@ void warning(const llvm::Twine &Message);
 
 /// Prints "btor2-bmc: note: MESSAGE", escaped, on standard error.
 void note(const llvm::Twine &Message);
+
+/// Prints the message of \p Err, an engine's or a solver's error, as an
+/// error; returns ExitUnknown.
+int reportError(llvm::Error Err);
+
+/// Flushes standard output and returns the exit status: \p Status, or
+/// ExitUnknown (ExitBadInput staying one) after a message when something
+/// written to standard output or to standard error was lost. Clears the
+/// streams' errors, so that LLVM does not report them again at exit.
+int finish(int Status);
 
 /// Prints \p Text to \p OS line by line, each escaped and ended by a
 /// newline.

@@ -5,83 +5,70 @@
 /// (--algorithm) on a solver (--solver) up to the bound, replays the
 /// counterexample it finds with the concrete evaluator and, when Z3 is the
 /// solver or --check asks for it, has Z3 check it on the unfolded model, then
-/// prints the replayed run as a trace and, if asked, as a BTOR2 witness and
-/// as a VCD waveform. With --prove the algorithm is k-induction, and --check
-/// has Z3 confirm its proofs. Options,
-/// diagnostics and exit codes live here; the algorithms live in NORVEXMC.
+/// prints the replayed run as a trace and writes the output files asked for
+/// (the table OutputTable). With --prove the algorithm may also prove that
+/// no bad property can hold, and --check has Z3 confirm its proofs. The
+/// options and the run's flow live here; the algorithms live in NORVEXMC.
 ///
 /// The file makes two executables. btor2-bmc holds its C++ libraries where
 /// the platform allows, so that it starts without loading them; libz3 needs
 /// the shared C++ library, so btor2-bmc hands every run that asks for Z3 to
-/// btor2-bmc-z3 beside it (NORVEX_BMC_Z3_TOOL), the same tool linked with Z3
-/// and the shared C++ library (NORVEX_BMC_LINKS_Z3).
+/// btor2-bmc-z3 beside it (Z3Link.h), the same tool linked with Z3 and the
+/// shared C++ library (NORVEX_BMC_LINKS_Z3).
 ///
-/// Every way a run can end is an exit status: an output that cannot be
-/// written and memory running out end in status 3 with a message, never in
-/// an abort or in LLVM's exit status 1. The witness and VCD files are put in
-/// place only once the exit status is known to be 0: the trace and every
-/// message were written whole, and so was the file itself.
+/// Every way a run can end is an exit status (ExitStatus.h): an output that
+/// cannot be written and memory running out end in status 3 with a message,
+/// never in an abort or in LLVM's exit status 1 (Failures.h). An output file
+/// is put in place only once the exit status is known to be that of the
+/// answer it is for: the trace and every message were written whole, and so
+/// was the file itself.
 ///
 //===----------------------------------------------------------------------===//
 
+#include "ExitStatus.h"
+#include "Failures.h"
+#include "Help.h"
+#include "Messages.h"
 #include "OutputFile.h"
+#include "Outputs.h"
+#include "Timings.h"
+#include "Tool.h"
+#include "Z3Link.h"
 #include "norvex/btor2/Model.h"
 #include "norvex/mc/Backend.h"
 #include "norvex/mc/Engine.h"
 #include "norvex/mc/Printers.h"
 #include "norvex/mc/Replay.h"
 #include "norvex/mc/Vcd.h"
-#if NORVEX_BMC_LINKS_Z3
-#include "norvex/mc/Z3.h"
-#endif
-#include "llvm/ADT/SmallString.h"
 #include "llvm/ADT/StringExtras.h"
 #include "llvm/Support/BuryPointer.h"
 #include "llvm/Support/CommandLine.h"
 #include "llvm/Support/Error.h"
 #include "llvm/Support/ErrorHandling.h"
-#include "llvm/Support/FileSystem.h"
 #include "llvm/Support/Format.h"
 #include "llvm/Support/MemoryBuffer.h"
 #include "llvm/Support/Path.h"
-#include "llvm/Support/Signals.h"
 #include "llvm/Support/SourceMgr.h"
 #include "llvm/Support/WithColor.h"
 #include "llvm/Support/raw_ostream.h"
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <climits>
 #include <csignal>
-#include <cstring>
-#include <cxxabi.h>
-#include <exception>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
-#include <typeinfo>
-#include <unistd.h>
 #include <vector>
 
 using namespace llvm;
 using namespace norvex;
 using namespace norvex::btor2;
+using namespace norvex::bmc;
 using namespace norvex::mc;
 
 namespace {
-
-constexpr const char *ToolName = "btor2-bmc";
-
-/// The exit statuses, which the help text lists.
-enum ExitStatus {
-#define BTOR2_BMC_EXIT(Name, Status, Meaning) Exit##Name = Status,
-#include "ExitStatus.def"
-};
 
 /// Reads an option's value as a decimal number without sign, so that "010"
 /// is ten and "0x10" is refused.
@@ -192,6 +179,44 @@ cl::opt<std::string> TopName("top",
                                       "model's file name without extension)"),
                              cl::value_desc("NAME"), cl::cat(Category));
 
+/// The trace's name: --top, else the model's file name without extension.
+StringRef getTop() {
+  if (TopName.getNumOccurrences())
+    return TopName;
+  return modelIsStdin() ? StringRef("stdin") : sys::path::stem(ModelPath);
+}
+
+Error writeWitnessFile(raw_ostream &OS, StringRef, const OutputSource &S) {
+  writeWitness(OS, S.M, *S.Replayed, S.Bad);
+  return Error::success();
+}
+
+Error writeVcdFile(raw_ostream &OS, StringRef, const OutputSource &S) {
+  writeVcd(OS, S.Top, getWaveSignals(S.M, *S.Replayed),
+           S.Replayed->getNumSteps());
+  return Error::success();
+}
+
+Error writeCertificateFile(raw_ostream &OS, StringRef, const OutputSource &S) {
+  OS << S.Certificate;
+  return Error::success();
+}
+
+/// ASCII AIGER when the path ends in .aag, else binary.
+Error writeAigerFile(raw_ostream &OS, StringRef Path, const OutputSource &S) {
+  return writeAiger(S.M, OS, /*Binary=*/!Path.ends_with(".aag"));
+}
+
+/// The output files, one row each: the option, how messages name the file,
+/// when it is written, and its writer. With the same moment, rows are
+/// written in this order.
+const OutputKind OutputTable[] = {
+    {WitnessPath, "witness", Written::WithCounterexample, writeWitnessFile},
+    {VcdPath, "VCD", Written::WithCounterexample, writeVcdFile},
+    {CertificatePath, "certificate", Written::WithProof, writeCertificateFile},
+    {AigerPath, "AIGER", Written::BeforeSearch, writeAigerFile},
+};
+
 cl::opt<bool> Timing("time",
                      cl::desc("Print the parse, solve, self-check, print and "
                               "clean-up times and the total on standard error"),
@@ -244,109 +269,6 @@ cl::opt<bool> CheckWithZ3(
              "case and the inductive step of a proof on the sat solver"),
     cl::cat(Category));
 
-const char *const Overview =
-    "btor2-bmc: bounded model checking of BTOR2 models\n"
-    "\n"
-    "  Checks steps 0, 1, ... up to the bound for a run on which every\n"
-    "  constraint holds and a bad property holds at the last step, so the\n"
-    "  counterexample found is a shortest one. It is confirmed by simulation\n"
-    "  before it is printed. Unnamed inputs and states are called input<ID>\n"
-    "  and state<ID> after their node id. In the trace and in messages,\n"
-    "  control characters and bytes that are not UTF-8 are printed as \\xHH\n"
-    "  and a backslash as \\\\.\n"
-    "\n"
-    "  With --prove (--algorithm=k-induction), each step K is also the last\n"
-    "  of an inductive step: K+1 steps from any states, every two of them\n"
-    "  different in the states that have a next value, with every\n"
-    "  constraint holding, no bad property before the last and one at the\n"
-    "  last. When there is no such run and no counterexample up to step K,\n"
-    "  no bad property can hold at any step: it prints \"proved: no bad\n"
-    "  property can hold (k-induction, k=K)\" and exits with 4. A\n"
-    "  counterexample is still a shortest one; with neither up to the bound\n"
-    "  it exits with 1. With --check, Z3 decides the base case and the\n"
-    "  inductive step of a proof on the sat solver again at the same K and\n"
-    "  must find no run either.\n"
-    "\n"
-    "  Constraints that are false at some step K on every run end the\n"
-    "  search there, with a warning that no run reaches step K: no\n"
-    "  counterexample up to the bound, or with --prove a proof that holds\n"
-    "  vacuously, \"proved: no bad property can hold (no run reaches step\n"
-    "  K)\". With --check, Z3 confirms that no run reaches step K.\n"
-    "\n"
-    "  A witness or VCD path that is one of the tool's own streams\n"
-    "  (/dev/stdout, /dev/stderr, /dev/fd/N, or the file standard output or\n"
-    "  error is), a device or a FIFO is written in place, appended to it\n"
-    "  after the trace; a FIFO must have a reader.\n"
-    "\n";
-
-/// Returns the overview, followed by the exit statuses, each meaning
-/// wrapped to the width of the text above it.
-std::string getHelpText() {
-  std::string Text = Overview;
-  Text += "  Exit status:\n";
-  auto Add = [&Text](unsigned Status, StringRef Meaning) {
-    std::string Line = "    " + std::to_string(Status) + "  ";
-    const size_t Indent = Line.size(), Width = 72;
-    SmallVector<StringRef, 32> Words;
-    Meaning.split(Words, ' ', -1, /*KeepEmpty=*/false);
-    bool First = true;
-    for (StringRef Word : Words) {
-      if (!First && Line.size() + 1 + Word.size() > Width) {
-        Text += Line + "\n";
-        Line.assign(Indent, ' ');
-        First = true;
-      }
-      if (!First)
-        Line += ' ';
-      Line += Word.str();
-      First = false;
-    }
-    Text += Line + "\n";
-  };
-#define BTOR2_BMC_EXIT(Name, Status, Meaning) Add(Status, Meaning);
-#include "ExitStatus.def"
-  return Text;
-}
-
-/// Wall-clock time of one phase.
-class Stopwatch {
-public:
-  double elapsedMs() const {
-    return std::chrono::duration<double, std::milli>(
-               std::chrono::steady_clock::now() - Start)
-        .count();
-  }
-
-private:
-  std::chrono::steady_clock::time_point Start =
-      std::chrono::steady_clock::now();
-};
-
-//===----------------------------------------------------------------------===//
-// Messages
-//===----------------------------------------------------------------------===//
-
-void error(const Twine &Message) {
-  WithColor::error(errs(), ToolName) << escapeText(Message.str()) << '\n';
-}
-
-void warning(const Twine &Message) {
-  WithColor::warning(errs(), ToolName) << escapeText(Message.str()) << '\n';
-}
-
-void note(const Twine &Message) {
-  WithColor::note(errs(), ToolName) << escapeText(Message.str()) << '\n';
-}
-
-/// Prints \p Text line by line, each escaped.
-void printEscapedLines(raw_ostream &OS, StringRef Text) {
-  while (!Text.empty()) {
-    auto [Line, Rest] = Text.split('\n');
-    OS << escapeText(Line) << '\n';
-    Text = Rest;
-  }
-}
-
 int reportParseError(const SourceMgr &SM, const ParseError &E) {
   std::string Path = escapeText(getModelName());
   SMDiagnostic Diag(SM, SMLoc(), Path, E.getLine(), /*Col=*/-1,
@@ -356,328 +278,16 @@ int reportParseError(const SourceMgr &SM, const ParseError &E) {
   return ExitBadInput;
 }
 
-/// Reports an engine's or the solver's error; returns ExitUnknown.
-int reportError(Error Err) {
-  error(toString(std::move(Err)));
-  return ExitUnknown;
-}
-
-/// Returns the status of a run whose status was \p Status and that lost an
-/// output: a bad input stays one, any other answer becomes ExitUnknown.
-int outputLost(int Status) {
-  return Status == ExitBadInput ? ExitBadInput : ExitUnknown;
-}
-
-/// Flushes standard output and returns the exit status: \p Status, or
-/// outputLost(Status) when something written to standard output or to
-/// standard error was lost. Clears the streams' errors, so that LLVM does
-/// not report them again at exit.
-int finish(int Status) {
-  outs().flush();
-  if (std::error_code EC = outs().error()) {
-    outs().clear_error();
-    error("cannot write standard output: " + EC.message());
-    Status = outputLost(Status);
-  }
-  if (errs().has_error()) {
-    errs().clear_error();
-    Status = outputLost(Status);
-  }
-  return Status;
-}
-
-//===----------------------------------------------------------------------===//
-// Failures outside the normal flow
-//===----------------------------------------------------------------------===//
-
-/// Writes \p Text to standard error without allocating memory.
-void writeRaw(const char *Text) {
-  size_t Size = std::strlen(Text);
-  while (Size) {
-    ssize_t Written = ::write(STDERR_FILENO, Text, Size);
-    if (Written <= 0)
-      return;
-    Text += Written;
-    Size -= Written;
-  }
-}
-
-/// Ends the run with ExitUnknown after "btor2-bmc: error: MESSAGE" and
-/// \p Detail, removing the temporary output files; allocates no memory.
-[[noreturn]] void die(const char *Message, const char *Detail = "") {
-  writeRaw(ToolName);
-  writeRaw(": error: ");
-  writeRaw(Message);
-  writeRaw(Detail);
-  writeRaw("\n");
-  sys::RunInterruptHandlers();
-  ::_exit(ExitUnknown);
-}
-
-[[noreturn]] void outOfMemory() { die("out of memory"); }
-
-/// LLVM's fatal errors. The one LLVM reports at exit for a stream whose
-/// error nobody cleared can only be standard output's, since standard error
-/// cannot report its own, and every other stream is checked where it closes.
-[[noreturn]] void onFatalError(void *, const char *Reason, bool) {
-  constexpr const char StreamFailure[] = "IO failure on output stream: ";
-  size_t Prefix = sizeof(StreamFailure) - 1;
-  if (std::strncmp(Reason, StreamFailure, Prefix))
-    die(Reason);
-  die("cannot write standard output: ", Reason + Prefix);
-}
-
-[[noreturn]] void onBadAlloc(void *, const char *, bool) { outOfMemory(); }
-
-/// An exception nobody caught: std::bad_alloc, or a library's own
-/// out-of-memory exception (recognised by its type's name), is memory
-/// running out; anything else is an internal error.
-[[noreturn]] void onTerminate() {
-  if (std::exception_ptr Current = std::current_exception()) {
-    try {
-      std::rethrow_exception(Current);
-    } catch (const std::bad_alloc &) {
-      outOfMemory();
-    } catch (...) {
-      const std::type_info *Type = abi::__cxa_current_exception_type();
-      if (Type && std::strstr(Type->name(), "out_of_memory"))
-        outOfMemory();
-    }
-  }
-  die("internal error: an unexpected exception ended the run");
-}
-
-/// The deepest step an algorithm completed, -1 before the first, for the
-/// line an interruption prints.
-std::atomic<int> DeepestStep{-1};
-static_assert(std::atomic<int>::is_always_lock_free,
-              "the interrupt handler reads it");
-
-/// The actions of SIGINT and SIGTERM before onInterrupt took them over.
-struct sigaction PreviousInterrupt, PreviousTerminate;
-
-/// Writes \p Value in decimal without allocating memory.
-void writeRawNumber(unsigned Value) {
-  char Digits[16];
-  char *Begin = Digits + sizeof(Digits) - 1;
-  *Begin = 0;
-  do
-    *--Begin = char('0' + Value % 10);
-  while (Value /= 10);
-  writeRaw(Begin);
-}
-
-/// Says how far the search got, then lets the signal do what it did before:
-/// LLVM's handlers remove the temporary files, and the run ends by the
-/// signal.
-void onInterrupt(int Signal) {
-  writeRaw(ToolName);
-  writeRaw(Signal == SIGINT ? ": interrupted by SIGINT: "
-                            : ": interrupted by SIGTERM: ");
-  int Deepest = DeepestStep.load();
-  if (Deepest < 0) {
-    writeRaw("no step was completed\n");
-  } else {
-    writeRaw("the deepest step completed is ");
-    writeRawNumber(unsigned(Deepest));
-    writeRaw("\n");
-  }
-  ::sigaction(Signal,
-              Signal == SIGINT ? &PreviousInterrupt : &PreviousTerminate,
-              nullptr);
-  ::raise(Signal);
-}
-
-/// Takes SIGINT and SIGTERM over, unless the process ignores them.
-void installInterruptHandlers() {
-  for (auto [Signal, Previous] : {std::pair(SIGINT, &PreviousInterrupt),
-                                  std::pair(SIGTERM, &PreviousTerminate)}) {
-    if (::sigaction(Signal, nullptr, Previous) ||
-        (!(Previous->sa_flags & SA_SIGINFO) && Previous->sa_handler == SIG_IGN))
-      continue;
-    struct sigaction Action = {};
-    Action.sa_handler = onInterrupt;
-    Action.sa_flags = SA_NODEFER | SA_RESETHAND;
-    sigemptyset(&Action.sa_mask);
-    ::sigaction(Signal, &Action, nullptr);
-  }
-}
-
-/// Sends every failure that would abort or exit with status 1 to die().
-void installFailureHandlers() {
-  std::set_new_handler(outOfMemory);
-  install_bad_alloc_error_handler(onBadAlloc);
-  install_fatal_error_handler(onFatalError);
-  std::set_terminate(onTerminate);
-}
-
-/// Opens /dev/null on each of descriptors 0 to 2 that is closed, read-only,
-/// so that no file the tool opens takes its place and a write to a closed
-/// standard output or error still fails.
-void occupyStandardDescriptors() {
-  for (int FD = 0; FD <= 2; ++FD) {
-    if (::fcntl(FD, F_GETFD) != -1 || errno != EBADF)
-      continue;
-    int Null = ::open("/dev/null", O_RDONLY);
-    if (Null != FD && Null >= 0)
-      ::close(Null);
-  }
-}
-
 //===----------------------------------------------------------------------===//
 // The run
 //===----------------------------------------------------------------------===//
-
-struct Timings {
-  double ParseMs = 0, SolveMs = 0, CheckMs = 0, PrintMs = 0, CleanupMs = 0,
-         TotalMs = 0;
-
-  void print() const {
-    if (!Timing)
-      return;
-    errs() << ToolName
-           << format(": time: parse %.3f ms, solve %.3f ms, self-check %.3f "
-                     "ms, print %.3f ms, clean-up %.3f ms, total %.3f ms\n",
-                     ParseMs, SolveMs, CheckMs, PrintMs, CleanupMs, TotalMs);
-  }
-};
-
-/// An output file that an option asks for: the witness or the VCD file.
-struct Output {
-  /// How messages name it.
-  const char *What;
-  const cl::opt<std::string> &Path;
-  std::unique_ptr<OutputFile> File;
-
-  bool isRequested() const { return !Path.empty(); }
-
-  /// Prepares the file, if one is asked for, before the search, so that a
-  /// path that cannot be written fails at once.
-  bool prepare() {
-    if (!isRequested())
-      return true;
-    Expected<std::unique_ptr<OutputFile>> Created = OutputFile::create(
-        Path, NamedTemporaries
-                  ? OutputFile::TemporaryKind::Named
-                  : OutputFile::TemporaryKind::UnnamedWherePossible);
-    if (!Created) {
-      reportFailure(Created.takeError());
-      return false;
-    }
-    File = std::move(*Created);
-    return true;
-  }
-
-  /// Ends the complete content, the path still as it was.
-  bool close() {
-    if (Error Err = File->close()) {
-      File.reset();
-      reportFailure(std::move(Err));
-      return false;
-    }
-    return true;
-  }
-
-  /// Puts the complete content in place.
-  bool commit() {
-    Error Err = File->commit();
-    File.reset();
-    if (Err) {
-      reportFailure(std::move(Err));
-      return false;
-    }
-    return true;
-  }
-
-  void reportFailure(Error Err) const {
-    error("cannot write '" + Path + "': " + toString(std::move(Err)));
-  }
-};
-
-/// The output files of a run, put in place only when it ends with the
-/// answer they are for, whose trace and messages were all written: the
-/// witness and the VCD file with a counterexample, the certificate with a
-/// proof.
-struct Outputs {
-  Output Witness{"witness", WitnessPath, nullptr};
-  Output Vcd{"VCD", VcdPath, nullptr};
-  Output Certificate{"certificate", CertificatePath, nullptr};
-
-  /// Puts the files in place when \p Status is ExitCounterexample, one
-  /// written in place first, since a stream may fail where a rename does
-  /// not, or the certificate when it is ExitProved; returns the exit status.
-  int commit(int Status) {
-    if (Status == ExitProved && Certificate.File)
-      return Certificate.commit() ? Status : int(ExitUnknown);
-    if (Status != ExitCounterexample)
-      return Status;
-    Output *First = &Witness, *Second = &Vcd;
-    if (Vcd.File && Vcd.File->isInPlace())
-      std::swap(First, Second);
-    for (Output *O : {First, Second})
-      if (O->File && !O->commit())
-        return ExitUnknown;
-    return Status;
-  }
-};
-
-// Z3's backend, engine and check as this executable reaches them.
-#if NORVEX_BMC_LINKS_Z3
-Expected<std::unique_ptr<Backend>>
-createZ3BackendHere(const Model &M, Start From, const EngineOptions &Opts) {
-  return createZ3Backend(M, From, Opts);
-}
-Expected<std::unique_ptr<Engine>>
-createZ3EngineHere(const Model &M, const EngineOptions &Opts) {
-  return createZ3Engine(M, Opts);
-}
-Expected<std::string> checkWithZ3Here(const Model &M, const Run &Replayed,
-                                      unsigned Bad) {
-  return checkWithZ3(M, Replayed, Bad);
-}
-#else
-// Runs that use Z3 were handed to the Z3 tool before they got here.
-Error noZ3() {
-  return createStringError(std::errc::operation_not_supported,
-                           "Z3 runs in " NORVEX_BMC_Z3_TOOL);
-}
-Expected<std::unique_ptr<Backend>> createZ3BackendHere(const Model &, Start,
-                                                       const EngineOptions &) {
-  return noZ3();
-}
-Expected<std::unique_ptr<Engine>> createZ3EngineHere(const Model &,
-                                                     const EngineOptions &) {
-  return noZ3();
-}
-Expected<std::string> checkWithZ3Here(const Model &, const Run &, unsigned) {
-  return noZ3();
-}
-
-/// Runs the Z3 tool beside this executable in place of this process, on the
-/// same arguments; returns only if it cannot, with the exit status.
-int handOverToZ3(char **Argv) {
-  std::string Exe = sys::fs::getMainExecutable(
-      Argv[0], reinterpret_cast<void *>(&handOverToZ3));
-  SmallString<256> Tool(sys::path::parent_path(Exe));
-  sys::path::append(Tool, NORVEX_BMC_Z3_TOOL);
-  outs().flush();
-  errs().flush();
-  ::execv(Tool.c_str(), Argv);
-  error("cannot load Z3: cannot run '" + Twine(Tool) +
-        "': " + std::strerror(errno));
-  return ExitUnknown;
-}
-#endif
 
 /// When the run started, for --time-limit.
 EngineOptions::Clock::time_point RunStart;
 
 /// Records \p R, and prints it for --verbose.
 void onStep(const StepReport &R) {
-  int Step = int(std::min<unsigned>(R.Step, INT_MAX));
-  int Deepest = DeepestStep.load();
-  while (Step > Deepest && !DeepestStep.compare_exchange_weak(Deepest, Step))
-    ;
+  noteStepCompleted(R.Step);
   if (!Verbose)
     return;
   // The engines of a portfolio report from threads of their own.
@@ -821,14 +431,12 @@ std::string getBadName(const Model &M, unsigned Bad) {
   return escapeText(Symbol) + " (" + Index + ")";
 }
 
-/// Prints the trace, then writes the witness and the VCD file whole, only
-/// once the trace reached standard output whole; main() puts them in place.
+/// Prints the trace, then writes the counterexample's output files whole,
+/// only once the trace reached standard output whole; main() puts them in
+/// place.
 int printCounterexample(const Model &M, const Run &Replayed,
                         const Counterexample &Cex, Outputs &Files) {
-  Output &Witness = Files.Witness, &Vcd = Files.Vcd;
-  StringRef Top = TopName.getNumOccurrences() ? StringRef(TopName)
-                  : modelIsStdin()            ? StringRef("stdin")
-                                              : sys::path::stem(ModelPath);
+  StringRef Top = getTop();
   if (!printTrace(outs(), escapeText(Top), M, Replayed)) {
     error("the counterexample could not be printed whole");
     return ExitUnknown;
@@ -839,22 +447,16 @@ int printCounterexample(const Model &M, const Run &Replayed,
   if (std::error_code EC = outs().error()) {
     outs().clear_error();
     error("cannot write the trace to standard output: " + EC.message());
-    for (const Output *O : {&Witness, &Vcd})
-      if (O->File)
-        note("the " + Twine(O->What) + " file was left as it was");
+    for (Output *O : Files.getPrepared(Written::WithCounterexample))
+      note("the " + Twine(O->Kind.What) + " file was left as it was");
     return ExitUnknown;
   }
-  if (Witness.File) {
-    writeWitness(Witness.File->os(), M, Replayed, Cex.Bad);
-    if (!Witness.close())
-      return ExitUnknown;
-  }
-  if (Vcd.File) {
-    writeVcd(Vcd.File->os(), Top, getWaveSignals(M, Replayed),
-             Replayed.getNumSteps());
-    if (!Vcd.close())
-      return ExitUnknown;
-  }
+  OutputSource Source(M);
+  Source.Replayed = &Replayed;
+  Source.Bad = Cex.Bad;
+  Source.Top = Top;
+  if (!Files.write(Written::WithCounterexample, Source))
+    return ExitUnknown;
   return ExitCounterexample;
 }
 
@@ -883,8 +485,8 @@ void warnNoRun(unsigned K) {
 
 /// Has Z3 check IC3's certificate with --check, writes it if asked, then
 /// prints the proof at frame \p Frame.
-int confirmAndReportInvariant(unsigned Frame, Timings &Times,
-                              Output &Certificate) {
+int confirmAndReportInvariant(const Model &M, unsigned Frame, Timings &Times,
+                              Outputs &Files) {
   if (CheckWithZ3) {
     Stopwatch SelfCheck;
     Expected<std::string> Failure =
@@ -899,11 +501,10 @@ int confirmAndReportInvariant(unsigned Frame, Timings &Times,
       return ExitUnknown;
     }
   }
-  if (Certificate.File) {
-    Certificate.File->os() << Ic3Result.Certificate;
-    if (!Certificate.close())
-      return ExitUnknown;
-  }
+  OutputSource Source(M);
+  Source.Certificate = Ic3Result.Certificate;
+  if (!Files.write(Written::WithProof, Source))
+    return ExitUnknown;
   return reportProof(Frame, /*NoRun=*/false, /*ByIc3=*/true);
 }
 
@@ -911,17 +512,18 @@ int confirmAndReportInvariant(unsigned Frame, Timings &Times,
 /// by the bit-level engine again, or, for a vacuous proof, that no run
 /// reaches step \p K; then prints the proof.
 int confirmAndReportProof(const Model &M, const CheckResult &Proof,
-                          Timings &Times, Output &Certificate) {
+                          Timings &Times, Outputs &Files) {
   unsigned K = Proof.Depth;
   bool NoRun = Proof.NoRunAt.has_value();
   if (NoRun)
     warnNoRun(K);
   if (isIc3Proof(Proof))
-    return confirmAndReportInvariant(K, Times, Certificate);
-  if (Certificate.File) {
-    Certificate.File.reset();
-    note("no certificate is written for a proof by k-induction; '" +
-         CertificatePath + "' was left as it was");
+    return confirmAndReportInvariant(M, K, Times, Files);
+  for (Output *O : Files.getPrepared(Written::WithProof)) {
+    O->discard();
+    note("no " + Twine(O->Kind.What) +
+         " is written for a proof by k-induction; '" + O->Kind.Path +
+         "' was left as it was");
   }
   if (SolverChoice != SolverKind::Sat || !CheckWithZ3)
     return reportProof(K, NoRun);
@@ -939,33 +541,12 @@ int confirmAndReportProof(const Model &M, const CheckResult &Proof,
   return reportProof(K, NoRun);
 }
 
-/// Writes the bit-level system as AIGER, if asked; returns false when it
-/// cannot be written.
-bool writeAigerFile(const Model &M) {
-  Output Aiger{"AIGER", AigerPath, nullptr};
-  if (!Aiger.isRequested())
-    return true;
-  if (!Aiger.prepare())
-    return false;
-  if (Error Err =
-          writeAiger(M, Aiger.File->os(),
-                     /*Binary=*/!StringRef(AigerPath).ends_with(".aag"))) {
-    Aiger.reportFailure(std::move(Err));
-    return false;
-  }
-  return Aiger.close() && Aiger.commit();
-}
-
+/// Checks the model, with the output files prepared first and those of
+/// the model alone written; leaves the files to put in place in \p Files.
 int check(const Model &M, Timings &Times, Outputs &Files) {
-  Output &Witness = Files.Witness, &Vcd = Files.Vcd;
-  if (!Files.Certificate.prepare() || !writeAigerFile(M))
-    return ExitBadInput;
-  if (Witness.isRequested() && Vcd.isRequested() &&
-      isSameOutput(WitnessPath, VcdPath)) {
-    error("the witness and VCD files are both '" + VcdPath + "'");
-    return ExitBadInput;
-  }
-  if (!Witness.prepare() || !Vcd.prepare())
+  if (!Files.checkDistinct() || !Files.prepare() ||
+      !Files.write(Written::BeforeSearch, OutputSource(M)) ||
+      !Files.commit(Written::BeforeSearch))
     return ExitBadInput;
   if (M.NumLiveness)
     note("ignoring " + Twine(M.NumLiveness) +
@@ -988,7 +569,7 @@ int check(const Model &M, Timings &Times, Outputs &Files) {
     outs() << "no counterexample up to bound " << Bound << "\n";
     return ExitNoCounterexample;
   case CheckResult::Proved:
-    return confirmAndReportProof(M, *Result, Times, Files.Certificate);
+    return confirmAndReportProof(M, *Result, Times, Files);
   case CheckResult::Unknown:
     error(Result->Reason);
     return ExitUnknown;
@@ -1021,16 +602,8 @@ int check(const Model &M, Timings &Times, Outputs &Files) {
 /// Reads the model and checks it, leaving the output files to put in place
 /// in \p Files; the model is destroyed before it returns.
 int run(Timings &Times, Outputs &Files) {
-  for (auto [What, Path] :
-       {std::pair("witness", &WitnessPath), std::pair("VCD", &VcdPath),
-        std::pair("certificate", &CertificatePath),
-        std::pair("AIGER", &AigerPath)}) {
-    if (Path->empty() || modelIsStdin() || !isSameFile(ModelPath, *Path))
-      continue;
-    error("the " + Twine(What) + " file '" + *Path + "' is the model '" +
-          ModelPath + "'");
+  if (!modelIsStdin() && !Files.checkNotModel(ModelPath))
     return ExitBadInput;
-  }
 
   Stopwatch Parse;
   ErrorOr<std::unique_ptr<MemoryBuffer>> Buffer =
@@ -1094,13 +667,17 @@ int main(int Argc, char **Argv) {
 #endif
 
   Timings Times;
-  Outputs Files;
+  Outputs Files(OutputTable,
+                NamedTemporaries
+                    ? OutputFile::TemporaryKind::Named
+                    : OutputFile::TemporaryKind::UnnamedWherePossible);
   int Status = run(Times, Files);
   // The total includes writing the trace's last bytes; finish() reports a
   // failure to write them, or the messages, before any file is put in place.
   outs().flush();
   Times.TotalMs = Total.elapsedMs();
-  Times.print();
+  if (Timing)
+    Times.print(errs());
   Status = finish(Status);
   return finish(Files.commit(Status));
 }

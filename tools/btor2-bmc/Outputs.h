@@ -1,0 +1,164 @@
+//===- Outputs.h - The output files a run of btor2-bmc writes ----*- C++
+//-*-===//
+///
+/// \file
+/// The files that options ask for beside the trace. The driver lists them in
+/// one table of OutputKind rows: the option, how messages name the file, when
+/// it is written and its writer. Outputs follows the table: it refuses a file
+/// that is the model or that another output writes too, prepares every file
+/// before the search so that a path that cannot be written fails at once,
+/// writes each with the answer it is for, and puts it in place only once the
+/// run's exit status is known to be that answer's.
+///
+//===----------------------------------------------------------------------===//
+
+#ifndef NORVEX_TOOLS_BTOR2_BMC_OUTPUTS_H
+#define NORVEX_TOOLS_BTOR2_BMC_OUTPUTS_H
+
+#include "OutputFile.h"
+#include "llvm/ADT/ArrayRef.h"
+#include "llvm/ADT/SmallVector.h"
+#include "llvm/ADT/StringRef.h"
+#include "llvm/Support/Error.h"
+#include "llvm/Support/raw_ostream.h"
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace norvex {
+namespace btor2 {
+struct Model;
+} // namespace btor2
+namespace mc {
+struct Run;
+} // namespace mc
+
+namespace bmc {
+
+/// When an output is written.
+enum class Written {
+  /// Before the search, and put in place at once: a failure is bad input.
+  BeforeSearch,
+  /// With a counterexample, put in place with its exit status.
+  WithCounterexample,
+  /// With a proof, put in place with its exit status.
+  WithProof,
+};
+
+/// What the writers write from: the model, and what the answer left.
+struct OutputSource {
+  explicit OutputSource(const btor2::Model &M) : M(M) {}
+
+  const btor2::Model &M;
+  /// With a counterexample: the replayed run, its bad property and the
+  /// trace's name.
+  const mc::Run *Replayed = nullptr;
+  unsigned Bad = 0;
+  llvm::StringRef Top;
+  /// With a proof by IC3: its certificate.
+  llvm::StringRef Certificate;
+};
+
+/// Writes the content of the output file \p Path to \p OS from \p Source;
+/// returns why there is none. A failure of \p OS itself is found when the
+/// file is closed.
+using OutputWriter = llvm::Error (*)(llvm::raw_ostream &OS,
+                                     llvm::StringRef Path,
+                                     const OutputSource &Source);
+
+/// A kind of output file: one row of the driver's table.
+struct OutputKind {
+  /// The option's value, empty when the file is not asked for.
+  const std::string &Path;
+  /// How messages name the file ("the witness file").
+  const char *What;
+  Written When;
+  OutputWriter Write;
+};
+
+/// One output file of a run, of the kind \p Kind.
+class Output {
+public:
+  explicit Output(const OutputKind &Kind) : Kind(Kind) {}
+
+  const OutputKind &Kind;
+
+  /// Returns true when the option asks for the file.
+  bool isRequested() const { return !Kind.Path.empty(); }
+
+  /// Returns true when the file is prepared and not yet put in place or
+  /// discarded.
+  bool isPrepared() const { return File != nullptr; }
+
+  /// Returns true when the prepared file is written in place (a stream, a
+  /// device or a FIFO) rather than replaced.
+  bool isInPlace() const { return File->isInPlace(); }
+
+  /// Prepares the requested file with temporary files of kind \p Temporary;
+  /// returns false after a message when its path cannot be written.
+  bool prepare(OutputFile::TemporaryKind Temporary);
+
+  /// Writes the prepared file's content from \p Source and closes it, the
+  /// path still as it was; returns false after a message when it fails.
+  bool write(const OutputSource &Source);
+
+  /// Puts the prepared file in place; returns false after a message when it
+  /// fails, the path then as it was.
+  bool commit();
+
+  /// Drops the prepared file, the path as it was.
+  void discard() { File.reset(); }
+
+private:
+  std::unique_ptr<OutputFile> File;
+
+  /// Prints "cannot write 'PATH': REASON".
+  void reportFailure(llvm::Error Err) const;
+};
+
+/// The output files of a run, one for each row of the table.
+class Outputs {
+public:
+  /// Follows \p Table, whose rows must outlive this object; prepares
+  /// temporary files of kind \p Temporary.
+  Outputs(llvm::ArrayRef<OutputKind> Table,
+          OutputFile::TemporaryKind Temporary);
+
+  /// Returns false after "the W file 'P' is the model 'M'" for the first
+  /// requested output whose path is the file \p ModelPath.
+  bool checkNotModel(llvm::StringRef ModelPath) const;
+
+  /// Returns false after "the A and B files are both 'P'" for the first pair
+  /// of requested outputs that would write one file; P is B's path.
+  bool checkDistinct() const;
+
+  /// Prepares every requested output in the table's order; returns false
+  /// after a message at the first that cannot be written.
+  bool prepare();
+
+  /// Writes and closes every prepared output of \p When; returns false after
+  /// a message at the first failure.
+  bool write(Written When, const OutputSource &Source);
+
+  /// Puts every prepared output of \p When in place, those written in place
+  /// first, since a stream may fail where a rename does not; returns false
+  /// after a message at the first failure.
+  bool commit(Written When);
+
+  /// Puts the outputs of the answer that exit status \p Status gives in
+  /// place: a counterexample's or a proof's. Returns \p Status, or
+  /// ExitUnknown when one cannot be put in place.
+  int commit(int Status);
+
+  /// Returns the prepared outputs of \p When, in the table's order.
+  llvm::SmallVector<Output *, 4> getPrepared(Written When);
+
+private:
+  std::vector<Output> List;
+  OutputFile::TemporaryKind Temporary;
+};
+
+} // namespace bmc
+} // namespace norvex
+
+#endif // NORVEX_TOOLS_BTOR2_BMC_OUTPUTS_H

@@ -61,6 +61,31 @@ MUTANTS = {
             "  case SolveResult::Sat:\n    return \"a run reaches step \"",
             "  case SolveResult::Sat:\n    return \"\";\n    return \"a run reaches step \""),
     },
+    "lib/MC/Engines/Ic3.cpp": {
+        "ic3-core-drops-reset": (
+            "a generalised cube may meet the initial states",
+            "  if (meetsReset(Core))\n    for (unsigned L : C)",
+            "  if (false)\n    for (unsigned L : C)"),
+        "ic3-propagate-unchecked": (
+            "propagation moves a clause up without asking whether it holds",
+            "      if (solveMain(Assumptions) != 20)\n        continue;\n"
+            "      llvm::erase_if",
+            "      (void)solveMain(Assumptions);\n      llvm::erase_if"),
+        "ic3-reset-ignored": (
+            "the first frame forgets the initial values",
+            "      Main->addClause({-Act[0], R == Reset::One ? Current[I] "
+            ": -Current[I]});",
+            "      (void)R;"),
+        "ic3-invariant-short": (
+            "the invariant leaves out the frame it was found at",
+            "for (unsigned I = Level + 1, E = Levels.size(); I != E; ++I)",
+            "for (unsigned I = Level + 2, E = Levels.size(); I < E; ++I)"),
+        "ic3-cex-short": (
+            "bounded model checking confirms a counterexample of IC3 one step "
+            "short of its depth",
+            "createBmc(M, MakeBackend, Opts)->check(Depth);",
+            "createBmc(M, MakeBackend, Opts)->check(Depth ? Depth - 1 : 0);"),
+    },
     "lib/MC/Engines/Bmc.cpp": {
         "bmc-first-bad": (
             "the search names the first bad property, not the one that holds",

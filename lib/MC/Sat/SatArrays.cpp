@@ -174,11 +174,19 @@ void SatBackend::blastArrayNode(unsigned Index) {
     return;
   }
   case Op::Write: {
-    ArrayTerm T(ArrayTerm::Write, N, Term(0));
-    T.IndexWord = operandWord(N.Args[1]);
-    T.ElementWord = operandWord(N.Args[2]);
-    T.Blasted = false;
-    CurrentArray[Index] = addTerm(std::move(T));
+    WordRef IndexWord = operandWord(N.Args[1]);
+    WordRef ElementWord = operandWord(N.Args[2]);
+    auto [It, New] = SharedTerms.try_emplace(
+        std::make_tuple(unsigned(Op::Write), Term(0), IndexWord, ElementWord),
+        0);
+    if (New) {
+      ArrayTerm T(ArrayTerm::Write, N, Term(0));
+      T.IndexWord = IndexWord;
+      T.ElementWord = ElementWord;
+      T.Blasted = false;
+      It->second = addTerm(std::move(T));
+    }
+    CurrentArray[Index] = It->second;
     return;
   }
   case Op::Ite: {
@@ -187,14 +195,28 @@ void SatBackend::blastArrayNode(unsigned Index) {
       CurrentArray[Index] = Term(Words.getValue(C).isOne() ? 1 : 2);
       return;
     }
-    ArrayTerm T(ArrayTerm::Ite, N, Term(1), Term(2));
-    T.ConditionWord = C;
-    T.Blasted = false;
-    CurrentArray[Index] = addTerm(std::move(T));
+    if (Term(1) == Term(2)) {
+      CurrentArray[Index] = Term(1);
+      return;
+    }
+    auto [It, New] = SharedTerms.try_emplace(
+        std::make_tuple(unsigned(Op::Ite), Term(1), Term(2), C), 0);
+    if (New) {
+      ArrayTerm T(ArrayTerm::Ite, N, Term(1), Term(2));
+      T.ConditionWord = C;
+      T.Blasted = false;
+      It->second = addTerm(std::move(T));
+    }
+    CurrentArray[Index] = It->second;
     return;
   }
   case Op::Eq:
   case Op::Neq: {
+    // One term is equal to itself, whatever its cells.
+    if (Term(0) == Term(1)) {
+      Current[Index] = Words.makeConstant(APInt(1, N.Kind == Op::Eq));
+      return;
+    }
     ArrayQuery Q{/*IsRead=*/false, Term(0), Term(1)};
     Q.IndexWidth = M.Nodes[N.Args[0].Node].IndexWidth;
     Q.Negated = N.Kind == Op::Neq;

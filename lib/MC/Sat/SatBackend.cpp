@@ -262,16 +262,25 @@ void SatBackend::makeFrameWords(
   // What reads no state comes first, so that an init value that reads no
   // state can be the state's word itself.
   makeWords(/*OfStates=*/false);
+  // The array states whose terms this frame has, for an init that is one.
+  SmallVector<bool, 16> HasTerm(M.Nodes.size() * !Probing, false);
   for (auto [Position, S] : enumerate(M.States)) {
     unsigned Width = M.Nodes[S.Node].Width;
     if (M.Nodes[S.Node].isArray()) {
       if (Probing)
         continue;
+      HasTerm[S.Node] = true;
       if (K && S.Next) {
         CurrentArray[S.Node] = NextTerms[Position];
       } else if (!K && From == Start::Init && S.Init &&
                  !M.ReadsState[S.Init->Node]) {
         CurrentArray[S.Node] = initTerm(S);
+      } else if (!K && From == Start::Init && S.Init &&
+                 M.Nodes[S.Init->Node].Kind == Op::State &&
+                 HasTerm[S.Init->Node]) {
+        // A copy of another state starts as its very term, so that equal
+        // writes to both keep one term.
+        CurrentArray[S.Node] = CurrentArray[S.Init->Node];
       } else {
         CurrentArray[S.Node] = freshBase(S.Node);
         if (!K && From == Start::Init && S.Init)

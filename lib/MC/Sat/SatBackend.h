@@ -33,6 +33,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -172,6 +173,10 @@ private:
   std::vector<ArrayTerm> Terms;
   std::vector<unsigned> CurrentArray, ArraySignal;
   unsigned NumArraySignals = 0;
+  /// The write and ite terms by their operator and operands, so that equal
+  /// writes to one term are one term.
+  std::map<std::tuple<unsigned, unsigned, unsigned, unsigned>, unsigned>
+      SharedTerms;
   /// The reads made so far, by term and index bits.
   std::map<std::pair<unsigned, Bits>, Bits> ReadCache;
   /// Facts that hold on every run, not yet given to the solver.

@@ -39,6 +39,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "SatBackend.h"
+#include "Core/FrameBuilder.h"
 #include "norvex/btor2/Eval.h"
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/Support/CommandLine.h"
@@ -131,46 +132,42 @@ bool SatBackend::mayMoveIntoSum(const Node &N) const {
   });
 }
 
-void SatBackend::makeWords(bool OfStates) {
-  SmallVector<WordRef, 3> Args;
-  for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
-    const Node &N = M.Nodes[I];
-    if (!N.isValue() || N.Kind == Op::State || M.ReadsState[I] != OfStates)
-      continue;
-    if (isArrayOperator(M, N)) {
-      // The probe leaves the arrays out: a read or a comparison of arrays
-      // is a placeholder, which no definition may read.
+void SatBackend::makeWord(unsigned I) {
+  const Node &N = M.Nodes[I];
+  if (isArrayOperator(M, N)) {
+    // The probe leaves the arrays out: a read or a comparison of arrays
+    // is a placeholder, which no definition may read.
+    if (!Probing)
+      blastArrayNode(I);
+    else if (!N.isArray())
+      Placeholders.insert(
+          WordGraph::getIndex(Current[I] = Words.makeFresh(N.Width)));
+    return;
+  }
+  switch (N.Kind) {
+  case Op::Input:
+    if (N.isArray()) {
       if (!Probing)
-        blastArrayNode(I);
-      else if (!N.isArray())
-        Placeholders.insert(
-            WordGraph::getIndex(Current[I] = Words.makeFresh(N.Width)));
-      continue;
+        CurrentArray[I] = freshBase(I);
+    } else {
+      Current[I] = freshWord(I, N.Width);
     }
-    switch (N.Kind) {
-    case Op::Input:
-      if (N.isArray()) {
-        if (!Probing)
-          CurrentArray[I] = freshBase(I);
-      } else {
-        Current[I] = freshWord(I, N.Width);
-      }
-      break;
-    case Op::Const:
-    case Op::Constd:
-    case Op::Consth:
-    case Op::Zero:
-    case Op::One:
-    case Op::Ones:
-      Current[I] = Words.makeConstant(N.Value);
-      break;
-    default:
-      Args.clear();
-      for (Operand O : N.Args)
-        Args.push_back(operandWord(O));
-      Current[I] = Words.make(N, Args, mayMoveIntoSum(N));
-      break;
-    }
+    return;
+  case Op::Const:
+  case Op::Constd:
+  case Op::Consth:
+  case Op::Zero:
+  case Op::One:
+  case Op::Ones:
+    Current[I] = Words.makeConstant(N.Value);
+    return;
+  default: {
+    SmallVector<WordRef, 3> Args;
+    for (Operand O : N.Args)
+      Args.push_back(operandWord(O));
+    Current[I] = Words.make(N, Args, mayMoveIntoSum(N));
+    return;
+  }
   }
 }
 
@@ -256,52 +253,76 @@ Bits SatBackend::bitsOf(WordRef W) {
   return Out;
 }
 
+namespace {
+
+/// Makes a frame of words in the order every unrolling uses
+/// (FrameBuilder.h).
+struct WordFrameBuilder {
+  SatBackend &B;
+  unsigned K;
+  ArrayRef<WordRef> NextWords;
+  ArrayRef<unsigned> NextTerms;
+  SmallVectorImpl<const StateInfo *> &InitEquations;
+
+  void makeValue(unsigned Node) { B.makeWord(Node); }
+  bool makeState(const StateInfo &S, unsigned Position, StateSource Source) {
+    return B.makeStateWord(S, Position, Source, NextWords, NextTerms);
+  }
+  void equateInit(const StateInfo &S) { InitEquations.push_back(&S); }
+};
+
+} // namespace
+
+bool SatBackend::makeStateWord(const StateInfo &S, unsigned Position,
+                               StateSource Source, ArrayRef<WordRef> NextWords,
+                               ArrayRef<unsigned> NextTerms) {
+  const Node &N = M.Nodes[S.Node];
+  if (N.isArray()) {
+    if (Probing)
+      return false;
+    switch (Source) {
+    case StateSource::Next:
+      CurrentArray[S.Node] = NextTerms[Position];
+      return false;
+    case StateSource::Init:
+      CurrentArray[S.Node] = initTerm(S);
+      return false;
+    case StateSource::InitEquation:
+      // A copy of another state, made before it in this frame, starts as
+      // its very term, so that equal writes to both keep one term.
+      if (M.Nodes[S.Init->Node].Kind == Op::State &&
+          M.Nodes[S.Init->Node].Position < N.Position) {
+        CurrentArray[S.Node] = CurrentArray[S.Init->Node];
+        return false;
+      }
+      CurrentArray[S.Node] = freshBase(S.Node);
+      return true;
+    case StateSource::Fresh:
+      CurrentArray[S.Node] = freshBase(S.Node);
+      return false;
+    }
+    llvm_unreachable("every source is handled");
+  }
+  switch (Source) {
+  case StateSource::Next:
+    Current[S.Node] = NextWords[Position];
+    return false;
+  case StateSource::Init:
+    Current[S.Node] = operandWord(*S.Init);
+    return false;
+  case StateSource::InitEquation:
+  case StateSource::Fresh:
+    Current[S.Node] = freshWord(S.Node, N.Width);
+    return Source == StateSource::InitEquation;
+  }
+  llvm_unreachable("every source is handled");
+}
+
 void SatBackend::makeFrameWords(
     unsigned K, ArrayRef<WordRef> NextWords, ArrayRef<unsigned> NextTerms,
     SmallVectorImpl<const StateInfo *> &InitEquations) {
-  // What reads no state comes first, so that an init value that reads no
-  // state can be the state's word itself.
-  makeWords(/*OfStates=*/false);
-  // The array states whose terms this frame has, for an init that is one.
-  SmallVector<bool, 16> HasTerm(M.Nodes.size() * !Probing, false);
-  for (auto [Position, S] : enumerate(M.States)) {
-    unsigned Width = M.Nodes[S.Node].Width;
-    if (M.Nodes[S.Node].isArray()) {
-      if (Probing)
-        continue;
-      HasTerm[S.Node] = true;
-      if (K && S.Next) {
-        CurrentArray[S.Node] = NextTerms[Position];
-      } else if (!K && From == Start::Init && S.Init &&
-                 !M.ReadsState[S.Init->Node]) {
-        CurrentArray[S.Node] = initTerm(S);
-      } else if (!K && From == Start::Init && S.Init &&
-                 M.Nodes[S.Init->Node].Kind == Op::State &&
-                 HasTerm[S.Init->Node]) {
-        // A copy of another state starts as its very term, so that equal
-        // writes to both keep one term.
-        CurrentArray[S.Node] = CurrentArray[S.Init->Node];
-      } else {
-        CurrentArray[S.Node] = freshBase(S.Node);
-        if (!K && From == Start::Init && S.Init)
-          InitEquations.push_back(&S);
-      }
-      continue;
-    }
-    if (K && S.Next) {
-      Current[S.Node] = NextWords[Position];
-    } else if (!K && From == Start::Init && S.Init) {
-      if (M.ReadsState[S.Init->Node]) {
-        Current[S.Node] = freshWord(S.Node, Width);
-        InitEquations.push_back(&S);
-      } else {
-        Current[S.Node] = operandWord(*S.Init);
-      }
-    } else {
-      Current[S.Node] = freshWord(S.Node, Width);
-    }
-  }
-  makeWords(/*OfStates=*/true);
+  WordFrameBuilder Builder{*this, K, NextWords, NextTerms, InitEquations};
+  buildFrame(M, K, From, Builder);
 }
 
 WordRef SatBackend::freshWord(unsigned Node, unsigned Width) {

@@ -14,6 +14,7 @@
 
 #include "Aig.h"
 #include "BitBlaster.h"
+#include "Core/FrameBuilder.h"
 #include "Words.h"
 #include "norvex/btor2/ArrayValue.h"
 #include "norvex/btor2/Model.h"
@@ -136,6 +137,15 @@ public:
   Expected<APInt> getValue(unsigned Frame, unsigned Node) override;
   Expected<ArrayValue> getArrayValue(unsigned Frame, unsigned Node) override;
 
+  /// Makes the word of value node \p Node, not a state, in the frame being
+  /// built.
+  void makeWord(unsigned Node);
+  /// Makes the word, or for an array the term, of state \p S (the
+  /// \p Position-th) in the frame being built, from \p Source; returns
+  /// whether its init value must still be made equal to it.
+  bool makeStateWord(const StateInfo &S, unsigned Position, StateSource Source,
+                     ArrayRef<WordRef> NextWords, ArrayRef<unsigned> NextTerms);
+
 private:
   const Model &M;
   Start From;
@@ -240,7 +250,6 @@ private:
     WordRef W = Current[O.Node];
     return O.Negated ? Words.negate(W) : W;
   }
-  void makeWords(bool OfStates);
   /// Whether ite node \p N may take a sum that is one of its arms into
   /// the sum: not when the sum has other uses, which would keep its adder.
   bool mayMoveIntoSum(const Node &N) const;

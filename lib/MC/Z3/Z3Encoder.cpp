@@ -12,6 +12,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "Z3Encoder.h"
+#include "Core/FrameBuilder.h"
 #include "norvex/btor2/Eval.h"
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/ADT/SmallString.h"
@@ -305,23 +306,6 @@ Encoder::Encoder(z3::context &Ctx, const Model &M)
 Encoder::Encoder(z3::context &Ctx, const Model &M, Options Opts)
     : Ctx(Ctx), M(M), Opts(Opts) {}
 
-void Encoder::encodeNodes(StepSlots &Slots, unsigned Step,
-                          bool OfStates) const {
-  for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
-    const Node &N = M.Nodes[I];
-    if (!N.isValue() || N.Kind == Op::State || M.ReadsState[I] != OfStates)
-      continue;
-    if (N.Kind == Op::Input)
-      Slots[I].Term = freshConstant(N, Step);
-    else
-      Slots[I] = fold(N, Slots);
-  }
-}
-
-bool Encoder::initIsTerm(const StateInfo &S) const {
-  return S.Init && !M.ReadsState[S.Init->Node];
-}
-
 Encoder::Slot Encoder::initSlot(const StepSlots &Slots,
                                 const StateInfo &S) const {
   const Node &N = M.Nodes[S.Node];
@@ -332,39 +316,67 @@ Encoder::Slot Encoder::initSlot(const StepSlots &Slots,
           std::nullopt};
 }
 
+/// Makes a step of terms in the order every unrolling uses
+/// (FrameBuilder.h).
+struct Encoder::StepBuilder {
+  const Encoder &E;
+  Encoder::StepSlots &Slots;
+  unsigned Step;
+  z3::expr_vector &Facts;
+
+  void makeValue(unsigned Index) { E.encodeNode(Slots, Step, Index); }
+  bool makeState(const StateInfo &S, unsigned, StateSource Source) {
+    E.encodeState(Slots, Step, S, Source, Facts);
+    return true;
+  }
+  void equateInit(const StateInfo &S) {
+    Facts.push_back(Slots[S.Node].Term == E.initSlot(Slots, S).Term);
+  }
+};
+
+void Encoder::encodeNode(StepSlots &Slots, unsigned Step,
+                         unsigned Index) const {
+  const Node &N = M.Nodes[Index];
+  if (N.Kind == Op::Input)
+    Slots[Index].Term = freshConstant(N, Step);
+  else
+    Slots[Index] = fold(N, Slots);
+}
+
+void Encoder::encodeState(StepSlots &Slots, unsigned Step, const StateInfo &S,
+                          StateSource Source, z3::expr_vector &Facts) const {
+  const Node &N = M.Nodes[S.Node];
+  switch (Source) {
+  case StateSource::Next: {
+    Slots[S.Node] = operandSlot(Steps.back(), *S.Next);
+    if (Slots[S.Node].Known || !Opts.Fold)
+      return;
+    // A constant of its own, equated with the next value, rather than the
+    // next value's term itself: on deep unrollings Z3's SAT and SMT
+    // solvers alike take a fraction of the time when they can decide on
+    // the states' bits (the SMT core over 100 times less on a 4000-line
+    // controller).
+    z3::expr Term = freshConstant(N, Step);
+    Facts.push_back(Term == Slots[S.Node].Term);
+    Slots[S.Node].Term = Term;
+    return;
+  }
+  case StateSource::Init:
+    Slots[S.Node] = initSlot(Slots, S);
+    return;
+  case StateSource::Fresh:
+  case StateSource::InitEquation:
+    Slots[S.Node].Term = freshConstant(N, Step);
+    return;
+  }
+}
+
 z3::expr Encoder::addStep() {
   unsigned Step = Steps.size();
   StepSlots Slots(M.Nodes.size(), Slot{z3::expr(Ctx), std::nullopt});
   z3::expr_vector Facts(Ctx);
-  // What reads no state comes first, so that at step 0 an init value that
-  // needs no state is the state's term itself rather than an equation.
-  encodeNodes(Slots, Step, /*OfStates=*/false);
-  for (const StateInfo &S : M.States) {
-    const Node &N = M.Nodes[S.Node];
-    if (Step && S.Next) {
-      Slots[S.Node] = operandSlot(Steps.back(), *S.Next);
-      if (Slots[S.Node].Known || !Opts.Fold)
-        continue;
-      // A constant of its own, equated with the next value, rather than the
-      // next value's term itself: on deep unrollings Z3's SAT and SMT
-      // solvers alike take a fraction of the time when they can decide on
-      // the states' bits (the SMT core over 100 times less on a 4000-line
-      // controller).
-      z3::expr Term = freshConstant(N, Step);
-      Facts.push_back(Term == Slots[S.Node].Term);
-      Slots[S.Node].Term = Term;
-    } else if (!Step && !Opts.FreeStart && initIsTerm(S)) {
-      Slots[S.Node] = initSlot(Slots, S);
-    } else {
-      Slots[S.Node].Term = freshConstant(N, Step);
-    }
-  }
-  encodeNodes(Slots, Step, /*OfStates=*/true);
-
-  if (Step == 0 && !Opts.FreeStart)
-    for (const StateInfo &S : M.States)
-      if (S.Init && !initIsTerm(S))
-        Facts.push_back(Slots[S.Node].Term == initSlot(Slots, S).Term);
+  StepBuilder Builder{*this, Slots, Step, Facts};
+  buildFrame(M, Step, Opts.FreeStart ? Start::Free : Start::Init, Builder);
   Steps.push_back(std::move(Slots));
   return z3::mk_and(Facts);
 }

@@ -15,6 +15,7 @@
 #ifndef NORVEX_MC_Z3ENCODER_H
 #define NORVEX_MC_Z3ENCODER_H
 
+#include "Core/FrameBuilder.h"
 #include "norvex/btor2/Model.h"
 #include "llvm/ADT/APInt.h"
 #include <optional>
@@ -103,12 +104,13 @@ private:
   Options Opts;
   std::vector<StepSlots> Steps;
 
-  /// Sets the slots of the value nodes other than states that read a state
-  /// (\p OfStates) or read none.
-  void encodeNodes(StepSlots &Slots, unsigned Step, bool OfStates) const;
-  /// Whether the init value of \p S reads no state, so that it can stand for
-  /// the state at step 0.
-  bool initIsTerm(const StateInfo &S) const;
+  struct StepBuilder;
+  /// Sets the slot of value node \p Index, not a state, at step \p Step.
+  void encodeNode(StepSlots &Slots, unsigned Step, unsigned Index) const;
+  /// Sets the slot of state \p S at step \p Step from \p Source, adding to
+  /// \p Facts the equation of a state with its next value.
+  void encodeState(StepSlots &Slots, unsigned Step, const StateInfo &S,
+                   StateSource Source, z3::expr_vector &Facts) const;
   /// The value of the init of \p S, which has one; for an array state with
   /// a bit-vector init, the array that holds it in every cell.
   Slot initSlot(const StepSlots &Slots, const StateInfo &S) const;

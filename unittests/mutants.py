@@ -70,7 +70,8 @@ def run(args, cwd, check=True):
 # CMakePresets.json and CTest's filter.
 SUBJECTS = {
     "runtime": ("runtime", []),
-    "bitblaster": ("checker", ["-R", "BitBlasterTest"]),
+    "bitblaster": ("checker",
+                   ["-R", "BitBlasterTest|AigTest|WordsTest|SatBackendTest"]),
     "checker": ("checker", []),
 }
 

@@ -1,0 +1,401 @@
+//===- WordsTest.cpp - The word graph against the evaluator
+//-----------------===//
+///
+/// \file
+/// The word-level folding and identities are compared with the concrete
+/// evaluator on operands that are fresh words, their negations and
+/// constants, as is the choice between a sum and its operand moved into the
+/// sum, the known bits of every word, and the definitions found in
+/// constraints.
+///
+//===----------------------------------------------------------------------===//
+
+#include "OperatorCases.h"
+
+using namespace llvm;
+using namespace norvex::btor2;
+using namespace norvex::mc;
+
+namespace {
+
+/// The value of word \p W of \p G when fresh word I is \p Fresh[I].
+APInt evaluateWord(const WordGraph &G, WordRef W,
+                   const std::map<unsigned, APInt> &Fresh) {
+  unsigned Index = WordGraph::getIndex(W);
+  APInt Value;
+  if (G.isConstant(W)) {
+    Value = G.getValue(W);
+    // Constants are never negated edges.
+    EXPECT_FALSE(WordGraph::isNegated(W));
+  } else if (const Node *N = G.getOperator(Index)) {
+    SmallVector<APInt, 3> Args;
+    for (WordRef A : G.getArgs(Index))
+      Args.push_back(evaluateWord(G, A, Fresh));
+    Value = evaluateOperator(*N, Args);
+  } else {
+    Value = Fresh.at(Index);
+  }
+  return WordGraph::isNegated(W) ? ~Value : Value;
+}
+
+/// Every assignment of fresh words \p X and \p Y (\p W bits) and \p Cond
+/// (one bit), by word index.
+std::vector<std::map<unsigned, APInt>> everyValue(unsigned W, WordRef X,
+                                                  WordRef Y, WordRef Cond) {
+  std::vector<std::map<unsigned, APInt>> Out;
+  for (uint64_t XV = 0; XV != uint64_t(1) << W; ++XV)
+    for (uint64_t YV = 0; YV != uint64_t(1) << W; ++YV)
+      for (uint64_t CV : {0, 1})
+        Out.push_back({{WordGraph::getIndex(X), APInt(W, XV)},
+                       {WordGraph::getIndex(Y), APInt(W, YV)},
+                       {WordGraph::getIndex(Cond), APInt(1, CV)}});
+  return Out;
+}
+
+TEST(WordsTest, WordFoldingAgreesWithTheEvaluator) {
+  // Every operator (and a second slice of the same width) on every choice
+  // of operands among two fresh words x and y, ~x and the constants 0, 1
+  // and all ones (a fresh c, ~c, 0 and 1 for a condition), all in one graph
+  // per width, so that a word shared by mistake shows; each result is
+  // evaluated on every value of x, y and c.
+  for (bool Fold : {true, false})
+    for (unsigned W = 1; W <= 3; ++W) {
+      WordGraph G(WordGraph::Options{Fold, /*Hash=*/true});
+      WordRef X = G.makeFresh(W), Y = G.makeFresh(W), Cond = G.makeFresh(1);
+      auto Choices = [&](unsigned Width) -> std::vector<WordRef> {
+        WordRef Fresh = Width == 1 && W != 1 ? Cond : X;
+        std::vector<WordRef> Out = {Fresh, G.negate(Fresh),
+                                    G.makeConstant(APInt::getZero(Width)),
+                                    G.makeConstant(APInt(Width, 1))};
+        if (Fresh == X)
+          Out.insert(Out.end(), {Y, G.makeConstant(APInt::getAllOnes(Width))});
+        return Out;
+      };
+      std::deque<Node> Nodes;
+      for (const OpCase &C : Operators) {
+        if (isBoolean(C.Kind) && W != 1)
+          continue;
+        Nodes.push_back(makeNode(C, W));
+        if (C.Kind == Op::Slice && W == 3) {
+          Nodes.push_back(Nodes.back());
+          Nodes.back().Upper = 1;
+          Nodes.back().Lower = 0;
+        }
+      }
+      struct Made {
+        const Node *N;
+        SmallVector<WordRef, 3> Args;
+        WordRef Result;
+      };
+      std::vector<Made> Words;
+      for (const Node &N : Nodes) {
+        OpCase C{N.Kind, unsigned(N.Args.size())};
+        std::vector<SmallVector<WordRef, 3>> Combinations{{}};
+        for (unsigned I = 0; I != C.NumArgs; ++I) {
+          std::vector<SmallVector<WordRef, 3>> Longer;
+          for (const auto &Prefix : Combinations)
+            for (WordRef A : Choices(argWidth(C, I, W))) {
+              Longer.push_back(Prefix);
+              Longer.back().push_back(A);
+            }
+          Combinations = std::move(Longer);
+        }
+        for (const auto &Args : Combinations)
+          Words.push_back({&N, Args, G.make(N, Args)});
+      }
+      for (const Made &M : Words) {
+        EXPECT_EQ(G.make(*M.N, M.Args), M.Result) << getOpName(M.N->Kind).str();
+        EXPECT_EQ(G.getWidth(M.Result), M.N->Width)
+            << getOpName(M.N->Kind).str();
+      }
+      for (const auto &Fresh : everyValue(W, X, Y, Cond))
+        for (const Made &M : Words) {
+          Assignment Values;
+          for (WordRef A : M.Args)
+            Values.push_back(evaluateWord(G, A, Fresh));
+          OpCase C{M.N->Kind, unsigned(M.Args.size())};
+          ASSERT_EQ(evaluateWord(G, M.Result, Fresh),
+                    evaluateOperator(*M.N, Values))
+              << describe(C, Values) << (Fold ? "" : " unfolded");
+        }
+    }
+}
+
+TEST(WordsTest, ChoicesMovedIntoSumsAgreeWithTheEvaluator) {
+  // ite(c, s, x) and ite(c, x, s) for sums and differences s of x and y in
+  // either order, with c or ~c, on every value of x, y and c; a choice
+  // between x and a sum with x is no longer a choice.
+  for (unsigned W = 1; W <= 3; ++W) {
+    WordGraph G;
+    WordRef X = G.makeFresh(W), Y = G.makeFresh(W), Cond = G.makeFresh(1);
+    Node Add = makeNode({Op::Add, 2}, W), Sub = makeNode({Op::Sub, 2}, W),
+         Ite = makeNode({Op::Ite, 3}, W);
+    struct Made {
+      WordRef Result;
+      SmallVector<WordRef, 3> Args;
+    };
+    std::vector<Made> Words;
+    WordRef YMinusX = G.make(Sub, {Y, X});
+    for (WordRef S : {G.make(Add, {X, Y}), G.make(Add, {Y, X}),
+                      G.make(Sub, {X, Y}), YMinusX})
+      for (WordRef C : {Cond, G.negate(Cond)}) {
+        Words.push_back({G.make(Ite, {C, S, X}), {C, S, X}});
+        Words.push_back({G.make(Ite, {C, X, S}), {C, X, S}});
+        // Only y - x stays a choice: x is not its first operand.
+        for (const Made &M : ArrayRef<Made>(Words).take_back(2))
+          EXPECT_EQ(G.getOperator(WordGraph::getIndex(M.Result))->Kind ==
+                        Op::Ite,
+                    S == YMinusX);
+      }
+    for (const auto &Fresh : everyValue(W, X, Y, Cond))
+      for (const Made &M : Words) {
+        Assignment Values;
+        for (WordRef A : M.Args)
+          Values.push_back(evaluateWord(G, A, Fresh));
+        ASSERT_EQ(evaluateWord(G, M.Result, Fresh),
+                  evaluateOperator(Ite, Values))
+            << describe({Op::Ite, 3}, Values);
+      }
+  }
+}
+
+TEST(WordsTest, KnownBitsHoldOnEveryValue) {
+  // Nested words over fresh x and y (3 bits) and c (1 bit), drawn with a
+  // fixed seed from the operators that have rules for known bits, with
+  // constants and negations mixed in. On every value of x, y and c, each
+  // word's value in the graph, where known bits may have folded it to a
+  // constant, equals its expression's value computed directly, and its
+  // known bits hold.
+  WordGraph G;
+  std::deque<Node> Nodes;
+  auto MakeNode = [&](Op Kind, unsigned NumArgs, unsigned Width,
+                      unsigned Upper = 0, unsigned Lower = 0) {
+    Nodes.push_back(makeNode({Kind, NumArgs}, 3));
+    Nodes.back().Width = Width;
+    Nodes.back().Upper = Upper;
+    Nodes.back().Lower = Lower;
+    return &Nodes.back();
+  };
+  /// A word and how to compute it: from the fresh words (Leaf 0, 1 and 2
+  /// for x, y and c), as a constant, or as an operator on other entries.
+  struct Entry {
+    WordRef W;
+    const Node *N = nullptr;
+    SmallVector<unsigned, 3> Args;
+    int Leaf = -1;
+    APInt Value;
+    bool Negated = false;
+  };
+  std::vector<Entry> Entries;
+  std::vector<unsigned> Wide, Bit;
+  auto AddLeaf = [&](WordRef W, int Leaf, APInt Value = APInt()) {
+    Entries.push_back({W, nullptr, {}, Leaf, Value});
+    (G.getWidth(W) == 1 ? Bit : Wide).push_back(Entries.size() - 1);
+  };
+  WordRef X = G.makeFresh(3), Y = G.makeFresh(3), C = G.makeFresh(1);
+  AddLeaf(X, 0);
+  AddLeaf(Y, 1);
+  AddLeaf(C, 2);
+  for (uint64_t V : {0, 1, 4, 6, 7})
+    AddLeaf(G.makeConstant(APInt(3, V)), -1, APInt(3, V));
+  for (uint64_t V : {0, 1})
+    AddLeaf(G.makeConstant(APInt(1, V)), -1, APInt(1, V));
+  const Op WideOps[] = {Op::And,  Op::Or,  Op::Xor, Op::Nand, Op::Nor,
+                        Op::Xnor, Op::Add, Op::Sub, Op::Sll,  Op::Srl,
+                        Op::Sra,  Op::Inc, Op::Dec, Op::Neg,  Op::Ite};
+  const Op BitOps[] = {Op::Eq,     Op::Neq,   Op::Ult,  Op::Ulte,    Op::Ugt,
+                       Op::Ugte,   Op::Slt,   Op::Slte, Op::Sgt,     Op::Sgte,
+                       Op::Redand, Op::Redor, Op::Iff,  Op::Implies, Op::And};
+  uint64_t Seed = 1;
+  auto Next = [&](uint64_t Bound) {
+    Seed = Seed * 6364136223846793005u + 1442695040888963407u;
+    return (Seed >> 33) % Bound;
+  };
+  // Recent entries more often, so that words nest deeply.
+  auto Pick = [&](const std::vector<unsigned> &Pool) {
+    unsigned I = Next(2)
+                     ? Pool.size() - 1 - Next(std::min<size_t>(8, Pool.size()))
+                     : Next(Pool.size());
+    return Pool[I];
+  };
+  auto Use = [&](unsigned E) {
+    WordRef W = Entries[E].W;
+    return Next(4) == 0 ? G.negate(W) : W;
+  };
+  for (unsigned Step = 0; Step != 3000; ++Step) {
+    Entry E;
+    unsigned Shape = Next(10);
+    if (Shape < 6) {
+      Op Kind = WideOps[Next(std::size(WideOps))];
+      unsigned NumArgs = Kind == Op::Inc || Kind == Op::Dec || Kind == Op::Neg
+                             ? 1
+                         : Kind == Op::Ite ? 3
+                                           : 2;
+      E.N = MakeNode(Kind, NumArgs, 3);
+      if (Kind == Op::Ite)
+        E.Args = {Pick(Bit), Pick(Wide), Pick(Wide)};
+      else
+        for (unsigned I = 0; I != NumArgs; ++I)
+          E.Args.push_back(Pick(Wide));
+    } else if (Shape < 8) {
+      Op Kind = BitOps[Next(std::size(BitOps))];
+      bool OnBits = Kind == Op::Iff || Kind == Op::Implies || Kind == Op::And;
+      bool Unary = Kind == Op::Redand || Kind == Op::Redor;
+      E.N = MakeNode(Kind, Unary ? 1 : 2, 1);
+      for (unsigned I = 0; I != (Unary ? 1u : 2u); ++I)
+        E.Args.push_back(Pick(OnBits ? Bit : Wide));
+    } else if (Shape == 8) {
+      // Three bits out of a concatenation of two words.
+      unsigned Lower = Next(4);
+      Entry Cat;
+      Cat.N = MakeNode(Op::Concat, 2, 6);
+      Cat.Args = {Pick(Wide), Pick(Wide)};
+      Cat.W = G.make(*Cat.N, {Entries[Cat.Args[0]].W, Entries[Cat.Args[1]].W});
+      Entries.push_back(Cat);
+      E.N = MakeNode(Op::Slice, 1, 3, Lower + 2, Lower);
+      E.Args = {unsigned(Entries.size() - 1)};
+    } else {
+      E.N = MakeNode(Next(2) ? Op::Uext : Op::Sext, 1, 3);
+      E.Args = {Pick(Bit)};
+    }
+    SmallVector<WordRef, 3> Args;
+    for (unsigned A : E.Args) {
+      WordRef W = Entries[A].N == nullptr || G.getWidth(Entries[A].W) != 6
+                      ? Use(A)
+                      : Entries[A].W;
+      Args.push_back(W);
+    }
+    E.W = G.make(*E.N, Args);
+    // The expression reads the operands as given to make.
+    SmallVector<unsigned, 3> Given;
+    for (unsigned I = 0; I != E.Args.size(); ++I) {
+      unsigned A = E.Args[I];
+      if (Args[I] == Entries[A].W) {
+        Given.push_back(A);
+        continue;
+      }
+      Entry Not;
+      Not.W = Args[I];
+      Not.Args = {A};
+      Not.Negated = true;
+      Entries.push_back(Not);
+      Given.push_back(Entries.size() - 1);
+    }
+    E.Args = Given;
+    Entries.push_back(E);
+    (E.N->Width == 1 ? Bit : Wide).push_back(Entries.size() - 1);
+  }
+
+  std::vector<APInt> Direct(Entries.size()), InGraph(G.getNumWords());
+  for (uint64_t XV = 0; XV != 8; ++XV)
+    for (uint64_t YV = 0; YV != 8; ++YV)
+      for (uint64_t CV : {0, 1}) {
+        const APInt Fresh[] = {APInt(3, XV), APInt(3, YV), APInt(1, CV)};
+        // The graph's words in the order they were made, operands first.
+        for (unsigned I = 0, E = G.getNumWords(); I != E; ++I) {
+          WordRef W = WordRef(I) << 1;
+          if (G.isConstant(W)) {
+            InGraph[I] = G.getValue(W);
+          } else if (const Node *N = G.getOperator(I)) {
+            Assignment Values;
+            for (WordRef A : G.getArgs(I)) {
+              const APInt &V = InGraph[WordGraph::getIndex(A)];
+              Values.push_back(WordGraph::isNegated(A) ? ~V : V);
+            }
+            InGraph[I] = evaluateOperator(*N, Values);
+          } else {
+            InGraph[I] = Fresh[I == WordGraph::getIndex(X)   ? 0
+                               : I == WordGraph::getIndex(Y) ? 1
+                                                             : 2];
+          }
+        }
+        for (unsigned I = 0; I != Entries.size(); ++I) {
+          const Entry &E = Entries[I];
+          if (E.Leaf >= 0)
+            Direct[I] = Fresh[E.Leaf];
+          else if (E.Negated)
+            Direct[I] = ~Direct[E.Args[0]];
+          else if (!E.N)
+            Direct[I] = E.Value;
+          else {
+            Assignment Values;
+            for (unsigned A : E.Args)
+              Values.push_back(Direct[A]);
+            Direct[I] = evaluateOperator(*E.N, Values);
+          }
+          const APInt &V = InGraph[WordGraph::getIndex(E.W)];
+          APInt Value = WordGraph::isNegated(E.W) ? ~V : V;
+          ASSERT_EQ(Value, Direct[I]) << "entry " << I;
+          KnownBits K = G.getKnownBits(E.W);
+          ASSERT_TRUE((Value & K.Zero).isZero() && (~Value & K.One).isZero())
+              << "entry " << I;
+        }
+      }
+}
+
+TEST(WordsTest, FindsTheInputsThatConstraintsDefine) {
+  // Fresh words: inputs x and y (4 bits), b and d (1 bit), a state s and a
+  // placeholder p that no definition may read. Each case is a list of
+  // constraints and the definitions expected, as the input and its value.
+  WordGraph G;
+  WordRef X = G.makeFresh(4), Y = G.makeFresh(4), B = G.makeFresh(1),
+          D = G.makeFresh(1), S = G.makeFresh(4), P = G.makeFresh(4);
+  std::deque<Node> Nodes;
+  auto Make = [&](Op Kind, unsigned Width, ArrayRef<WordRef> Args) {
+    Nodes.push_back(makeNode({Kind, unsigned(Args.size())}, 4));
+    Nodes.back().Width = Width;
+    return G.make(Nodes.back(), Args);
+  };
+  WordRef One = G.makeConstant(APInt(1, 1)), Zero = G.makeConstant(APInt(1, 0));
+  WordRef SPlus = Make(Op::Add, 4, {S, G.makeConstant(APInt(4, 1))});
+  WordRef XEqS = Make(Op::Eq, 1, {X, S}), SEqX = Make(Op::Eq, 1, {S, X});
+  WordRef XEqY = Make(Op::Eq, 1, {X, Y}), YEqX1 = Make(Op::Eq, 1, {Y, SPlus});
+  struct Case {
+    const char *Name;
+    std::vector<WordRef> Constraints;
+    std::vector<std::pair<WordRef, WordRef>> Expected;
+  };
+  const Case Cases[] = {
+      {"bit", {B}, {{B, One}}},
+      {"negated bit", {G.negate(B)}, {{B, Zero}}},
+      {"x = s", {XEqS}, {{X, S}}},
+      {"s = x", {SEqX}, {{X, S}}},
+      {"~x = s", {Make(Op::Eq, 1, {G.negate(X), S})}, {{X, G.negate(S)}}},
+      {"negated x != s", {G.negate(Make(Op::Neq, 1, {X, S}))}, {{X, S}}},
+      {"x != s", {Make(Op::Neq, 1, {X, S})}, {}},
+      {"b iff d", {Make(Op::Iff, 1, {B, D})}, {{B, D}}},
+      {"negated b xor d", {G.negate(Make(Op::Xor, 1, {B, D}))}, {{B, D}}},
+      {"4-bit xnor", {Make(Op::Xnor, 4, {X, S})}, {}},
+      {"conjunction",
+       {Make(Op::And, 1, {XEqS, G.negate(B)})},
+       {{X, S}, {B, Zero}}},
+      {"negated disjunction",
+       {G.negate(Make(Op::Or, 1, {G.negate(XEqS), D}))},
+       {{X, S}, {D, Zero}}},
+      {"disjunction", {Make(Op::Or, 1, {XEqS, B})}, {}},
+      {"x in its own value",
+       {Make(Op::Eq, 1, {X, Make(Op::Add, 4, {X, S})})},
+       {}},
+      {"placeholder", {Make(Op::Eq, 1, {X, P})}, {}},
+      {"x = y then y = s + 1", {XEqY, YEqX1}, {{X, Y}}},
+      {"y = s + 1 then x = y", {YEqX1, XEqY}, {{Y, SPlus}}},
+      {"x twice", {XEqS, Make(Op::Eq, 1, {X, SPlus})}, {{X, S}}},
+      {"state", {Make(Op::Eq, 1, {S, SPlus})}, {}},
+  };
+  for (const Case &C : Cases) {
+    auto Found = findDefinitions(
+        G, C.Constraints,
+        [&](unsigned Index) {
+          return is_contained({X, Y, B, D}, WordRef(Index) << 1);
+        },
+        [&](unsigned Index) { return WordRef(Index) << 1 != P; });
+    std::vector<std::pair<WordRef, WordRef>> Got, Expected = C.Expected;
+    for (const Definition &Def : Found)
+      Got.push_back({Def.Fresh, Def.Value});
+    llvm::sort(Got);
+    llvm::sort(Expected);
+    EXPECT_EQ(Got, Expected) << C.Name;
+  }
+}
+
+} // namespace

@@ -1,5 +1,4 @@
-//===- Messages.h - The diagnostics of btor2-bmc -----------------*- C++
-//-*-===//
+//===- Messages.h - The diagnostics of btor2-bmc --------------*- C++ -*-===//
 ///
 /// \file
 /// The tool's messages on standard error: "btor2-bmc: error: ...", its

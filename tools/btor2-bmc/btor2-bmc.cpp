@@ -31,6 +31,7 @@
 #include "Messages.h"
 #include "OutputFile.h"
 #include "Outputs.h"
+#include "Reports.h"
 #include "Timings.h"
 #include "Tool.h"
 #include "Z3Link.h"
@@ -269,15 +270,6 @@ cl::opt<bool> CheckWithZ3(
              "case and the inductive step of a proof on the sat solver"),
     cl::cat(Category));
 
-int reportParseError(const SourceMgr &SM, const ParseError &E) {
-  std::string Path = escapeText(getModelName());
-  SMDiagnostic Diag(SM, SMLoc(), Path, E.getLine(), /*Col=*/-1,
-                    SourceMgr::DK_Error, escapeText(E.getMessage()),
-                    /*LineStr=*/"", /*Ranges=*/{});
-  Diag.print(nullptr, errs());
-  return ExitBadInput;
-}
-
 //===----------------------------------------------------------------------===//
 // The run
 //===----------------------------------------------------------------------===//
@@ -288,15 +280,8 @@ EngineOptions::Clock::time_point RunStart;
 /// Records \p R, and prints it for --verbose.
 void onStep(const StepReport &R) {
   noteStepCompleted(R.Step);
-  if (!Verbose)
-    return;
-  // The engines of a portfolio report from threads of their own.
-  static std::mutex Lock;
-  std::lock_guard<std::mutex> Guard(Lock);
-  WithColor::note(errs(), ToolName)
-      << "step " << R.Step << ": " << R.Part << ", " << R.SolverCalls
-      << (R.SolverCalls == 1 ? " solver call, " : " solver calls, ")
-      << format("%.2f ms", R.Milliseconds) << '\n';
+  if (Verbose)
+    printStep(R);
 }
 
 /// The settings of every engine and backend: the time limits, and the
@@ -308,28 +293,6 @@ EngineOptions getEngineOptions() {
     Opts.Deadline = RunStart + std::chrono::seconds(TimeLimitSeconds);
   Opts.OnStep = onStep;
   return Opts;
-}
-
-/// Says why the search stopped, for --verbose.
-void reportStop(const CheckResult &R) {
-  switch (R.Answer) {
-  case CheckResult::Found:
-    note("stopped: a counterexample at step " + Twine(R.Depth));
-    return;
-  case CheckResult::NoneUpToBound:
-    if (R.NoRunAt)
-      note("stopped: no run reaches step " + Twine(*R.NoRunAt));
-    else
-      note("stopped: the bound " + Twine(R.Depth) + " was reached");
-    return;
-  case CheckResult::Proved:
-    note("stopped: proved by " + Twine(R.Algorithm) +
-         (R.Algorithm == "IC3" ? " at frame " : " at k=") + Twine(R.Depth));
-    return;
-  case CheckResult::Unknown:
-    note("stopped: " + R.Reason);
-    return;
-  }
 }
 
 /// Makes the backends of the solver that --solver names.
@@ -421,16 +384,6 @@ Expected<CheckResult> search(const Model &M, Timings &Times) {
   return Result;
 }
 
-/// Returns how the verdict names bad property \p Bad: "bN", or its symbol
-/// and "(bN)" where its line has one. The witness names it bN alone.
-std::string getBadName(const Model &M, unsigned Bad) {
-  std::string Index = "b" + std::to_string(Bad);
-  StringRef Symbol = M.BadNames[Bad];
-  if (Symbol.empty())
-    return Index;
-  return escapeText(Symbol) + " (" + Index + ")";
-}
-
 /// Prints the trace, then writes the counterexample's output files whole,
 /// only once the trace reached standard output whole; main() puts them in
 /// place.
@@ -475,12 +428,6 @@ int reportProof(unsigned K, bool NoRun = false, bool ByIc3 = false) {
   else
     outs() << "proved: no bad property can hold (k-induction, k=" << K << ")\n";
   return ExitProved;
-}
-
-/// Warns that the constraints hold on no run of steps 0 to \p K.
-void warnNoRun(unsigned K) {
-  warning("no run reaches step " + Twine(K) +
-          ": the constraints are false there on every run");
 }
 
 /// Has Z3 check IC3's certificate with --check, writes it if asked, then
@@ -623,7 +570,7 @@ int run(Timings &Times, Outputs &Files) {
   if (!M) {
     int Status = ExitBadInput;
     handleAllErrors(M.takeError(), [&](const ParseError &E) {
-      Status = reportParseError(SM, E);
+      Status = reportParseError(SM, getModelName(), E);
     });
     return Status;
   }

@@ -23,55 +23,7 @@
 using namespace llvm;
 using namespace norvex::btor2;
 
-char ParseError::ID;
-
-void ParseError::log(raw_ostream &OS) const {
-  OS << "line " << Line << ": " << Message;
-}
-
-std::error_code ParseError::convertToErrorCode() const {
-  return std::make_error_code(std::errc::invalid_argument);
-}
-
 namespace {
-
-// The groups of Ops.def agree with the shapes their entries name.
-#define BTOR2_NONVALUE_OP(Enumerator, Keyword, Form, Traits)                   \
-  static_assert(!isValueOp(Op::Enumerator) && !isCommutative(Op::Enumerator));
-#define BTOR2_SIGNAL_OP(Enumerator, Keyword, Form, Traits)                     \
-  static_assert(getResultSort(Op::Enumerator) == ResultSort::Declared &&       \
-                getArity(Op::Enumerator) == 0 &&                               \
-                !isCommutative(Op::Enumerator));
-#define BTOR2_CONSTANT_OP(Enumerator, Keyword, Form, Traits)                   \
-  BTOR2_SIGNAL_OP(Enumerator, Keyword, Form, Traits)
-#define BTOR2_UNARY_OP(Enumerator, Keyword, Form, Traits)                      \
-  static_assert(isValueOp(Op::Enumerator) && getArity(Op::Enumerator) == 1 &&  \
-                !isCommutative(Op::Enumerator));
-#define BTOR2_INDEXED_OP(Enumerator, Keyword, Form, Traits)                    \
-  static_assert(getResultSort(Op::Enumerator) == ResultSort::Indexed &&        \
-                getArity(Op::Enumerator) == 1 &&                               \
-                !isCommutative(Op::Enumerator));
-#define BTOR2_BINARY_OP(Enumerator, Keyword, Form, Traits)                     \
-  static_assert(isValueOp(Op::Enumerator) && getArity(Op::Enumerator) == 2);
-#define BTOR2_TERNARY_OP(Enumerator, Keyword, Form, Traits)                    \
-  static_assert(isValueOp(Op::Enumerator) && getArity(Op::Enumerator) == 3 &&  \
-                !isCommutative(Op::Enumerator));
-#define BTOR2_ARRAY_OP(Enumerator, Keyword, Form, Traits)                      \
-  static_assert(isValueOp(Op::Enumerator) && takesArrays(Op::Enumerator) &&    \
-                !isCommutative(Op::Enumerator));
-#include "norvex/btor2/Ops.def"
-
-/// Returns the operator whose keyword is \p Name, or none.
-std::optional<Op> lookupOp(StringRef Name) {
-  static const char *const Keywords[] = {
-#define BTOR2_OP(Enumerator, Keyword, Shape, Traits) Keyword,
-#include "norvex/btor2/Ops.def"
-  };
-  for (unsigned I = 0; I != NumOps; ++I)
-    if (Name == Keywords[I])
-      return Op(I);
-  return std::nullopt;
-}
 
 /// The radix of the digits of a const, constd or consth line.
 unsigned literalRadix(Op Kind) {
@@ -652,36 +604,6 @@ Expected<Model> Parser::run() {
 }
 
 } // namespace
-
-bool Node::isValue() const { return isValueOp(Kind); }
-
-StringRef norvex::btor2::getOpName(Op Kind) {
-  switch (Kind) {
-#define BTOR2_OP(Enumerator, Keyword, Shape, Traits)                           \
-  case Op::Enumerator:                                                         \
-    return Keyword;
-#include "norvex/btor2/Ops.def"
-  }
-  llvm_unreachable("every operator has a keyword");
-}
-
-bool Model::hasArrays() const {
-  return any_of(Signals, [&](unsigned I) { return Nodes[I].isArray(); });
-}
-
-void Model::analyze() {
-  ReadsState.assign(Nodes.size(), false);
-  NumUses.assign(Nodes.size(), 0);
-  for (unsigned I = 0, E = Nodes.size(); I != E; ++I) {
-    const Node &N = Nodes[I];
-    for (Operand O : N.Args)
-      ++NumUses[O.Node];
-    if (N.isValue())
-      ReadsState[I] = N.Kind == Op::State || any_of(N.Args, [&](Operand O) {
-                        return ReadsState[O.Node];
-                      });
-  }
-}
 
 Expected<Model> norvex::btor2::parseModel(StringRef Text) {
   return Parser(Text).run();

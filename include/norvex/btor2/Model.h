@@ -74,6 +74,8 @@ enum OpTraits : unsigned {
 
 /// Returns the BTOR2 keyword of \p Kind, e.g. "add".
 llvm::StringRef getOpName(Op Kind);
+/// Returns the operator whose keyword is \p Keyword, or none.
+std::optional<Op> lookupOp(llvm::StringRef Keyword);
 
 /// Returns the form of \p Kind's lines.
 constexpr Shape getShape(Op Kind) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,8 +70,12 @@ z3::solver makeSolver(z3::context &Ctx, const Model &M) {
   return z3::solver(Ctx, "QF_AUFBV");
 }
 
-/// Sets Z3's rewriter for contexts created from now on; returns true.
+/// Sets Z3's rewriter for contexts created from now on; returns true. The
+/// engines of a portfolio create their contexts from threads of their own,
+/// and the setting is global.
 bool configureRewriter(const Model &M) {
+  static std::mutex Lock;
+  std::lock_guard<std::mutex> Guard(Lock);
   z3::set_param("rewriter.flat", !hasSharedNesting(M));
   return true;
 }

@@ -69,7 +69,13 @@ def timed(cmd, runs, limit):
 
 def bmc_answer(out, status):
     if status == 4:
-        return "proved, k=" + re.search(r"k=(\d+)", out).group(1)
+        k = re.search(r"k-induction, k=(\d+)", out)
+        if k:
+            return "proved, k=" + k.group(1)
+        ic3 = re.search(r"IC3, invariant of (\d+) clauses, frame (\d+)", out)
+        if ic3:
+            return f"proved by IC3, {ic3.group(1)} clauses"
+        return "proved"
     if status == 0:
         return "cex at " + re.search(r"fails at step (\d+)", out).group(1)
     if status == 1:

@@ -31,6 +31,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "Sat/BitModel.h"
+#include "Sat/CallLimit.h"
 #include "norvex/mc/Backend.h"
 #include "norvex/mc/Engine.h"
 #include "llvm/ADT/DenseMap.h"
@@ -65,30 +66,16 @@ cl::opt<unsigned> Ic3Ctg("ic3-ctg", cl::Hidden, cl::init(3),
                                   "per dropped literal, 0 for none "
                                   "(default 3)"));
 
-/// Stops CaDiCaL once a deadline has passed, or when another engine that
-/// runs beside it has answered.
-class Deadline final : public CaDiCaL::Terminator {
-public:
-  std::optional<std::chrono::steady_clock::time_point> When;
-  std::shared_ptr<std::atomic<bool>> Stop;
-  bool terminate() override {
-    return (When && std::chrono::steady_clock::now() > *When) ||
-           (Stop && Stop->load(std::memory_order_relaxed));
-  }
-};
-
 /// A CaDiCaL instance holding the cone of some graph edges.
 class AigSolver {
 public:
   AigSolver(const Aig &G, const EngineOptions &Opts)
-      : G(G), Opts(Opts), VarOf(G.getNumNodes(), 0) {
+      : G(G), Opts(Opts), Timer(Opts), VarOf(G.getNumNodes(), 0) {
     // The constant node is variable 1, false.
     VarOf[0] = newVar();
     S.add(-VarOf[0]);
     S.add(0);
-    Timer.Stop = Opts.Stop;
-    if (Opts.TimeoutSeconds || Opts.Deadline || Opts.Stop)
-      S.connect_terminator(&Timer);
+    Timer.connect(S, Opts);
   }
 
   int newVar() { return ++NumVars; }
@@ -114,9 +101,7 @@ public:
       return 0;
     for (int A : Assumptions)
       S.assume(A);
-    if (uint64_t Limit = Opts.getCallLimitMs())
-      Timer.When =
-          std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
+    Timer.start(Opts);
     ++NumSolves;
     return S.solve();
   }
@@ -128,7 +113,7 @@ private:
   const Aig &G;
   EngineOptions Opts;
   CaDiCaL::Solver S;
-  Deadline Timer;
+  CallLimit Timer;
   std::vector<int> VarOf;
   int NumVars = 0;
 

@@ -98,7 +98,7 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts)
       G(Aig::Options{UseHashing, UseRewriting}),
       Blaster(G,
               BitBlaster::Options{UseColumnMultiplier, UseConstantMultiplier}),
-      SignalIndex(M.Nodes.size(), 0), Current(M.Nodes.size(), 0),
+      Timer(Opts), SignalIndex(M.Nodes.size(), 0), Current(M.Nodes.size(), 0),
       CurrentArray(M.Nodes.size(), 0), ArraySignal(M.Nodes.size(), 0) {
   for (auto [Position, Index] : enumerate(M.Signals)) {
     SignalIndex[Index] = Position;
@@ -118,9 +118,7 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts)
   Solver.add(0);
   CnfVar.push_back(1);
   Encoded.push_back(Implies | Implied);
-  Timer.Stop = Opts.Stop;
-  if (Opts.TimeoutSeconds || Opts.Deadline || Opts.Stop)
-    Solver.connect_terminator(&Timer);
+  Timer.connect(Solver, Opts);
 }
 
 bool SatBackend::mayMoveIntoSum(const Node &N) const {
@@ -454,9 +452,7 @@ Error SatBackend::addClause(ArrayRef<Lit> Lits) {
 
 Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
   addLemmas();
-  if (uint64_t Limit = Opts.getCallLimitMs())
-    Timer.When =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
+  Timer.start(Opts);
   if (Opts.mustStop()) {
     ReasonUnknown = "stopped";
     return SolveResult::Unknown;

@@ -14,6 +14,7 @@
 
 #include "Aig.h"
 #include "BitBlaster.h"
+#include "CallLimit.h"
 #include "Core/FrameBuilder.h"
 #include "Words.h"
 #include "norvex/btor2/ArrayValue.h"
@@ -61,18 +62,6 @@ using llvm::StringRef;
 /// Make reads of an array at equal indices equal once a model breaks it
 /// (SatArrays.cpp).
 extern llvm::cl::opt<bool> LazyReads;
-
-/// Stops CaDiCaL once a deadline has passed, or when another engine that
-/// runs beside it has answered.
-class Deadline final : public CaDiCaL::Terminator {
-public:
-  std::optional<std::chrono::steady_clock::time_point> When;
-  std::shared_ptr<std::atomic<bool>> Stop;
-  bool terminate() override {
-    return (When && std::chrono::steady_clock::now() > *When) ||
-           (Stop && Stop->load(std::memory_order_relaxed));
-  }
-};
 
 /// An array at one frame, as the writes and choices over the arrays it
 /// starts from.
@@ -154,7 +143,7 @@ private:
   Aig G;
   BitBlaster Blaster;
   CaDiCaL::Solver Solver;
-  Deadline Timer;
+  CallLimit Timer;
   std::string ReasonUnknown;
 
   /// Per node: its position among Model::Signals (inputs and states only).

@@ -101,9 +101,8 @@ public:
 
 private:
   const Model &M;
-  /// For the time limit of the whole run, which each solve honours.
-  std::optional<EngineOptions::Clock::time_point> Deadline;
-  unsigned TimeoutSeconds;
+  /// The time limits, which each solve honours.
+  EngineOptions Opts;
   /// Set before the context is made, which reads it.
   bool Configured;
   z3::context Ctx;
@@ -134,8 +133,8 @@ template <typename T, typename Fn> Expected<T> Z3Backend::guard(Fn F) {
 }
 
 Z3Backend::Z3Backend(const Model &M, Start From, const EngineOptions &Opts)
-    : M(M), Deadline(Opts.Deadline), TimeoutSeconds(Opts.TimeoutSeconds),
-      Configured(configureRewriter(M)), Solver(makeSolver(Ctx, M)),
+    : M(M), Opts(Opts), Configured(configureRewriter(M)),
+      Solver(makeSolver(Ctx, M)),
       E(Ctx, M,
         Encoder::Options{/*Fold=*/true,
                          /*FreeStart=*/From == Start::Free}) {
@@ -233,13 +232,10 @@ Expected<SolveResult> Z3Backend::solve(ArrayRef<Lit> Assumptions) {
   return guard<SolveResult>([&] {
     LastModel.reset();
     LastFacts.reset();
-    if (Deadline) {
-      EngineOptions Limits;
-      Limits.TimeoutSeconds = TimeoutSeconds;
-      Limits.Deadline = Deadline;
+    if (Opts.Deadline) {
       z3::params Params(Ctx);
-      Params.set("timeout", unsigned(std::min<uint64_t>(Limits.getCallLimitMs(),
-                                                        UINT_MAX)));
+      Params.set("timeout",
+                 unsigned(std::min<uint64_t>(Opts.getCallLimitMs(), UINT_MAX)));
       Solver.set(Params);
     }
     z3::expr_vector Assumed(Ctx);

@@ -111,6 +111,12 @@ bool Outputs::commit(Written When) {
 }
 
 int Outputs::commit(int Status) {
+  // What the model alone gives goes in place with any answer, never with
+  // bad input or no answer (exit 3), which leave every file as it was.
+  bool Answered = Status == ExitCounterexample ||
+                  Status == ExitNoCounterexample || Status == ExitProved;
+  if (Answered && !commit(Written::BeforeSearch))
+    return ExitUnknown;
   if (Status == ExitCounterexample)
     return commit(Written::WithCounterexample) ? Status : ExitUnknown;
   if (Status == ExitProved)

@@ -37,7 +37,8 @@ namespace bmc {
 
 /// When an output is written.
 enum class Written {
-  /// Before the search, and put in place at once: a failure is bad input.
+  /// Before the search, where a failure is bad input, and put in place
+  /// with any answer.
   BeforeSearch,
   /// With a counterexample, put in place with its exit status.
   WithCounterexample,
@@ -146,8 +147,9 @@ public:
   bool commit(Written When);
 
   /// Puts the outputs of the answer that exit status \p Status gives in
-  /// place: a counterexample's or a proof's. Returns \p Status, or
-  /// ExitUnknown when one cannot be put in place.
+  /// place: those written before the search with any answer, and a
+  /// counterexample's or a proof's. Returns \p Status, or ExitUnknown when
+  /// one cannot be put in place.
   int commit(int Status);
 
   /// Returns the prepared outputs of \p When, in the table's order.

@@ -492,8 +492,7 @@ int confirmAndReportProof(const Model &M, const CheckResult &Proof,
 /// the model alone written; leaves the files to put in place in \p Files.
 int check(const Model &M, Timings &Times, Outputs &Files) {
   if (!Files.checkDistinct() || !Files.prepare() ||
-      !Files.write(Written::BeforeSearch, OutputSource(M)) ||
-      !Files.commit(Written::BeforeSearch))
+      !Files.write(Written::BeforeSearch, OutputSource(M)))
     return ExitBadInput;
   if (M.NumLiveness)
     note("ignoring " + Twine(M.NumLiveness) +

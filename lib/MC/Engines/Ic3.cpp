@@ -10,13 +10,14 @@
 /// every clause guarded by its level's activation literal; a query assumes
 /// the activation literals of the frame, the constraint and the cube's
 /// primed literals, whose failed assumptions give the smaller cube that is
-/// still blocked. A second instance lifts a state found into a cube: the
-/// latch literals that, with the same inputs, still force the constraint
-/// and the successor (or the bad property). A blocked cube is generalised
-/// by dropping literals one at a time, each drop kept if the smaller cube
-/// is still blocked, shrunk again by the core. Clauses move to the next
-/// level while they stay blocked there; a level left empty makes two equal
-/// frames, and the clauses above it are an inductive invariant.
+/// still blocked; the cube's negation is a constraint of that solve only,
+/// so that queries leave no variables or clauses behind. A second instance
+/// lifts a state found into a cube: the latch literals that, with the same
+/// inputs, still force the constraint and the successor (or the bad property).
+/// A blocked cube is generalised by dropping literals one at a time, each drop
+/// kept if the smaller cube is still blocked, shrunk again by the core. Clauses
+/// move to the next level while they stay blocked there; a level left empty
+/// makes two equal frames, and the clauses above it are an inductive invariant.
 ///
 /// A cube that meets the reset cube is never blocked: it would cut off an
 /// initial state. Resets say nothing of free latches, so the reset cube
@@ -71,6 +72,7 @@ class AigSolver {
 public:
   AigSolver(const Aig &G, const EngineOptions &Opts)
       : G(G), Opts(Opts), Timer(Opts), VarOf(G.getNumNodes(), 0) {
+    S.set("profile", 0);
     // The constant node is variable 1, false.
     VarOf[0] = newVar();
     S.add(-VarOf[0]);
@@ -95,10 +97,18 @@ public:
       S.add(L);
     S.add(0);
   }
+  /// Makes \p Lits a clause of the next solve only.
+  void constrain(ArrayRef<int> Lits) {
+    for (int L : Lits)
+      S.constrain(L);
+    S.constrain(0);
+  }
   /// 10 for sat, 20 for unsat, 0 when the time limit ran out.
   int solve(ArrayRef<int> Assumptions) {
-    if (Opts.mustStop())
+    if (Opts.mustStop()) {
+      S.reset_constraint();
       return 0;
+    }
     for (int A : Assumptions)
       S.assume(A);
     Timer.start(Opts);
@@ -301,8 +311,7 @@ Cube Ic3::liftState(const Cube *Target) {
       Assumptions.push_back(Main->value(L) ? K : -K);
   }
   // The constraint fails or the target does, for this call only.
-  int Guard = Lift->newVar();
-  SmallVector<int, 16> Clause{-Guard, -Lift->lit(BM.Constraint)};
+  SmallVector<int, 16> Clause{-Lift->lit(BM.Constraint)};
   if (Target)
     for (unsigned L : *Target) {
       int N = Lift->lit(BM.Latches[latchOf(L)].Next);
@@ -310,8 +319,7 @@ Cube Ic3::liftState(const Cube *Target) {
     }
   else
     Clause.push_back(-Lift->lit(AnyBad));
-  Lift->addClause(Clause);
-  Assumptions.push_back(Guard);
+  Lift->constrain(Clause);
   for (unsigned L : State)
     Assumptions.push_back(isFalseIn(L) ? -LiftCurrent[latchOf(L)]
                                        : LiftCurrent[latchOf(L)]);
@@ -321,7 +329,6 @@ Cube Ic3::liftState(const Cube *Target) {
     if (R != 20 || Lift->failed(isFalseIn(L) ? -LiftCurrent[latchOf(L)]
                                              : LiftCurrent[latchOf(L)]))
       Lifted.push_back(L);
-  Lift->addClause({-Guard});
   return Lifted;
 }
 
@@ -330,30 +337,24 @@ bool Ic3::isBlocked(Cube &C, unsigned Level, Cube *Pred) {
   assumeFrame(Level, Assumptions);
   Assumptions.push_back(Constraint);
   // Not in C, for this call only.
-  int Guard = Main->newVar();
-  SmallVector<int, 16> Clause{-Guard};
+  SmallVector<int, 16> Clause;
   for (unsigned L : C)
     Clause.push_back(-mainLit(L));
-  Main->addClause(Clause);
-  Assumptions.push_back(Guard);
+  Main->constrain(Clause);
   for (unsigned L : C)
     Assumptions.push_back(primedLit(L));
   int R = solveMain(Assumptions);
-  if (!R) {
-    Main->addClause({-Guard});
+  if (!R)
     return true;
-  }
   if (R == 10) {
     if (Pred)
       *Pred = liftState(&C);
-    Main->addClause({-Guard});
     return false;
   }
   Cube Core;
   for (unsigned L : C)
     if (Main->failed(primedLit(L)))
       Core.push_back(L);
-  Main->addClause({-Guard});
   if (meetsReset(Core))
     for (unsigned L : C)
       if (!meetsReset(Cube{L})) {

@@ -351,21 +351,18 @@ createAlgorithm(const Model &M, AlgorithmKind Kind, const EngineOptions &Opts) {
   llvm_unreachable("the portfolio is made of the others");
 }
 
-/// Creates the engine that the algorithm and the solver name: the
-/// portfolio's engines share one stop flag.
+/// Creates the engine that the algorithm and the solver name; the
+/// portfolio makes its engines with options of its own.
 Expected<std::unique_ptr<Engine>> createEngine(const Model &M) {
   EngineOptions Opts = getEngineOptions();
   if (getAlgorithm() != AlgorithmKind::Portfolio)
     return createAlgorithm(M, getAlgorithm(), Opts);
-  Opts.Stop = std::make_shared<std::atomic<bool>>(false);
-  std::vector<std::unique_ptr<Engine>> Engines;
-  for (AlgorithmKind Kind : PortfolioAlgorithms) {
-    Expected<std::unique_ptr<Engine>> E = createAlgorithm(M, Kind, Opts);
-    if (!E)
-      return E.takeError();
-    Engines.push_back(std::move(*E));
-  }
-  return createPortfolio(std::move(Engines), getJobs(), Opts.Stop);
+  std::vector<EngineMaker> Makers;
+  for (AlgorithmKind Kind : PortfolioAlgorithms)
+    Makers.push_back([&M, Kind](const EngineOptions &Own) {
+      return createAlgorithm(M, Kind, Own);
+    });
+  return createPortfolio(Makers, getJobs(), Opts);
 }
 
 /// Searches with the engine, timed. The engine is not destroyed: the

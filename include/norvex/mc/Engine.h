@@ -15,6 +15,7 @@
 #include "norvex/btor2/ArrayValue.h"
 #include "norvex/btor2/Model.h"
 #include "llvm/ADT/APInt.h"
+#include "llvm/ADT/ArrayRef.h"
 #include "llvm/ADT/StringRef.h"
 #include "llvm/Support/Error.h"
 #include <atomic>
@@ -132,11 +133,17 @@ struct EngineOptions {
   /// When set and true, the engine ends as soon as it can, with Unknown:
   /// another one that runs beside it has answered.
   std::shared_ptr<std::atomic<bool>> Stop;
+  /// Called, if set, each time the engine checks whether it must stop
+  /// (mustStop, and the solver's own checks during a call), from the thread
+  /// that runs the engine.
+  std::function<void()> OnPoll;
 
   /// Whether the deadline has passed.
   bool isPastDeadline() const { return Deadline && Clock::now() >= *Deadline; }
   /// Whether the engine must end now: the deadline has passed, or Stop.
   bool mustStop() const {
+    if (OnPoll)
+      OnPoll();
     return isPastDeadline() || (Stop && Stop->load(std::memory_order_relaxed));
   }
   /// The time limit of one solver call that starts now, in milliseconds, 0
@@ -186,15 +193,20 @@ std::unique_ptr<Engine> createKInduction(const btor2::Model &M,
                                          BackendFactory MakeBackend,
                                          const EngineOptions &Opts = {});
 
-/// Creates a portfolio: \p Engines, at least one, run side by side on one
-/// model, at most \p Jobs at once, in the order given. Each engine must have
-/// been created with \p Stop in its options. The first counterexample or
-/// proof wins and stops the others; without one, the answer is
-/// NoneUpToBound when an engine reached the bound, else the first engine's
-/// answer or error.
-std::unique_ptr<Engine>
-createPortfolio(std::vector<std::unique_ptr<Engine>> Engines, unsigned Jobs,
-                std::shared_ptr<std::atomic<bool>> Stop);
+/// Makes one engine of a portfolio, with the options the portfolio gives it.
+using EngineMaker = std::function<llvm::Expected<std::unique_ptr<Engine>>(
+    const EngineOptions &)>;
+
+/// Creates a portfolio of the engines \p Makers make, at least one, run side
+/// by side on one model, at most \p Jobs at once, in the order given. Each
+/// is made with \p Opts and a stop flag they share (Opts.Stop, or a new
+/// one). The first engine starts alone; the others start once it has run
+/// for a few milliseconds or has ended. The first counterexample or proof
+/// wins and stops the others; without one, the answer is NoneUpToBound when
+/// an engine reached the bound, else the first engine's answer or error.
+llvm::Expected<std::unique_ptr<Engine>>
+createPortfolio(llvm::ArrayRef<EngineMaker> Makers, unsigned Jobs,
+                const EngineOptions &Opts);
 
 /// Checks a vacuous proof at \p K on fresh backends: no run of steps 0 to
 /// \p K reaches a bad property, and no run from the initial states reaches

@@ -81,10 +81,14 @@ public:
   }
 
   int newVar() { return ++NumVars; }
-  /// The solver literal of \p L, its cone encoded.
+  /// The solver literal of \p L, its cone encoded. Once the engine must
+  /// stop, encoding ends and no solve is made again, so a node left out
+  /// stands for the constant.
   int lit(AigLit L) {
     encode(Aig::getVar(L));
     int V = VarOf[Aig::getVar(L)];
+    if (!V)
+      V = VarOf[0];
     return Aig::isNegated(L) ? -V : V;
   }
   /// The literal of \p L if its cone is encoded, else 0.
@@ -134,7 +138,11 @@ void AigSolver::encode(unsigned Root) {
   if (VarOf[Root])
     return;
   std::vector<unsigned> Stack{Root};
-  while (!Stack.empty()) {
+  for (unsigned Steps = 0; !Stack.empty(); ++Steps) {
+    // A large cone takes long enough to encode that another engine may
+    // have answered meanwhile.
+    if (!(Steps % 1024) && Opts.mustStop())
+      return;
     unsigned V = Stack.back();
     if (VarOf[V]) {
       Stack.pop_back();
@@ -529,6 +537,8 @@ Expected<CheckResult> Ic3::check(unsigned Bound) {
     return Result;
   }
   BM = std::move(*Built);
+  if (Opts.mustStop())
+    return stoppedAt(Opts, 0);
   setUp();
   auto GaveUp = [this](unsigned Frame) {
     if (Opts.mustStop())

@@ -2,19 +2,23 @@
 ///
 /// \file
 /// Runs engines in threads of their own, at most a given number at once,
-/// on one model. The first counterexample or proof wins: it sets the stop
-/// flag that every engine shares, so the others end at their next step or
-/// solver call, and is the answer once all have ended. Each answer is as
-/// sound as the engine that gave it; a counterexample is a shortest one
-/// because every engine returns only shortest ones. Without a winner, the
-/// answer is "none up to the bound" if some engine reached the bound, else
-/// the first engine's Unknown or error.
+/// on one model. The first engine starts alone on the calling thread; the
+/// threads of the others start once it has run for a head start or has
+/// ended, from the checks it makes of whether it must stop, so that a quick
+/// answer costs no thread. The first counterexample or proof wins: it sets
+/// the stop flag that every engine shares, so the others end at their next
+/// step or solver call, and is the answer once all have ended. Each answer
+/// is as sound as the engine that gave it; a counterexample is a shortest
+/// one because every engine returns only shortest ones. Without a winner,
+/// the answer is "none up to the bound" if some engine reached the bound,
+/// else the first engine's Unknown or error.
 ///
 //===----------------------------------------------------------------------===//
 
 #include "norvex/mc/Engine.h"
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -26,19 +30,48 @@ using namespace norvex::mc;
 
 namespace {
 
+/// How long the first engine runs alone.
+constexpr auto HeadStart = std::chrono::milliseconds(5);
+
 class Portfolio final : public Engine {
 public:
-  Portfolio(std::vector<std::unique_ptr<Engine>> Engines, unsigned Jobs,
-            std::shared_ptr<std::atomic<bool>> Stop)
-      : Engines(std::move(Engines)), Jobs(std::max(1u, Jobs)),
-        Stop(std::move(Stop)) {}
+  Portfolio(unsigned Jobs, const EngineOptions &Opts)
+      : Jobs(std::max(1u, Jobs)), Opts(Opts) {
+    if (!this->Opts.Stop)
+      this->Opts.Stop = std::make_shared<std::atomic<bool>>(false);
+  }
 
+  Error make(ArrayRef<EngineMaker> Makers);
   Expected<CheckResult> check(unsigned Bound) override;
 
 private:
-  std::vector<std::unique_ptr<Engine>> Engines;
   unsigned Jobs;
-  std::shared_ptr<std::atomic<bool>> Stop;
+  EngineOptions Opts;
+  std::vector<std::unique_ptr<Engine>> Engines;
+
+  // The state of one check.
+  unsigned Bound = 0;
+  std::vector<std::optional<Expected<CheckResult>>> Results;
+  std::mutex Lock;
+  std::optional<unsigned> Winner;
+  std::atomic<unsigned> Next{1};
+  std::vector<std::thread> Threads;
+  EngineOptions::Clock::time_point Begin;
+
+  /// Runs engine \p I and keeps its result.
+  void run(unsigned I);
+  /// Runs the engines no thread has taken yet, one after another.
+  void work() {
+    for (unsigned I = Next++; I < Engines.size(); I = Next++)
+      run(I);
+  }
+  /// Starts the other threads, once.
+  void startThreads();
+  /// Called by the first engine whenever it checks whether it must stop.
+  void poll() {
+    if (Threads.empty() && EngineOptions::Clock::now() - Begin >= HeadStart)
+      startThreads();
+  }
 };
 
 bool isAnswer(Expected<CheckResult> &R) {
@@ -46,31 +79,51 @@ bool isAnswer(Expected<CheckResult> &R) {
          (R->Answer == CheckResult::Found || R->Answer == CheckResult::Proved);
 }
 
-Expected<CheckResult> Portfolio::check(unsigned Bound) {
-  std::vector<std::optional<Expected<CheckResult>>> Results(Engines.size());
-  std::mutex Lock;
-  std::optional<unsigned> Winner;
-  std::atomic<unsigned> Next{0};
-  auto Work = [&] {
-    for (unsigned I = Next++; I < Engines.size(); I = Next++) {
-      if (Stop->load())
-        return;
-      Expected<CheckResult> R = Engines[I]->check(Bound);
-      std::lock_guard<std::mutex> Guard(Lock);
-      if (!Winner && isAnswer(R)) {
-        Winner = I;
-        Stop->store(true);
-      }
-      Results[I].emplace(std::move(R));
-    }
-  };
-  std::vector<std::thread> Threads;
+Error Portfolio::make(ArrayRef<EngineMaker> Makers) {
+  for (unsigned I = 0, E = Makers.size(); I != E; ++I) {
+    EngineOptions Own = Opts;
+    if (!I && Jobs > 1 && E > 1)
+      Own.OnPoll = [this] { poll(); };
+    Expected<std::unique_ptr<Engine>> Made = Makers[I](Own);
+    if (!Made)
+      return Made.takeError();
+    Engines.push_back(std::move(*Made));
+  }
+  return Error::success();
+}
+
+void Portfolio::run(unsigned I) {
+  if (Opts.Stop->load())
+    return;
+  Expected<CheckResult> R = Engines[I]->check(Bound);
+  std::lock_guard<std::mutex> Guard(Lock);
+  if (!Winner && isAnswer(R)) {
+    Winner = I;
+    Opts.Stop->store(true);
+  }
+  Results[I].emplace(std::move(R));
+}
+
+void Portfolio::startThreads() {
   unsigned NumThreads = std::min<unsigned>(Jobs, Engines.size());
   for (unsigned T = 1; T < NumThreads; ++T)
-    Threads.emplace_back(Work);
-  Work();
+    Threads.emplace_back([this] { work(); });
+}
+
+Expected<CheckResult> Portfolio::check(unsigned Bound) {
+  this->Bound = Bound;
+  Results.clear();
+  Results.resize(Engines.size());
+  Winner.reset();
+  Next = 1;
+  Begin = EngineOptions::Clock::now();
+  run(0);
+  if (Threads.empty() && !Opts.Stop->load())
+    startThreads();
+  work();
   for (std::thread &T : Threads)
     T.join();
+  Threads.clear();
 
   std::optional<unsigned> Chosen = Winner;
   for (unsigned I = 0; !Chosen && I != Results.size(); ++I)
@@ -89,9 +142,11 @@ Expected<CheckResult> Portfolio::check(unsigned Bound) {
 
 } // namespace
 
-std::unique_ptr<Engine>
-norvex::mc::createPortfolio(std::vector<std::unique_ptr<Engine>> Engines,
-                            unsigned Jobs,
-                            std::shared_ptr<std::atomic<bool>> Stop) {
-  return std::make_unique<Portfolio>(std::move(Engines), Jobs, std::move(Stop));
+Expected<std::unique_ptr<Engine>>
+norvex::mc::createPortfolio(ArrayRef<EngineMaker> Makers, unsigned Jobs,
+                            const EngineOptions &Opts) {
+  auto P = std::make_unique<Portfolio>(Jobs, Opts);
+  if (Error E = P->make(Makers))
+    return E;
+  return std::unique_ptr<Engine>(std::move(P));
 }

@@ -16,6 +16,7 @@
 #include <cadical.hpp>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,11 +25,12 @@ namespace mc {
 
 class CallLimit final : public CaDiCaL::Terminator {
 public:
-  explicit CallLimit(const EngineOptions &Opts) : Stop(Opts.Stop) {}
+  explicit CallLimit(const EngineOptions &Opts)
+      : Stop(Opts.Stop), OnPoll(Opts.OnPoll) {}
 
   /// Connects the limit to \p Solver when \p Opts asks for one.
   void connect(CaDiCaL::Solver &Solver, const EngineOptions &Opts) {
-    if (Opts.TimeoutSeconds || Opts.Deadline || Opts.Stop)
+    if (Opts.TimeoutSeconds || Opts.Deadline || Opts.Stop || Opts.OnPoll)
       Solver.connect_terminator(this);
   }
   /// Starts the limit of one call that starts now.
@@ -37,6 +39,8 @@ public:
       When = EngineOptions::Clock::now() + std::chrono::milliseconds(Limit);
   }
   bool terminate() override {
+    if (OnPoll)
+      OnPoll();
     return (When && EngineOptions::Clock::now() > *When) ||
            (Stop && Stop->load(std::memory_order_relaxed));
   }
@@ -44,6 +48,7 @@ public:
 private:
   std::optional<EngineOptions::Clock::time_point> When;
   std::shared_ptr<std::atomic<bool>> Stop;
+  std::function<void()> OnPoll;
 };
 
 } // namespace mc

@@ -1,0 +1,144 @@
+//===- PortfolioTest.cpp - Engines side by side ---------------------------===//
+///
+/// \file
+/// The portfolio on engines that stand for the real ones: the first answer
+/// wins and stops the others; the others start while the first runs (it
+/// checks whether it must stop) or once it has ended; a first engine that
+/// answers at once leaves the others unrun; without an answer, "none up to
+/// the bound" is chosen over Unknown and errors.
+///
+//===----------------------------------------------------------------------===//
+
+#include "norvex/mc/Engine.h"
+#include "gtest/gtest.h"
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+using namespace llvm;
+using namespace norvex::mc;
+
+namespace {
+
+/// What a stand-in engine does: answers at once, or waits, checking whether
+/// it must stop, until it must (or for a long time), then says Unknown.
+enum class Act { Prove, Find, None, Unknown, Fail, WaitForStop };
+
+class FakeEngine final : public Engine {
+public:
+  FakeEngine(Act What, const EngineOptions &Opts, std::atomic<unsigned> &Runs,
+             std::atomic<bool> *Stopped = nullptr)
+      : What(What), Opts(Opts), Runs(Runs), Stopped(Stopped) {}
+
+  Expected<CheckResult> check(unsigned Bound) override {
+    ++Runs;
+    CheckResult R;
+    switch (What) {
+    case Act::Prove:
+      R.Answer = CheckResult::Proved;
+      return R;
+    case Act::Find:
+      R.Answer = CheckResult::Found;
+      R.Depth = Bound;
+      return R;
+    case Act::None:
+      R.Answer = CheckResult::NoneUpToBound;
+      R.Depth = Bound;
+      return R;
+    case Act::Unknown:
+      return R;
+    case Act::Fail:
+      return createStringError(std::errc::io_error, "engine failed");
+    case Act::WaitForStop: {
+      auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!Opts.mustStop() && std::chrono::steady_clock::now() < Until)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      if (Stopped)
+        *Stopped = Opts.mustStop();
+      return R;
+    }
+    }
+    return R;
+  }
+
+private:
+  Act What;
+  EngineOptions Opts;
+  std::atomic<unsigned> &Runs;
+  std::atomic<bool> *Stopped;
+};
+
+struct PortfolioCase {
+  const char *Name;
+  Act First, Second;
+  unsigned Jobs;
+  CheckResult::Kind Answer;
+  /// How many times each engine ran.
+  unsigned FirstRuns, SecondRuns;
+  /// Whether a first engine that waits must have been stopped.
+  bool FirstStopped = false;
+};
+
+class PortfolioTest : public testing::TestWithParam<PortfolioCase> {};
+
+TEST_P(PortfolioTest, Answer) {
+  const PortfolioCase &C = GetParam();
+  std::atomic<unsigned> Runs[2] = {0, 0};
+  std::atomic<bool> Stopped{false};
+  std::vector<EngineMaker> Makers;
+  for (unsigned I = 0; I != 2; ++I)
+    Makers.push_back([&, I](const EngineOptions &Own) {
+      return Expected<std::unique_ptr<Engine>>(std::make_unique<FakeEngine>(
+          I ? C.Second : C.First, Own, Runs[I], I ? nullptr : &Stopped));
+    });
+  Expected<std::unique_ptr<Engine>> P = createPortfolio(Makers, C.Jobs, {});
+  ASSERT_TRUE(bool(P)) << toString(P.takeError());
+  Expected<CheckResult> R = (*P)->check(7);
+  ASSERT_TRUE(bool(R)) << toString(R.takeError());
+  EXPECT_EQ(R->Answer, C.Answer);
+  EXPECT_EQ(Runs[0], C.FirstRuns);
+  EXPECT_EQ(Runs[1], C.SecondRuns);
+  EXPECT_EQ(Stopped, C.FirstStopped);
+}
+
+const PortfolioCase Cases[] = {
+    // The second starts while the first runs, answers, and stops it.
+    {"SecondAnswersWhileFirstRuns", Act::WaitForStop, Act::Prove, 2,
+     CheckResult::Proved, 1, 1, true},
+    {"SecondFindsWhileFirstRuns", Act::WaitForStop, Act::Find, 3,
+     CheckResult::Found, 1, 1, true},
+    // A quick answer costs no other engine.
+    {"FirstAnswersAtOnce", Act::Prove, Act::WaitForStop, 3, CheckResult::Proved,
+     1, 0},
+    {"FirstFindsAtOnce", Act::Find, Act::Prove, 2, CheckResult::Found, 1, 0},
+    // A first engine without an answer lets the others run.
+    {"FirstGivesUp", Act::Unknown, Act::Prove, 2, CheckResult::Proved, 1, 1},
+    {"OneJob", Act::Unknown, Act::None, 1, CheckResult::NoneUpToBound, 1, 1},
+    {"NoneOverError", Act::Fail, Act::None, 2, CheckResult::NoneUpToBound, 1,
+     1},
+    {"NoneOverUnknown", Act::None, Act::Unknown, 2, CheckResult::NoneUpToBound,
+     1, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, PortfolioTest, testing::ValuesIn(Cases),
+                         [](const testing::TestParamInfo<PortfolioCase> &I) {
+                           return std::string(I.param.Name);
+                         });
+
+TEST(PortfolioErrorTest, FirstEnginesErrorWithoutOtherAnswer) {
+  std::atomic<unsigned> Runs{0};
+  std::vector<EngineMaker> Makers(2, [&](const EngineOptions &Own) {
+    return Expected<std::unique_ptr<Engine>>(
+        std::make_unique<FakeEngine>(Act::Fail, Own, Runs));
+  });
+  Expected<std::unique_ptr<Engine>> P = createPortfolio(Makers, 2, {});
+  ASSERT_TRUE(bool(P));
+  Expected<CheckResult> R = (*P)->check(3);
+  ASSERT_FALSE(bool(R));
+  EXPECT_EQ(toString(R.takeError()), "engine failed");
+  EXPECT_EQ(Runs, 2u);
+}
+
+} // namespace

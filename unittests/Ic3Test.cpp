@@ -3,7 +3,8 @@
 /// \file
 /// IC3 on small models must give the answer the model has: a proof, or the
 /// shortest counterexample, or none up to a bound too small for either,
-/// and Unknown with the reason on arrays. The certificate it writes must
+/// and Unknown with the reason on arrays too large to split into words.
+/// The certificate it writes must
 /// hold, and one whose invariant is not inductive, or lets a bad state in,
 /// must be refused.
 ///
@@ -73,6 +74,29 @@ constexpr const char *Array = "1 sort bitvec 1\n"
                               "5 read 1 3 4\n"
                               "6 bad 5\n";
 
+/// A memory of two bits, both 0 at first, where only 0 is ever written at
+/// the index an input gives: a 1 is never read.
+constexpr const char *Memory = "1 sort bitvec 1\n"
+                               "2 sort array 1 1\n"
+                               "3 state 2 m\n"
+                               "4 zero 1\n"
+                               "5 init 2 3 4\n"
+                               "6 input 1 i\n"
+                               "7 write 2 3 6 4\n"
+                               "8 next 2 3 7\n"
+                               "9 input 1 j\n"
+                               "10 read 1 3 9\n"
+                               "11 bad 10\n";
+
+/// An array of 2^13 bits, more than IC3 splits into words.
+constexpr const char *LargeArray = "1 sort bitvec 1\n"
+                                   "2 sort bitvec 13\n"
+                                   "3 sort array 2 1\n"
+                                   "4 input 3 m\n"
+                                   "5 zero 2\n"
+                                   "6 read 1 4 5\n"
+                                   "7 bad 6\n";
+
 Model parse(const char *Text) {
   Expected<Model> M = parseModel(Text);
   EXPECT_TRUE(bool(M)) << toString(M.takeError());
@@ -99,7 +123,9 @@ TEST(Ic3Test, Answers) {
       {"go, bound too small", Go, 6, CheckResult::NoneUpToBound, 0},
       {"init from a constrained input", InitInput, 20, CheckResult::Proved, 0},
       {"free init", FreeInit, 20, CheckResult::Found, 0},
-      {"array", Array, 20, CheckResult::Unknown, 0},
+      {"array input", Array, 20, CheckResult::Found, 0},
+      {"memory", Memory, 20, CheckResult::Proved, 0},
+      {"large array", LargeArray, 20, CheckResult::Unknown, 0},
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -114,7 +140,8 @@ TEST(Ic3Test, Answers) {
       EXPECT_EQ(R->Cex->Step, C.Step);
     }
     if (C.Answer == CheckResult::Unknown) {
-      EXPECT_EQ(R->Reason, "IC3 and AIGER do not take arrays");
+      EXPECT_EQ(R->Reason, "IC3 and AIGER take arrays of at most 4096 "
+                           "bits in all; 'm' has 2^13 elements of width 1");
     }
     if (C.Answer != CheckResult::Proved)
       continue;

@@ -2,7 +2,7 @@
 # ===- check-certificate.py - Checks an invariant certificate with Z3 -----===#
 #
 # Checks the certificate btor2-bmc --certificate writes for a proof, against
-# the model, with Z3's Python bindings and the witness checker's reader; it
+# the model (bit-vectors and arrays), with Z3's Python bindings and the witness checker's reader; it
 # shares no code with the tool. The certificate's states and inputs are the
 # model's, in their order, then maybe a 1-bit input "first"; its output
 # "invariant" is Inv. With S the states, I the inputs, N(S, I) the next
@@ -94,6 +94,10 @@ def translate(model, leaves):
             t = z3.Concat(a[0], a[1])
         elif op == "ite":
             t = z3.If(is_true(a[0]), a[1], a[2])
+        elif op == "read":
+            t = z3.Select(a[0], a[1])
+        elif op == "write":
+            t = z3.Store(a[0], a[1], a[2])
         else:
             t = binary(op, a[0], a[1], width(n.args[0]))
         terms[nid] = t
@@ -153,6 +157,22 @@ def invariant_id(path):
     raise cw.Reject(f"{path}: no output 'invariant'")
 
 
+def leaf(name, node):
+    """A Z3 constant of the node's sort: a bit-vector or an array."""
+    if node.index_width is None:
+        return z3.BitVec(name, node.width)
+    return z3.Array(name, z3.BitVecSort(node.index_width),
+                    z3.BitVecSort(node.width))
+
+
+def initial(state, value):
+    """The value an init gives a state: a bit-vector init of an array gives
+    every element."""
+    if state.index_width is not None and z3.is_bv(value):
+        return z3.K(z3.BitVecSort(state.index_width), value)
+    return value
+
+
 def unsat(what, *facts):
     s = z3.Solver()
     s.add(*facts)
@@ -165,9 +185,6 @@ def unsat(what, *facts):
 def check(model_path, cert_path):
     model = cw.parse_model(model_path)
     cert = cw.parse_model(cert_path)
-    for n in list(model.nodes.values()) + list(cert.nodes.values()):
-        if n.index_width is not None:
-            raise cw.Reject("arrays are not supported")
     if len(cert.states) != len(model.states):
         raise cw.Reject("the certificate's states are not the model's")
     extra = cert.inputs[len(model.inputs):]
@@ -180,20 +197,22 @@ def check(model_path, cert_path):
         raise cw.Reject("the certificate has init, next or constraints")
 
     # The model's terms over the current states and inputs.
-    cur = {s: z3.BitVec(f"s{i}", model.nodes[s].width)
+    cur = {s: leaf(f"s{i}", model.nodes[s])
            for i, s in enumerate(model.states)}
-    inp = {x: z3.BitVec(f"i{i}", model.nodes[x].width)
+    inp = {x: leaf(f"i{i}", model.nodes[x])
            for i, x in enumerate(model.inputs)}
     for a, b in zip(model.states + model.inputs, cert.states + cert.inputs):
-        if model.nodes[a].width != cert.nodes[b].width:
+        if (model.nodes[a].width, model.nodes[a].index_width) != \
+                (cert.nodes[b].width, cert.nodes[b].index_width):
             raise cw.Reject("a state or input of the certificate has "
-                            "another width")
+                            "another sort")
     m = translate(model, {**cur, **inp})
-    init = z3.And([cur[s] == m(v) for s, v in model.init.items()] + [True])
+    init = z3.And([cur[s] == initial(model.nodes[s], m(v))
+                   for s, v in model.init.items()] + [True])
     cons = z3.And([is_true(m(c)) for c in model.constraints] + [True])
     bad = z3.Or([is_true(m(b)) for b in model.bads] + [False])
     nxt = {s: (m(model.next[s]) if s in model.next else
-               z3.BitVec(f"free{i}", model.nodes[s].width))
+               leaf(f"free{i}", model.nodes[s]))
            for i, s in enumerate(model.states)}
 
     first = z3.BitVec("first", 1)
@@ -214,7 +233,7 @@ def check(model_path, cert_path):
     unsat("a step leaves the invariant", *step, z3.Not(after))
     unsat("the invariant holds on a bad state", *step, bad)
     # The certificate as a model of its own, at step 0.
-    leaves = {n: z3.BitVec(f"c{n}", cert.nodes[n].width)
+    leaves = {n: leaf(f"c{n}", cert.nodes[n])
               for n in cert.states + cert.inputs}
     c = translate(cert, leaves)
     unsat("the certificate's bad property can hold",

@@ -12,6 +12,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "Sat/BitModel.h"
+#include "norvex/btor2/Writer.h"
 #include "norvex/mc/Backend.h"
 #include "norvex/mc/Engine.h"
 #include "llvm/ADT/DenseMap.h"
@@ -27,7 +28,7 @@ namespace {
 class CertificateWriter {
 public:
   CertificateWriter(const Model &M, const BitModel &BM)
-      : M(M), BM(BM), OS(Text) {}
+      : M(M), BM(BM), OS(Text), W(OS) {}
 
   std::string write(ArrayRef<Cube> Invariant);
 
@@ -36,44 +37,23 @@ private:
   const BitModel &BM;
   std::string Text;
   raw_string_ostream OS;
-  unsigned NextId = 1;
-  DenseMap<unsigned, unsigned> Sorts;
+  ModelWriter W;
   std::vector<unsigned> IdOf;
   /// The 1-bit input "first", or 0.
   unsigned First = 0;
 
-  /// Starts a line of a new node; returns its id.
-  unsigned line() {
-    OS << NextId << ' ';
-    return NextId++;
-  }
-  unsigned sort(unsigned Width) {
-    auto It = Sorts.find(Width);
-    if (It != Sorts.end())
-      return It->second;
-    unsigned Id = line();
-    OS << "sort bitvec " << Width << '\n';
-    return Sorts[Width] = Id;
-  }
   /// The id of \p O, negative when it is negated.
   int operand(Operand O) const {
     return O.Negated ? -int(IdOf[O.Node]) : int(IdOf[O.Node]);
   }
-  void writeNode(unsigned Index);
-  /// A 1-bit node of operator \p Kind on \p Args (ids, negative for
-  /// negated).
-  int apply(StringRef Kind, ArrayRef<int> Args);
-  /// The conjunction (\p And) or disjunction of \p Args; true or false
-  /// when there are none.
-  int fold(bool And, ArrayRef<int> Args);
-  int constant(bool Value) {
-    unsigned S = sort(1);
-    unsigned Id = line();
-    OS << (Value ? "one " : "zero ") << S << '\n';
-    return Id;
+  int apply(StringRef Kind, ArrayRef<int> Args) {
+    return W.apply(Kind, 1, Args);
   }
   /// Bit \p Bit of \p Word (an id, negative for negated) of \p Width bits.
   int bit(int Word, unsigned Width, unsigned Bit);
+  /// Whether state \p S holds \p Init: for an array with a bit-vector
+  /// init, every element does.
+  int initHolds(const StateInfo &S);
   /// The invariant over the current values (\p Next false) or the next
   /// ones.
   int invariant(ArrayRef<Cube> Invariant, bool Next);
@@ -81,70 +61,26 @@ private:
 
 } // namespace
 
-void CertificateWriter::writeNode(unsigned Index) {
-  const Node &N = M.Nodes[Index];
-  unsigned S = sort(N.Width);
-  IdOf[Index] = line();
-  switch (N.Kind) {
-  case Op::Input:
-  case Op::State:
-    OS << getOpName(N.Kind) << ' ' << S;
-    break;
-  case Op::Const:
-  case Op::Constd:
-  case Op::Consth:
-  case Op::Zero:
-  case Op::One:
-  case Op::Ones:
-    // Every constant as binary.
-    OS << "const " << S << ' ';
-    for (unsigned B = N.Width; B-- > 0;)
-      OS << (N.Value[B] ? '1' : '0');
-    break;
-  case Op::Slice:
-    OS << "slice " << S << ' ' << operand(N.Args[0]) << ' ' << N.Upper << ' '
-       << N.Lower;
-    break;
-  case Op::Sext:
-  case Op::Uext:
-    OS << getOpName(N.Kind) << ' ' << S << ' ' << operand(N.Args[0]) << ' '
-       << N.Width - M.Nodes[N.Args[0].Node].Width;
-    break;
-  default:
-    OS << getOpName(N.Kind) << ' ' << S;
-    for (Operand O : N.Args)
-      OS << ' ' << operand(O);
-    break;
-  }
-  OS << '\n';
-}
-
-int CertificateWriter::apply(StringRef Kind, ArrayRef<int> Args) {
-  unsigned S = sort(1);
-  unsigned Id = line();
-  OS << Kind << ' ' << S;
-  for (int A : Args)
-    OS << ' ' << A;
-  OS << '\n';
-  return Id;
-}
-
-int CertificateWriter::fold(bool And, ArrayRef<int> Args) {
-  if (Args.empty())
-    return constant(And);
-  int Result = Args[0];
-  for (int A : Args.drop_front())
-    Result = apply(And ? "and" : "or", {Result, A});
-  return Result;
-}
-
 int CertificateWriter::bit(int Word, unsigned Width, unsigned Bit) {
   if (Width == 1)
     return Word;
-  unsigned S = sort(1);
-  unsigned Id = line();
+  unsigned S = W.bitvecSort(1);
+  unsigned Id = W.line();
   OS << "slice " << S << ' ' << Word << ' ' << Bit << ' ' << Bit << '\n';
   return Id;
+}
+
+int CertificateWriter::initHolds(const StateInfo &S) {
+  const Node &N = M.Nodes[S.Node];
+  if (!N.isArray() || M.Nodes[S.Init->Node].isArray())
+    return apply("eq", {int(IdOf[S.Node]), operand(*S.Init)});
+  SmallVector<int, 16> Elements;
+  for (uint64_t K = 0, E = uint64_t(1) << N.IndexWidth; K != E; ++K) {
+    int Index = W.constant(N.IndexWidth, K);
+    int Read = W.apply("read", N.Width, {int(IdOf[S.Node]), Index});
+    Elements.push_back(apply("eq", {Read, operand(*S.Init)}));
+  }
+  return W.fold(/*And=*/true, Elements);
 }
 
 int CertificateWriter::invariant(ArrayRef<Cube> Invariant, bool Next) {
@@ -157,12 +93,15 @@ int CertificateWriter::invariant(ArrayRef<Cube> Invariant, bool Next) {
     const BitModel::Latch &L = BM.Latches[Latch];
     int Id;
     if (L.State == BitModel::NoState) {
-      Id = Next ? constant(false) : First;
+      Id = Next ? W.constant(1, 0) : First;
     } else {
       const StateInfo &S = M.States[L.State];
-      unsigned Width = M.Nodes[S.Node].Width;
+      const Node &N = M.Nodes[S.Node];
       int Word = Next ? operand(*S.Next) : int(IdOf[S.Node]);
-      Id = bit(Word, Width, L.Bit);
+      if (N.isArray())
+        Word = W.apply("read", N.Width,
+                       {Word, W.constant(N.IndexWidth, L.Element)});
+      Id = bit(Word, N.Width, L.Bit);
     }
     return BitOf[Latch] = Id;
   };
@@ -174,9 +113,9 @@ int CertificateWriter::invariant(ArrayRef<Cube> Invariant, bool Next) {
       // The clause holds where the cube's literal fails.
       Lits.push_back(L & 1 ? B : -B);
     }
-    Clauses.push_back(fold(/*And=*/false, Lits));
+    Clauses.push_back(W.fold(/*And=*/false, Lits));
   }
-  return fold(/*And=*/true, Clauses);
+  return W.fold(/*And=*/true, Clauses);
 }
 
 std::string CertificateWriter::write(ArrayRef<Cube> Invariant) {
@@ -184,39 +123,48 @@ std::string CertificateWriter::write(ArrayRef<Cube> Invariant) {
         "; at step 0 exactly where the invariant fails to hold initially, to\n"
         "; be kept by a step, or to exclude the bad states.\n";
   IdOf.assign(M.Nodes.size(), 0);
-  for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I)
-    if (M.Nodes[I].isValue())
-      writeNode(I);
+  for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
+    const Node &N = M.Nodes[I];
+    if (!N.isValue())
+      continue;
+    if (N.Kind != Op::Input && N.Kind != Op::State) {
+      IdOf[I] = W.copy(M, N, [this](Operand O) { return operand(O); });
+      continue;
+    }
+    unsigned S = W.sortOf(N);
+    IdOf[I] = W.line();
+    OS << getOpName(N.Kind) << ' ' << S << '\n';
+  }
   if (BM.FirstStep >= 0) {
-    unsigned S = sort(1);
-    First = line();
+    unsigned S = W.bitvecSort(1);
+    First = W.line();
     OS << "input " << S << " first\n";
   }
   SmallVector<int, 16> Inits, Constraints, Bads;
   for (const StateInfo &S : M.States)
     if (S.Init)
-      Inits.push_back(apply("eq", {int(IdOf[S.Node]), operand(*S.Init)}));
+      Inits.push_back(initHolds(S));
   for (Operand C : M.Constraints)
     Constraints.push_back(operand(C));
   for (Operand B : M.Bads)
     Bads.push_back(operand(B));
-  int InitHolds = fold(/*And=*/true, Inits);
+  int InitHolds = W.fold(/*And=*/true, Inits);
   int Initial = InitHolds;
   if (First) {
     Initial = apply("and", {int(First), InitHolds});
     Constraints.push_back(apply("implies", {int(First), InitHolds}));
   }
-  int Holds = fold(/*And=*/true, Constraints);
+  int Holds = W.fold(/*And=*/true, Constraints);
   int Inv = invariant(Invariant, /*Next=*/false);
   int NextInv = invariant(Invariant, /*Next=*/true);
   int Step = apply("and", {Inv, Holds});
   int Fails =
-      fold(/*And=*/false,
-           {apply("and", {Initial, -Inv}), apply("and", {Step, -NextInv}),
-            apply("and", {Step, fold(/*And=*/false, Bads)})});
-  line();
+      W.fold(/*And=*/false,
+             {apply("and", {Initial, -Inv}), apply("and", {Step, -NextInv}),
+              apply("and", {Step, W.fold(/*And=*/false, Bads)})});
+  W.line();
   OS << "bad " << Fails << " certificate\n";
-  line();
+  W.line();
   OS << "output " << Inv << " invariant\n";
   return std::move(Text);
 }

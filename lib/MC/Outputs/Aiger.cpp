@@ -6,8 +6,8 @@
 /// then the latches, then the AND gates in the cone of what is written, in
 /// the graph's order, which is topological. A latch's reset is 0, 1, or the
 /// latch itself when it starts free. The binary form encodes each gate as
-/// two differences; the ASCII form lists it. Symbols name each latch after
-/// its state and bit.
+/// two differences; the ASCII form lists it. Symbols name each input and
+/// latch after its input or state, element (of an array) and bit.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -134,16 +134,28 @@ Error norvex::mc::writeAiger(const Model &M, raw_ostream &OS, bool Binary) {
     bool Free = N.Kind == Op::State && !M.States[N.Position].Next;
     if (N.Kind != Op::Input && !Free)
       continue;
-    for (unsigned B = 0; B != N.Width; ++B)
-      OS << 'i' << InputIndex++ << ' ' << nameOf(N) << '[' << B << "]\n";
+    // An array's inputs are its elements' bits, element by element.
+    uint64_t Elements = N.isArray() ? uint64_t(1) << N.IndexWidth : 1;
+    for (uint64_t K = 0; K != Elements; ++K)
+      for (unsigned B = 0; B != N.Width; ++B) {
+        OS << 'i' << InputIndex++ << ' ' << nameOf(N);
+        if (N.isArray())
+          OS << '[' << K << ']';
+        OS << '[' << B << "]\n";
+      }
   }
   for (unsigned I = 0; I != NumLatches; ++I) {
     const BitModel::Latch &L = BM.Latches[I];
     OS << 'l' << I << ' ';
     if (L.State == BitModel::NoState)
       OS << "first-step\n";
-    else
-      OS << nameOf(M.Nodes[M.States[L.State].Node]) << '[' << L.Bit << "]\n";
+    else {
+      const Node &N = M.Nodes[M.States[L.State].Node];
+      OS << nameOf(N);
+      if (N.isArray())
+        OS << '[' << L.Element << ']';
+      OS << '[' << L.Bit << "]\n";
+    }
   }
   for (unsigned I = 0, E = BM.Bads.size(); I != E; ++I)
     OS << 'b' << I << " b" << I << '\n';

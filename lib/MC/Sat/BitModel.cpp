@@ -9,6 +9,7 @@
 
 #include "BitModel.h"
 #include "BitBlaster.h"
+#include "SmallArrays.h"
 #include "Words.h"
 #include "llvm/ADT/DenseMap.h"
 
@@ -174,10 +175,22 @@ void Builder::build() {
 }
 
 Expected<BitModel> norvex::mc::buildBitModel(const Model &M) {
-  if (M.hasArrays())
-    return createStringError(std::errc::not_supported,
-                             "IC3 and AIGER do not take arrays");
   BitModel BM;
-  Builder(M, BM).build();
+  if (!M.hasArrays()) {
+    Builder(M, BM).build();
+    return BM;
+  }
+  Expected<ScalarModel> Split = splitSmallArrays(M);
+  if (!Split)
+    return Split.takeError();
+  Builder(Split->M, BM).build();
+  // The latches of the split model's states are bits of M's states.
+  for (BitModel::Latch &L : BM.Latches) {
+    if (L.State == BitModel::NoState)
+      continue;
+    ScalarModel::Origin O = Split->States[L.State];
+    L.State = O.State;
+    L.Element = O.Element == ScalarModel::NoElement ? 0 : O.Element;
+  }
   return BM;
 }

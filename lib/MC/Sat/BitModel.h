@@ -11,7 +11,8 @@
 /// the constraint, and the latch itself starts free. The constraint is the
 /// conjunction of every BTOR2 constraint and these equations; each bad
 /// property is one edge. Words are made in a WordGraph first, so what folds
-/// at word level costs no gates. Arrays are refused.
+/// at word level costs no gates. A small array is a word per element (see
+/// SmallArrays.h); a larger one is refused.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -42,6 +43,8 @@ struct BitModel {
     /// The state's position in Model::States and the bit, least
     /// significant first; NoState for the first-step latch.
     unsigned State, Bit;
+    /// For an array state: the element whose bit it is.
+    unsigned Element = 0;
   };
   static constexpr unsigned NoState = ~0u;
 
@@ -67,8 +70,8 @@ using Cube = llvm::SmallVector<unsigned, 8>;
 std::string writeCertificate(const btor2::Model &M, const BitModel &BM,
                              llvm::ArrayRef<Cube> Invariant);
 
-/// Bit-blasts one step of \p M. Fails with a message for a model with
-/// arrays.
+/// Bit-blasts one step of \p M. Fails with a message for a model with an
+/// array too large to split into words.
 llvm::Expected<BitModel> buildBitModel(const btor2::Model &M);
 
 } // namespace mc

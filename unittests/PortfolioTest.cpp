@@ -4,7 +4,8 @@
 /// The portfolio on engines that stand for the real ones: the first answer
 /// wins and stops the others; the others start while the first runs (it
 /// checks whether it must stop) or once it has ended; a first engine that
-/// answers at once leaves the others unrun; without an answer, "none up to
+/// answers at once leaves the others unrun; once the first has reached the
+/// bound the others are stopped after a grace; without an answer, "none up to
 /// the bound" is chosen over Unknown and errors.
 ///
 //===----------------------------------------------------------------------===//
@@ -77,8 +78,8 @@ struct PortfolioCase {
   CheckResult::Kind Answer;
   /// How many times each engine ran.
   unsigned FirstRuns, SecondRuns;
-  /// Whether a first engine that waits must have been stopped.
-  bool FirstStopped = false;
+  /// Whether an engine that waits must have been stopped.
+  bool FirstStopped = false, SecondStopped = false;
 };
 
 class PortfolioTest : public testing::TestWithParam<PortfolioCase> {};
@@ -86,12 +87,12 @@ class PortfolioTest : public testing::TestWithParam<PortfolioCase> {};
 TEST_P(PortfolioTest, Answer) {
   const PortfolioCase &C = GetParam();
   std::atomic<unsigned> Runs[2] = {0, 0};
-  std::atomic<bool> Stopped{false};
+  std::atomic<bool> Stopped[2] = {false, false};
   std::vector<EngineMaker> Makers;
   for (unsigned I = 0; I != 2; ++I)
     Makers.push_back([&, I](const EngineOptions &Own) {
       return Expected<std::unique_ptr<Engine>>(std::make_unique<FakeEngine>(
-          I ? C.Second : C.First, Own, Runs[I], I ? nullptr : &Stopped));
+          I ? C.Second : C.First, Own, Runs[I], &Stopped[I]));
     });
   Expected<std::unique_ptr<Engine>> P = createPortfolio(Makers, C.Jobs, {});
   ASSERT_TRUE(bool(P)) << toString(P.takeError());
@@ -100,7 +101,8 @@ TEST_P(PortfolioTest, Answer) {
   EXPECT_EQ(R->Answer, C.Answer);
   EXPECT_EQ(Runs[0], C.FirstRuns);
   EXPECT_EQ(Runs[1], C.SecondRuns);
-  EXPECT_EQ(Stopped, C.FirstStopped);
+  EXPECT_EQ(Stopped[0], C.FirstStopped);
+  EXPECT_EQ(Stopped[1], C.SecondStopped);
 }
 
 const PortfolioCase Cases[] = {
@@ -120,6 +122,10 @@ const PortfolioCase Cases[] = {
      1},
     {"NoneOverUnknown", Act::None, Act::Unknown, 2, CheckResult::NoneUpToBound,
      1, 1},
+    // Once the first has reached the bound, one that gets no proof is
+    // stopped.
+    {"GraceAfterBound", Act::None, Act::WaitForStop, 2,
+     CheckResult::NoneUpToBound, 1, 1, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Engines, PortfolioTest, testing::ValuesIn(Cases),

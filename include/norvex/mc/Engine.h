@@ -202,8 +202,10 @@ using EngineMaker = std::function<llvm::Expected<std::unique_ptr<Engine>>(
 /// is made with \p Opts and a stop flag they share (Opts.Stop, or a new
 /// one). The first engine starts alone; the others start once it has run
 /// for a few milliseconds or has ended. The first counterexample or proof
-/// wins and stops the others; without one, the answer is NoneUpToBound when
-/// an engine reached the bound, else the first engine's answer or error.
+/// wins and stops the others. Once the first engine has reached the bound,
+/// the others are stopped after a quarter of its time, or half a second.
+/// Without an answer, the answer is NoneUpToBound when an engine reached the
+/// bound, else the first engine's answer or error.
 llvm::Expected<std::unique_ptr<Engine>>
 createPortfolio(llvm::ArrayRef<EngineMaker> Makers, unsigned Jobs,
                 const EngineOptions &Opts);

@@ -9,9 +9,12 @@
 /// the stop flag that every engine shares, so the others end at their next
 /// step or solver call, and is the answer once all have ended. Each answer
 /// is as sound as the engine that gave it; a counterexample is a shortest
-/// one because every engine returns only shortest ones. Without a winner,
-/// the answer is "none up to the bound" if some engine reached the bound,
-/// else the first engine's Unknown or error.
+/// one because every engine returns only shortest ones. Once the first
+/// engine has reached the bound, the others may go on for a quarter of its
+/// time (at least half a second) for a proof, and are stopped then; the
+/// first is never cut short, so the portfolio answers whatever it answers
+/// alone. Without a winner, the answer is "none up to the bound" if some engine
+/// reached the bound, else the first engine's Unknown or error.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -32,6 +35,9 @@ namespace {
 
 /// How long the first engine runs alone.
 constexpr auto HeadStart = std::chrono::milliseconds(5);
+/// Once the first engine has reached the bound, the others may still prove
+/// for a quarter of the time that took, and at least this long.
+constexpr auto MinGrace = std::chrono::milliseconds(500);
 
 class Portfolio final : public Engine {
 public:
@@ -53,6 +59,9 @@ private:
   unsigned Bound = 0;
   std::vector<std::optional<Expected<CheckResult>>> Results;
   std::mutex Lock;
+  /// When the engines still running stop, once the first has reached the
+  /// bound, as a count of clock ticks; 0 before.
+  std::atomic<EngineOptions::Clock::rep> GraceEnd{0};
   std::optional<unsigned> Winner;
   std::atomic<unsigned> Next{1};
   std::vector<std::thread> Threads;
@@ -67,10 +76,16 @@ private:
   }
   /// Starts the other threads, once.
   void startThreads();
-  /// Called by the first engine whenever it checks whether it must stop.
-  void poll() {
-    if (Threads.empty() && EngineOptions::Clock::now() - Begin >= HeadStart)
+  /// Called by each engine whenever it checks whether it must stop, from
+  /// its own thread; \p First for the first engine, which runs on the
+  /// calling thread.
+  void poll(bool First) {
+    auto Now = EngineOptions::Clock::now();
+    if (First && Threads.empty() && Now - Begin >= HeadStart)
       startThreads();
+    auto End = GraceEnd.load(std::memory_order_relaxed);
+    if (End && Now.time_since_epoch().count() >= End)
+      Opts.Stop->store(true);
   }
 };
 
@@ -82,8 +97,8 @@ bool isAnswer(Expected<CheckResult> &R) {
 Error Portfolio::make(ArrayRef<EngineMaker> Makers) {
   for (unsigned I = 0, E = Makers.size(); I != E; ++I) {
     EngineOptions Own = Opts;
-    if (!I && Jobs > 1 && E > 1)
-      Own.OnPoll = [this] { poll(); };
+    if (E > 1)
+      Own.OnPoll = [this, First = !I] { poll(First); };
     Expected<std::unique_ptr<Engine>> Made = Makers[I](Own);
     if (!Made)
       return Made.takeError();
@@ -101,6 +116,12 @@ void Portfolio::run(unsigned I) {
     Winner = I;
     Opts.Stop->store(true);
   }
+  if (!I && R && R->Answer == CheckResult::NoneUpToBound) {
+    auto Now = EngineOptions::Clock::now();
+    auto End = Now + std::max<EngineOptions::Clock::duration>((Now - Begin) / 4,
+                                                              MinGrace);
+    GraceEnd = End.time_since_epoch().count();
+  }
   Results[I].emplace(std::move(R));
 }
 
@@ -114,6 +135,7 @@ Expected<CheckResult> Portfolio::check(unsigned Bound) {
   this->Bound = Bound;
   Results.clear();
   Results.resize(Engines.size());
+  GraceEnd = 0;
   Winner.reset();
   Next = 1;
   Begin = EngineOptions::Clock::now();

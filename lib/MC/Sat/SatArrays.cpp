@@ -54,6 +54,23 @@ bool SatBackend::hasCells(unsigned IndexWidth, unsigned ElementWidth) {
          (uint64_t(1) << IndexWidth) * ElementWidth <= MaxCellsBits;
 }
 
+/// Whether ite term \p T chooses between a write and the very term it
+/// writes to; sets \p Write to the write and \p Chosen to whether the
+/// condition holds where the write is chosen.
+static bool isGuardedWrite(ArrayRef<ArrayTerm> Terms, const ArrayTerm &T,
+                           unsigned &Write, bool &Chosen) {
+  if (T.Kind != ArrayTerm::Ite)
+    return false;
+  for (auto [Arm, Other, Then] :
+       {std::tuple(T.Left, T.Right, true), std::tuple(T.Right, T.Left, false)})
+    if (Terms[Arm].Kind == ArrayTerm::Write && Terms[Arm].Left == Other) {
+      Write = Arm;
+      Chosen = Then;
+      return true;
+    }
+  return false;
+}
+
 void SatBackend::makeCells(unsigned Root) {
   // Without recursion: a term's chain of writes is as long as the
   // unrolling. Blasting a term's own words may make the cells of other
@@ -65,11 +82,20 @@ void SatBackend::makeCells(unsigned Root) {
       Stack.pop_back();
       continue;
     }
+    // An ite between a write and the term it writes to is a write under a
+    // condition: its cells need not those of the write.
+    unsigned Write = 0;
+    bool Chosen = false;
+    bool Guarded = isGuardedWrite(Terms, Terms[Term], Write, Chosen);
     ArrayTerm::KindType Kind = Terms[Term].Kind;
     if (Kind == ArrayTerm::Write || Kind == ArrayTerm::Ite) {
-      SmallVector<unsigned, 2> Inner{Terms[Term].Left};
-      if (Kind == ArrayTerm::Ite)
-        Inner.push_back(Terms[Term].Right);
+      SmallVector<unsigned, 2> Inner;
+      if (Guarded)
+        Inner.push_back(Terms[Write].Left);
+      else if (Kind == ArrayTerm::Ite)
+        Inner.append({Terms[Term].Left, Terms[Term].Right});
+      else
+        Inner.push_back(Terms[Term].Left);
       bool Ready = true;
       for (unsigned I : Inner) {
         if (Terms[I].Cells.empty()) {
@@ -80,6 +106,8 @@ void SatBackend::makeCells(unsigned Root) {
       if (!Ready)
         continue;
       blastTerm(Term);
+      if (Guarded)
+        blastTerm(Write);
     }
     Stack.pop_back();
     const ArrayTerm &T = Terms[Term];
@@ -88,6 +116,13 @@ void SatBackend::makeCells(unsigned Root) {
     Cells.reserve(NumCells);
     for (unsigned Cell = 0; Cell != NumCells; ++Cell) {
       Bits Element;
+      auto WriteCell = [&](const ArrayTerm &W, AigLit Enable) {
+        Bits Index = BitBlaster::constant(APInt(W.IndexWidth, Cell));
+        AigLit Hit = G.makeAnd(Enable, equalBits(W.Index, Index));
+        const Bits &Old = Terms[W.Left].Cells[Cell];
+        for (unsigned I = 0, E = Old.size(); I != E; ++I)
+          Element.push_back(G.makeIte(Hit, W.Element[I], Old[I]));
+      };
       switch (T.Kind) {
       case ArrayTerm::Base:
         for (unsigned I = 0; I != T.ElementWidth; ++I)
@@ -96,15 +131,14 @@ void SatBackend::makeCells(unsigned Root) {
       case ArrayTerm::Constant:
         Element = T.Element;
         break;
-      case ArrayTerm::Write: {
-        AigLit Hit =
-            equalBits(T.Index, BitBlaster::constant(APInt(T.IndexWidth, Cell)));
-        const Bits &Old = Terms[T.Left].Cells[Cell];
-        for (unsigned I = 0, E = Old.size(); I != E; ++I)
-          Element.push_back(G.makeIte(Hit, T.Element[I], Old[I]));
+      case ArrayTerm::Write:
+        WriteCell(T, Aig::True);
         break;
-      }
       case ArrayTerm::Ite: {
+        if (Guarded) {
+          WriteCell(Terms[Write], Aig::negateIf(T.Condition, !Chosen));
+          break;
+        }
         const Bits &Then = Terms[T.Left].Cells[Cell];
         const Bits &Else = Terms[T.Right].Cells[Cell];
         for (unsigned I = 0, E = Then.size(); I != E; ++I)

@@ -39,6 +39,136 @@ cl::opt<unsigned> MaxCellIndexWidth(
              "apart, named or not, rather than through the element of the "
              "cells that no read or write names (default 8)"));
 
+cl::opt<unsigned> MaxCellsIndexWidth(
+    "sat-array-cells-width", cl::Hidden, cl::init(5),
+    cl::desc("Widest index of an array read through the bits of every cell "
+             "rather than through the writes that reach the read "
+             "(default 5)"));
+cl::opt<uint64_t> MaxCellsBits(
+    "sat-array-cells-bits", cl::Hidden, cl::init(4096),
+    cl::desc("Largest number of cells times element bits of an array read "
+             "through the bits of every cell (default 4096)"));
+
+bool SatBackend::hasCells(unsigned IndexWidth, unsigned ElementWidth) {
+  return IndexWidth <= MaxCellsIndexWidth &&
+         (uint64_t(1) << IndexWidth) * ElementWidth <= MaxCellsBits;
+}
+
+/// Whether ite term \p T chooses between a write and the very term it
+/// writes to; sets \p Write to the write and \p Chosen to whether the
+/// condition holds where the write is chosen.
+static bool isGuardedWrite(ArrayRef<ArrayTerm> Terms, const ArrayTerm &T,
+                           unsigned &Write, bool &Chosen) {
+  if (T.Kind != ArrayTerm::Ite)
+    return false;
+  for (auto [Arm, Other, Then] :
+       {std::tuple(T.Left, T.Right, true), std::tuple(T.Right, T.Left, false)})
+    if (Terms[Arm].Kind == ArrayTerm::Write && Terms[Arm].Left == Other) {
+      Write = Arm;
+      Chosen = Then;
+      return true;
+    }
+  return false;
+}
+
+void SatBackend::makeCells(unsigned Root) {
+  // Without recursion: a term's chain of writes is as long as the
+  // unrolling. Blasting a term's own words may make the cells of other
+  // terms, through a call of its own.
+  SmallVector<unsigned, 16> Stack{Root};
+  while (!Stack.empty()) {
+    unsigned Term = Stack.back();
+    if (!Terms[Term].Cells.empty()) {
+      Stack.pop_back();
+      continue;
+    }
+    // An ite between a write and the term it writes to is a write under a
+    // condition: its cells need not those of the write.
+    unsigned Write = 0;
+    bool Chosen = false;
+    bool Guarded = isGuardedWrite(Terms, Terms[Term], Write, Chosen);
+    ArrayTerm::KindType Kind = Terms[Term].Kind;
+    if (Kind == ArrayTerm::Write || Kind == ArrayTerm::Ite) {
+      SmallVector<unsigned, 2> Inner;
+      if (Guarded)
+        Inner.push_back(Terms[Write].Left);
+      else if (Kind == ArrayTerm::Ite)
+        Inner.append({Terms[Term].Left, Terms[Term].Right});
+      else
+        Inner.push_back(Terms[Term].Left);
+      bool Ready = true;
+      for (unsigned I : Inner) {
+        if (Terms[I].Cells.empty()) {
+          Stack.push_back(I);
+          Ready = false;
+        }
+      }
+      if (!Ready)
+        continue;
+      blastTerm(Term);
+      if (Guarded)
+        blastTerm(Write);
+    }
+    Stack.pop_back();
+    const ArrayTerm &T = Terms[Term];
+    unsigned NumCells = 1u << T.IndexWidth;
+    std::vector<Bits> Cells;
+    Cells.reserve(NumCells);
+    for (unsigned Cell = 0; Cell != NumCells; ++Cell) {
+      Bits Element;
+      auto WriteCell = [&](const ArrayTerm &W, AigLit Enable) {
+        Bits Index = BitBlaster::constant(APInt(W.IndexWidth, Cell));
+        AigLit Hit = G.makeAnd(Enable, equalBits(W.Index, Index));
+        const Bits &Old = Terms[W.Left].Cells[Cell];
+        for (unsigned I = 0, E = Old.size(); I != E; ++I)
+          Element.push_back(G.makeIte(Hit, W.Element[I], Old[I]));
+      };
+      switch (T.Kind) {
+      case ArrayTerm::Base:
+        for (unsigned I = 0; I != T.ElementWidth; ++I)
+          Element.push_back(G.makeInput());
+        break;
+      case ArrayTerm::Constant:
+        Element = T.Element;
+        break;
+      case ArrayTerm::Write:
+        WriteCell(T, Aig::True);
+        break;
+      case ArrayTerm::Ite: {
+        if (Guarded) {
+          WriteCell(Terms[Write], Aig::negateIf(T.Condition, !Chosen));
+          break;
+        }
+        const Bits &Then = Terms[T.Left].Cells[Cell];
+        const Bits &Else = Terms[T.Right].Cells[Cell];
+        for (unsigned I = 0, E = Then.size(); I != E; ++I)
+          Element.push_back(G.makeIte(T.Condition, Then[I], Else[I]));
+        break;
+      }
+      }
+      Cells.push_back(std::move(Element));
+    }
+    Terms[Term].Cells = std::move(Cells);
+  }
+}
+
+Bits SatBackend::readCells(unsigned Term, const Bits &Index) {
+  makeCells(Term);
+  // A tree of multiplexers, the lowest index bit first.
+  std::vector<Bits> Level = Terms[Term].Cells;
+  for (AigLit Bit : Index) {
+    std::vector<Bits> Next;
+    for (unsigned Cell = 0, E = Level.size(); Cell != E; Cell += 2) {
+      Bits Element;
+      for (unsigned I = 0, W = Level[Cell].size(); I != W; ++I)
+        Element.push_back(G.makeIte(Bit, Level[Cell + 1][I], Level[Cell][I]));
+      Next.push_back(std::move(Element));
+    }
+    Level = std::move(Next);
+  }
+  return Level.front();
+}
+
 WordRef SatBackend::queryWord(unsigned Width, ArrayQuery Q) {
   WordRef W = Words.makeFresh(Width);
   ArrayQueries[WordGraph::getIndex(W)] = Q;
@@ -113,6 +243,8 @@ Bits SatBackend::readBase(unsigned Term, const Bits &Index) {
 }
 
 Bits SatBackend::read(unsigned Term, const Bits &Index) {
+  if (hasCells(Terms[Term].IndexWidth, Terms[Term].ElementWidth))
+    return readCells(Term, Index);
   auto Key = std::make_pair(Term, Index);
   auto Cached = ReadCache.find(Key);
   if (Cached != ReadCache.end())
@@ -231,6 +363,14 @@ void SatBackend::blastArrayNode(unsigned Index) {
 AigLit SatBackend::equalArrays(unsigned IndexWidth, unsigned A, unsigned B) {
   if (A == B)
     return Aig::True;
+  if (hasCells(IndexWidth, Terms[A].ElementWidth)) {
+    makeCells(A);
+    makeCells(B);
+    Bits Same;
+    for (unsigned Cell = 0, E = Terms[A].Cells.size(); Cell != E; ++Cell)
+      Same.push_back(equalBits(Terms[A].Cells[Cell], Terms[B].Cells[Cell]));
+    return G.makeAndAll(Same);
+  }
   if (IndexWidth > MaxExpandedIndexWidth ||
       (uint64_t(1) << IndexWidth) * Terms[A].ElementWidth > MaxExpandedBits) {
     // A literal of its own: where it is false, the arrays differ at a free

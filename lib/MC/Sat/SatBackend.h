@@ -90,6 +90,9 @@ struct ArrayTerm {
   /// Base: once an equality of arrays needed it, the element of every cell
   /// that no read names.
   Bits Rest;
+  /// An array of few cells, once a read or an equality reached it: the
+  /// element of every cell, by index.
+  std::vector<Bits> Cells;
 };
 
 /// What is kept of one frame: the words of its inputs and states, in the
@@ -263,6 +266,15 @@ private:
   /// Returns whether terms \p A and \p B, arrays with \p IndexWidth-bit
   /// indices, agree at every index.
   AigLit equalArrays(unsigned IndexWidth, unsigned A, unsigned B);
+  /// Whether arrays of \p IndexWidth-bit indices and \p ElementWidth-bit
+  /// elements are few enough cells to be read through the bits of every
+  /// cell, which makes a read of a term cost the same at every frame.
+  static bool hasCells(unsigned IndexWidth, unsigned ElementWidth);
+  /// Makes the cells of \p Root and of every term it reaches (hasCells
+  /// holds for their sort).
+  void makeCells(unsigned Root);
+  /// The element at \p Index of a term that has its cells.
+  Bits readCells(unsigned Term, const Bits &Index);
   /// The element of term \p Term at an index that no read or write names.
   Bits restOf(unsigned Term);
   /// Whether the lemmas on the cells that no read or write names may be

@@ -181,6 +181,9 @@ ArrayValue SatBackend::baseValue(unsigned Term) {
   };
   ArrayValue Value(T.IndexWidth, Made(T.Rest) ? valueOf(T.Rest)
                                               : APInt::getZero(T.ElementWidth));
+  for (auto [Cell, Element] : enumerate(T.Cells))
+    if (Made(Element))
+      Value.write(APInt(T.IndexWidth, Cell), valueOf(Element));
   for (const auto &[Index, Element] : T.Reads)
     if (Made(Element))
       Value.write(valueOf(Index), valueOf(Element));

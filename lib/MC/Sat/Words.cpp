@@ -663,6 +663,27 @@ bool WordGraph::rewriteArithmetic(const Node &N, ArrayRef<WordRef> Args,
         K && N.Kind == Op::Urem)
       return Set(makeExtension(Op::Uext, makeSlice(A, *K - 1, 0), W));
     return false;
+  case Op::Sll:
+  case Op::Srl:
+  case Op::Sra: {
+    // A shift by a constant is a slice and its extension, so that it is the
+    // same word as a product or quotient by a power of two.
+    if (!isConstant(B))
+      return false;
+    const APInt &Amount = getValue(B);
+    if (Amount.isZero())
+      return Set(A);
+    if (Amount.uge(W))
+      return Set(N.Kind == Op::Sra
+                     ? makeExtension(Op::Sext, makeSlice(A, W - 1, W - 1), W)
+                     : zeros(W));
+    unsigned Shift = Amount.getZExtValue();
+    if (N.Kind == Op::Sll)
+      return Set(make(getOperatorNode(Op::Concat, W),
+                      {makeSlice(A, W - 1 - Shift, 0), zeros(Shift)}));
+    return Set(makeExtension(N.Kind == Op::Srl ? Op::Uext : Op::Sext,
+                             makeSlice(A, W - 1, Shift), W));
+  }
   case Op::Inc:
   case Op::Dec:
     // One kind of sum, so that constants gather.

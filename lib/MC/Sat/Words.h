@@ -140,7 +140,7 @@ private:
   /// An extension of an extension.
   bool rewriteExtension(const btor2::Node &N, WordRef A, WordRef &Result);
   /// Products, quotients and remainders with a constant, zero or equal
-  /// operand; sums with constants.
+  /// operand; shifts by a constant; sums with constants.
   bool rewriteArithmetic(const btor2::Node &N, llvm::ArrayRef<WordRef> Args,
                          WordRef &Result);
   /// The operator node of kind \p Kind, width \p Width and, for a slice,

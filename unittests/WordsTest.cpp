@@ -4,8 +4,10 @@
 /// \file
 /// The word-level folding and identities are compared with the concrete
 /// evaluator on operands that are fresh words, their negations and
-/// constants, as is the choice between a sum and its operand moved into the
-/// sum, the known bits of every word, and the definitions found in
+/// constants, as are the rewrites (the choice between a sum and its operand
+/// moved into the sum, products and quotients by constants, slices through
+/// concatenations and extensions, nested choices) on edge values, the known
+/// bits of every word, and the definitions found in
 /// constraints.
 ///
 //===----------------------------------------------------------------------===//
@@ -159,6 +161,250 @@ TEST(WordsTest, ChoicesMovedIntoSumsAgreeWithTheEvaluator) {
   }
 }
 
+TEST(WordsTest, RewritesAgreeWithTheEvaluatorOnEdgeValues) {
+  // Each case makes a word from fresh x and y (W bits), c (1 bit) and
+  // constants, and says what the rewrite makes of it: no word of its
+  // operator at the root, or the same word as a second expression. Every
+  // result is evaluated on the edge values of x and y (and 2, 3 and a
+  // power of two) and both values of c against the operator applied to its
+  // operands' values.
+  for (unsigned W : {1u, 2u, 4u, 8u, 65u, 129u}) {
+    WordGraph G;
+    std::deque<Node> Nodes;
+    auto Make = [&](Op Kind, unsigned Width, ArrayRef<WordRef> Args,
+                    unsigned Upper = 0, unsigned Lower = 0) {
+      Nodes.push_back(makeNode({Kind, unsigned(Args.size())}, W));
+      Nodes.back().Width = Width;
+      Nodes.back().Upper = Upper;
+      Nodes.back().Lower = Lower;
+      return std::make_pair(&Nodes.back(), G.make(Nodes.back(), Args));
+    };
+    auto Word = [&](Op Kind, unsigned Width, ArrayRef<WordRef> Args,
+                    unsigned Upper = 0, unsigned Lower = 0) {
+      return Make(Kind, Width, Args, Upper, Lower).second;
+    };
+    WordRef X = G.makeFresh(W), Y = G.makeFresh(W), C = G.makeFresh(1);
+    auto K = [&](const APInt &V) { return G.makeConstant(V); };
+    WordRef Zero = K(APInt::getZero(W)), One = K(APInt(W, 1)),
+            Ones = K(APInt::getAllOnes(W)),
+            Pow = K(APInt::getOneBitSet(W, W / 2)), Three = K(APInt(W, 3)),
+            Five = K(APInt(W, 5));
+    WordRef XY = Word(Op::Concat, 2 * W, {X, Y});
+    WordRef Ux = Word(Op::Uext, 2 * W, {X}), Sx = Word(Op::Sext, 2 * W, {X});
+    WordRef IteXY = Word(Op::Ite, W, {C, X, Y});
+    WordRef X3 = Word(Op::Mul, W, {X, Three}),
+            XP3 = Word(Op::Add, W, {X, Three});
+    struct Case {
+      const char *Name;
+      Op Kind;
+      unsigned Width;
+      std::vector<WordRef> Args;
+      unsigned Upper = 0, Lower = 0;
+      /// The word expected, or 0 for any word not of Kind at the root.
+      WordRef Same = 0;
+    };
+    unsigned Hi = 2 * W - 1, L = W > 1 ? 1 : 0;
+    WordRef InnerSlice = Word(Op::Slice, W - L, {X3}, W - 1, L);
+    const Case Cases[] = {
+        {"x * 2^k", Op::Mul, W, {X, Pow}},
+        {"2^k * x", Op::Mul, W, {Pow, X}},
+        {"x * ones", Op::Mul, W, {X, Ones}},
+        {"(x * 3) * 5",
+         Op::Mul,
+         W,
+         {X3, Five},
+         0,
+         0,
+         Word(Op::Mul, W, {X, K(APInt(W, 15))})},
+        {"5 * (x * 3)",
+         Op::Mul,
+         W,
+         {Five, X3},
+         0,
+         0,
+         Word(Op::Mul, W, {X, K(APInt(W, 15))})},
+        {"x udiv 2^k", Op::Udiv, W, {X, Pow}},
+        {"x udiv 0", Op::Udiv, W, {X, Zero}, 0, 0, Ones},
+        {"x udiv 1", Op::Udiv, W, {X, One}, 0, 0, X},
+        {"0 udiv x", Op::Udiv, W, {Zero, X}},
+        {"x udiv x", Op::Udiv, W, {X, X}},
+        {"x sdiv 0", Op::Sdiv, W, {X, Zero}},
+        {"x sdiv 1", Op::Sdiv, W, {X, One}, 0, 0, X},
+        {"x sdiv ones", Op::Sdiv, W, {X, Ones}},
+        {"0 sdiv x", Op::Sdiv, W, {Zero, X}},
+        {"x sdiv x", Op::Sdiv, W, {X, X}},
+        {"x urem 2^k", Op::Urem, W, {X, Pow}},
+        {"x urem 0", Op::Urem, W, {X, Zero}, 0, 0, X},
+        {"x urem 1", Op::Urem, W, {X, One}, 0, 0, Zero},
+        {"0 urem x", Op::Urem, W, {Zero, X}, 0, 0, Zero},
+        {"x urem x", Op::Urem, W, {X, X}, 0, 0, Zero},
+        {"x srem 0", Op::Srem, W, {X, Zero}, 0, 0, X},
+        {"x srem 1", Op::Srem, W, {X, One}, 0, 0, Zero},
+        {"x srem ones", Op::Srem, W, {X, Ones}, 0, 0, Zero},
+        {"0 srem x", Op::Srem, W, {Zero, X}, 0, 0, Zero},
+        {"x srem x", Op::Srem, W, {X, X}, 0, 0, Zero},
+        {"x smod 0", Op::Smod, W, {X, Zero}, 0, 0, X},
+        {"x smod 1", Op::Smod, W, {X, One}, 0, 0, Zero},
+        {"x smod ones", Op::Smod, W, {X, Ones}, 0, 0, Zero},
+        {"0 smod x", Op::Smod, W, {Zero, X}, 0, 0, Zero},
+        {"x smod x", Op::Smod, W, {X, X}, 0, 0, Zero},
+        {"x << 2^k", Op::Sll, W, {X, Pow}},
+        {"x >> 2^k", Op::Srl, W, {X, Pow}},
+        {"x >>s 2^k", Op::Sra, W, {X, Pow}},
+        {"x << ones", Op::Sll, W, {X, Ones}},
+        {"x >> ones", Op::Srl, W, {X, Ones}},
+        {"x >>s ones", Op::Sra, W, {X, Ones}},
+        {"x << 0", Op::Sll, W, {X, Zero}, 0, 0, X},
+        {"x * 2^k is x << k",
+         Op::Mul,
+         W,
+         {X, Pow},
+         0,
+         0,
+         Word(Op::Sll, W, {X, K(APInt(W, W / 2))})},
+        {"x udiv 2^k is x >> k",
+         Op::Udiv,
+         W,
+         {X, Pow},
+         0,
+         0,
+         Word(Op::Srl, W, {X, K(APInt(W, W / 2))})},
+        {"inc x", Op::Inc, W, {X}, 0, 0, Word(Op::Add, W, {X, One})},
+        {"dec x", Op::Dec, W, {X}, 0, 0, Word(Op::Add, W, {X, Ones})},
+        {"x - 3", Op::Sub, W, {X, Three}},
+        {"(x + 3) + 5",
+         Op::Add,
+         W,
+         {XP3, Five},
+         0,
+         0,
+         Word(Op::Add, W, {X, K(APInt(W, 8))})},
+        {"5 + (3 + x)",
+         Op::Add,
+         W,
+         {Five, Word(Op::Add, W, {Three, X})},
+         0,
+         0,
+         Word(Op::Add, W, {X, K(APInt(W, 8))})},
+        {"(x + 3) - 5",
+         Op::Sub,
+         W,
+         {XP3, Five},
+         0,
+         0,
+         Word(Op::Add, W, {X, K(-APInt(W, 2))})},
+        {"ite(~c, x, y)",
+         Op::Ite,
+         W,
+         {G.negate(C), X, Y},
+         0,
+         0,
+         Word(Op::Ite, W, {C, Y, X})},
+        {"ite(c, ite(c, x, y), y * 3)",
+         Op::Ite,
+         W,
+         {C, IteXY, Word(Op::Mul, W, {Y, Three})},
+         0,
+         0,
+         Word(Op::Ite, W, {C, X, Word(Op::Mul, W, {Y, Three})})},
+        {"ite(c, y * 3, ite(c, x, y))",
+         Op::Ite,
+         W,
+         {C, Word(Op::Mul, W, {Y, Three}), IteXY},
+         0,
+         0,
+         Word(Op::Ite, W, {C, Word(Op::Mul, W, {Y, Three}), Y})},
+        {"ite(c, ite(~c, x, y), x)",
+         Op::Ite,
+         W,
+         {C, Word(Op::Ite, W, {G.negate(C), X, Y}), X},
+         0,
+         0,
+         Word(Op::Ite, W, {C, Y, X})},
+        {"low half of x.y", Op::Slice, W, {XY}, W - 1, 0, Y},
+        {"high half of x.y", Op::Slice, W, {XY}, Hi, W, X},
+        {"middle of x.y", Op::Slice, 2, {XY}, W, W - 1},
+        {"slice of a slice",
+         Op::Slice,
+         1,
+         {InnerSlice},
+         W - 1 - L,
+         W - 1 - L,
+         Word(Op::Slice, 1, {X3}, W - 1, W - 1)},
+        {"slice of ~x",
+         Op::Slice,
+         1,
+         {G.negate(X)},
+         W - 1,
+         W - 1,
+         G.negate(Word(Op::Slice, 1, {X}, W - 1, W - 1))},
+        {"low half of uext", Op::Slice, W, {Ux}, W - 1, 0, X},
+        {"high half of uext", Op::Slice, W, {Ux}, Hi, W, K(APInt::getZero(W))},
+        {"middle of uext", Op::Slice, 2, {Ux}, W, W - 1},
+        {"high half of sext", Op::Slice, W, {Sx}, Hi, W},
+        {"middle of sext", Op::Slice, W + 1, {Sx}, W, 0},
+        {"uext of uext",
+         Op::Uext,
+         3 * W,
+         {Ux},
+         0,
+         0,
+         Word(Op::Uext, 3 * W, {X})},
+        {"sext of sext",
+         Op::Sext,
+         3 * W,
+         {Sx},
+         0,
+         0,
+         Word(Op::Sext, 3 * W, {X})},
+        {"sext of uext",
+         Op::Sext,
+         3 * W,
+         {Ux},
+         0,
+         0,
+         Word(Op::Uext, 3 * W, {X})},
+    };
+    struct Made {
+      const Case *C;
+      const Node *N;
+      WordRef Result;
+    };
+    std::vector<Made> Words;
+    for (const Case &Cs : Cases) {
+      auto [N, Result] = Make(Cs.Kind, Cs.Width, Cs.Args, Cs.Upper, Cs.Lower);
+      Words.push_back({&Cs, N, Result});
+      EXPECT_EQ(G.getWidth(Result), Cs.Width) << Cs.Name << " at " << W;
+      const Node *Root = G.getOperator(WordGraph::getIndex(Result));
+      if (Cs.Same) {
+        EXPECT_EQ(Result, Cs.Same) << Cs.Name << " at " << W;
+      } else if (Root) {
+        EXPECT_NE(Root->Kind, Cs.Kind) << Cs.Name << " at " << W;
+      }
+    }
+    std::vector<APInt> Values = edgeValues(W);
+    Values.insert(Values.end(),
+                  {APInt(W, 2), APInt(W, 3), APInt::getOneBitSet(W, W / 2)});
+    for (const APInt &XV : Values)
+      for (const APInt &YV : Values)
+        for (uint64_t CV : {0, 1}) {
+          std::map<unsigned, APInt> Fresh = {
+              {WordGraph::getIndex(X), XV},
+              {WordGraph::getIndex(Y), YV},
+              {WordGraph::getIndex(C), APInt(1, CV)}};
+          for (const Made &M : Words) {
+            Assignment Args;
+            for (WordRef A : M.C->Args)
+              Args.push_back(evaluateWord(G, A, Fresh));
+            ASSERT_EQ(evaluateWord(G, M.Result, Fresh),
+                      evaluateOperator(*M.N, Args))
+                << M.C->Name << " at " << W << ": "
+                << describe({M.C->Kind, unsigned(Args.size())}, Args);
+          }
+        }
+  }
+}
+
 TEST(WordsTest, KnownBitsHoldOnEveryValue) {
   // Nested words over fresh x and y (3 bits) and c (1 bit), drawn with a
   // fixed seed from the operators that have rules for known bits, with
@@ -200,9 +446,9 @@ TEST(WordsTest, KnownBitsHoldOnEveryValue) {
     AddLeaf(G.makeConstant(APInt(3, V)), -1, APInt(3, V));
   for (uint64_t V : {0, 1})
     AddLeaf(G.makeConstant(APInt(1, V)), -1, APInt(1, V));
-  const Op WideOps[] = {Op::And,  Op::Or,  Op::Xor, Op::Nand, Op::Nor,
-                        Op::Xnor, Op::Add, Op::Sub, Op::Sll,  Op::Srl,
-                        Op::Sra,  Op::Inc, Op::Dec, Op::Neg,  Op::Ite};
+  const Op WideOps[] = {Op::And, Op::Or,  Op::Xor, Op::Nand, Op::Nor, Op::Xnor,
+                        Op::Add, Op::Sub, Op::Sll, Op::Srl,  Op::Sra, Op::Inc,
+                        Op::Dec, Op::Neg, Op::Ite, Op::Mul};
   const Op BitOps[] = {Op::Eq,     Op::Neq,   Op::Ult,  Op::Ulte,    Op::Ugt,
                        Op::Ugte,   Op::Slt,   Op::Slte, Op::Sgt,     Op::Sgte,
                        Op::Redand, Op::Redor, Op::Iff,  Op::Implies, Op::And};

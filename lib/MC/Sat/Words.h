@@ -30,6 +30,8 @@
 #include "llvm/Support/KnownBits.h"
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -117,8 +119,10 @@ private:
   std::vector<uint64_t> Table;
   unsigned NumHashed = 0;
   llvm::DenseMap<llvm::APInt, WordRef> Constants;
-  /// The operator nodes of the words the rewrites make, by kind and width.
-  llvm::DenseMap<std::pair<unsigned, unsigned>, std::unique_ptr<btor2::Node>>
+  /// The operator nodes of the words the rewrites make, by kind, width and
+  /// slice bounds.
+  llvm::DenseMap<std::tuple<unsigned, unsigned, unsigned, unsigned>,
+                 std::unique_ptr<btor2::Node>>
       Operators;
 
   /// The identities of \p N on \p Args, or none.
@@ -127,8 +131,30 @@ private:
   /// The rewrites of \p N on \p Args that make words of their own, or none.
   bool rewrite(const btor2::Node &N, llvm::ArrayRef<WordRef> Args,
                bool MayMoveIntoSum, WordRef &Result);
-  /// The operator node of kind \p Kind and width \p Width.
-  const btor2::Node &getOperatorNode(btor2::Op Kind, unsigned Width);
+  /// The choices: on a negated condition, of two constant bits, nested on
+  /// the same condition, between a sum and its operand.
+  bool rewriteIte(const btor2::Node &N, llvm::ArrayRef<WordRef> Args,
+                  bool MayMoveIntoSum, WordRef &Result);
+  /// A slice of a negation, a slice, a concatenation or an extension.
+  bool rewriteSlice(const btor2::Node &N, WordRef A, WordRef &Result);
+  /// An extension of an extension.
+  bool rewriteExtension(const btor2::Node &N, WordRef A, WordRef &Result);
+  /// Products, quotients and remainders with a constant, zero or equal
+  /// operand; shifts by a constant; sums with constants.
+  bool rewriteArithmetic(const btor2::Node &N, llvm::ArrayRef<WordRef> Args,
+                         WordRef &Result);
+  /// The operator node of kind \p Kind, width \p Width and, for a slice,
+  /// bounds \p Upper and \p Lower.
+  const btor2::Node &getOperatorNode(btor2::Op Kind, unsigned Width,
+                                     unsigned Upper = 0, unsigned Lower = 0);
+  /// Bits \p Upper down to \p Lower of \p A.
+  WordRef makeSlice(WordRef A, unsigned Upper, unsigned Lower);
+  /// \p A extended (Kind is Uext or Sext) to \p Width bits.
+  WordRef makeExtension(btor2::Op Kind, WordRef A, unsigned Width);
+  /// For \p X an operator \p Kind with one constant operand, the other
+  /// operand and the constant; otherwise X and none.
+  std::pair<WordRef, std::optional<WordRef>>
+  splitConstant(WordRef X, btor2::Op Kind) const;
   bool isZero(WordRef W) const;
   bool isOnes(WordRef W) const;
   bool isOne(WordRef W) const;

@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+# ===- run.py - Time btor2-bmc beside btormc on wide datapaths ------------===#
+#
+# Runs btor2-bmc (--bound=N) and btormc (-kmax N) on each model of this
+# folder, checks that both give the same verdict (a counterexample at the
+# same step, or none) and the one written in the model's header, and prints
+# a Markdown table of the median wall times and the ratio btormc /
+# btor2-bmc, then the median and the minimum ratio. A run that exceeds the
+# timeout is not repeated; its row reads "> T" and counts in no ratio.
+#
+#   run.py --tool=BTOR2-BMC --btormc=BTORMC [--runs=3] [--timeout=S]
+#          [--extra=ARG]... [MODEL@BOUND...]
+#
+# --extra passes an option to btor2-bmc (for example one that switches a
+# rewrite off). btormc is built outside the project; give its path.
+#
+# ===----------------------------------------------------------------------===#
+
+import argparse
+import os
+import re
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+DEFAULT = [
+    "mul64-shiftadd@20", "ops64@8", "ops128@8", "ops129@8", "const0-129@8",
+    "mulcomm64@4", "pow2-64@10", "const-muldiv32@6", "slices256@20",
+    "ite128@8", "divrem-identity8@3", "factor64@2",
+]
+
+EXPECTED = re.compile(r"^; .*Expected: (?:counterexample at step (\d+)|no "
+                      r"counterexample)", re.M)
+
+
+def expected_answer(path):
+    with open(path) as f:
+        m = EXPECTED.search(f.read())
+    if not m:
+        sys.exit(f"{path}: no 'Expected:' in the header")
+    return f"cex@{m.group(1)}" if m.group(1) else "none"
+
+
+def timed(cmd, timeout):
+    """Returns (wall seconds, standard output), or (None, '') on timeout."""
+    start = time.perf_counter()
+    try:
+        out = subprocess.run(cmd, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, text=True,
+                             timeout=timeout).stdout
+    except subprocess.TimeoutExpired:
+        return None, ""
+    return time.perf_counter() - start, out
+
+
+def ours_answer(out):
+    m = re.search(r"fails at step (\d+)", out)
+    if m:
+        return f"cex@{m.group(1)}"
+    return "none" if "no counterexample" in out else "error"
+
+
+def btormc_answer(out):
+    if not out.startswith("sat"):
+        return "none" if out.strip() == "" or "unsat" in out else "error"
+    frames = re.findall(r"^@(\d+)", out, re.M)
+    return f"cex@{frames[-1]}"
+
+
+def measure(cmd, runs, timeout, answer):
+    """Returns (median seconds or None, answer)."""
+    times, verdict = [], None
+    for _ in range(runs):
+        t, out = timed(cmd, timeout)
+        if t is None:
+            return None, "timeout"
+        times.append(t)
+        verdict = answer(out)
+    return statistics.median(times), verdict
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--tool", required=True, help="btor2-bmc")
+    p.add_argument("--btormc", required=True)
+    p.add_argument("--runs", type=int, default=3)
+    p.add_argument("--timeout", type=float, default=60)
+    p.add_argument("--extra", action="append", default=[])
+    p.add_argument("models", nargs="*", default=DEFAULT)
+    a = p.parse_args()
+    ratios, failed = [], False
+    print("| model | bound | answer | btor2-bmc s | btormc s "
+          "| btormc / btor2-bmc |")
+    print("|---|---:|---|---:|---:|---:|")
+    for entry in a.models:
+        name, bound = entry.rsplit("@", 1)
+        path = os.path.join(HERE, name + ".btor2")
+        want = expected_answer(path)
+        ours, ours_v = measure([a.tool, f"--bound={bound}"] + a.extra + [path],
+                               a.runs, a.timeout, ours_answer)
+        theirs, theirs_v = measure([a.btormc, "-kmax", bound, path], a.runs,
+                                   a.timeout, btormc_answer)
+        answers = {v for v in (ours_v, theirs_v) if v != "timeout"}
+        answer = want
+        if answers - {want}:
+            answer = f"MISMATCH ({ours_v} / {theirs_v}, expected {want})"
+            failed = True
+        cell = lambda t: f"{t:.3f}" if t is not None else f"> {a.timeout:g}"
+        ratio = "-"
+        if ours is not None and theirs is not None:
+            ratios.append(theirs / ours)
+            ratio = f"{theirs / ours:.2f}"
+        print(f"| {name} | {bound} | {answer} | {cell(ours)} | "
+              f"{cell(theirs)} | {ratio} |", flush=True)
+    if ratios:
+        print(f"\nmedian ratio {statistics.median(ratios):.2f}, "
+              f"minimum {min(ratios):.2f}")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

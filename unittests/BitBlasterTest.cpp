@@ -5,7 +5,7 @@
 /// Every operator's circuit is compared with the concrete evaluator, which
 /// shares no code with it: on every operand value up to 4 bits, and on the
 /// edge values (0, 1, all ones, the signed minimum and maximum) at widths
-/// from 1 to 128 bits, with operands that are inputs of the graph or
+/// from 1 to 129 bits, with operands that are inputs of the graph or
 /// constants folded through it. The graph is simulated 64 assignments at a
 /// time.
 ///
@@ -55,7 +55,7 @@ TEST(BitBlasterTest, AgreesWithTheEvaluatorOnEveryValueUpToFourBits) {
 
 TEST(BitBlasterTest, AgreesWithTheEvaluatorOnEdgeValues) {
   for (const OpCase &C : Operators)
-    for (unsigned W : {1, 7, 8, 63, 64, 65, 128}) {
+    for (unsigned W : {1, 2, 7, 8, 63, 64, 65, 128, 129}) {
       if (isBoolean(C.Kind) && W != 1)
         continue;
       checkCases(Configs[0], C, W, edgeAssignments(C, W));
@@ -80,6 +80,72 @@ TEST(BitBlasterTest, AgreesWithTheEvaluatorOnConstantOperands) {
             checkCases(Cfg, C, W, Same, 1u << I);
           }
       }
+}
+
+/// Blasts \p Kinds, in order, on the same two input words of width \p W in
+/// one graph without structural hashing; returns the AND nodes that each
+/// one added and checks every result against the evaluator on the edge
+/// values (a zero divisor, the signed minimum over minus one).
+std::vector<unsigned> blastTogether(ArrayRef<Op> Kinds, unsigned W) {
+  Aig G(Configs[1].Graph);
+  BitBlaster B(G, Configs[1].Blaster);
+  Bits X, Y;
+  for (unsigned J = 0; J != W; ++J)
+    X.push_back(G.makeInput());
+  for (unsigned J = 0; J != W; ++J)
+    Y.push_back(G.makeInput());
+  ArrayRef<AigLit> Refs[] = {X, Y};
+  std::vector<unsigned> Added;
+  std::vector<Bits> Outs;
+  for (Op Kind : Kinds) {
+    unsigned Before = G.getNumNodes();
+    Outs.push_back(B.blast(makeNode({Kind, 2}, W), Refs));
+    Added.push_back(G.getNumNodes() - Before);
+  }
+  std::vector<Assignment> Cases = edgeAssignments({Kinds[0], 2}, W);
+  std::vector<uint64_t> Values(G.getNumNodes(), 0);
+  for (size_t P = 0; P != Cases.size(); ++P)
+    for (unsigned J = 0; J != W; ++J) {
+      if (Cases[P][0][J])
+        Values[Aig::getVar(X[J])] |= uint64_t(1) << P;
+      if (Cases[P][1][J])
+        Values[Aig::getVar(Y[J])] |= uint64_t(1) << P;
+    }
+  G.simulate(Values);
+  for (size_t K = 0; K != Kinds.size(); ++K)
+    for (size_t P = 0; P != Cases.size(); ++P) {
+      APInt Got(W, 0);
+      for (unsigned J = 0; J != W; ++J)
+        if (Aig::valueOf(Outs[K][J], Values) >> P & 1)
+          Got.setBit(J);
+      EXPECT_EQ(Got, evaluateOperator(makeNode({Kinds[K], 2}, W), Cases[P]))
+          << describe({Kinds[K], 2}, Cases[P]);
+    }
+  return Added;
+}
+
+TEST(BitBlasterTest, DivisionsOfTheSameOperandsShareOneDivider) {
+  // Without structural hashing only the blaster can share the divider: a
+  // second operator of the family adds at most its sign fixes, far less
+  // than the divider it would otherwise repeat.
+  for (unsigned W : {1, 2, 8, 33}) {
+    unsigned Alone = blastTogether({Op::Urem}, W)[0];
+    std::vector<unsigned> Unsigned = blastTogether({Op::Udiv, Op::Urem}, W);
+    EXPECT_EQ(Unsigned[1], 0u) << W;
+    EXPECT_GE(Unsigned[0], Alone) << W;
+    unsigned SignedAlone = blastTogether({Op::Srem}, W)[0];
+    std::vector<unsigned> Signed =
+        blastTogether({Op::Sdiv, Op::Srem, Op::Smod}, W);
+    // At one or two bits the sign fixes are as large as the divider.
+    if (W >= 8) {
+      for (unsigned K : {1, 2})
+        EXPECT_LT(Signed[K], SignedAlone / 2) << W;
+    }
+    // Unsigned and signed division of the same operands are different
+    // circuits.
+    std::vector<unsigned> Mixed = blastTogether({Op::Udiv, Op::Sdiv}, W);
+    EXPECT_GT(Mixed[1], 0u) << W;
+  }
 }
 
 } // namespace

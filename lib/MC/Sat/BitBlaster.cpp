@@ -2,7 +2,8 @@
 ///
 /// \file
 /// The circuits of the operators. The signed division family is built from
-/// the unsigned one on absolute values, as SMT-LIB defines it; restoring
+/// the unsigned one on absolute values, as SMT-LIB defines it; the operators
+/// of one family on the same operands share one divider. Restoring
 /// division gives the SMT-LIB results for a zero divisor by itself (all
 /// ones, and the dividend as remainder), and its partial remainders' high
 /// bits are known zero, which halves its subtractors. Shifts use one stage per
@@ -188,10 +189,24 @@ void BitBlaster::divRem(ArrayRef<AigLit> A, ArrayRef<AigLit> B, Bits &Q,
   }
 }
 
+const BitBlaster::Division &BitBlaster::divide(bool Signed, ArrayRef<AigLit> A,
+                                               ArrayRef<AigLit> B) {
+  DivisionKey Key{Signed, Bits(A.begin(), A.end()), Bits(B.begin(), B.end())};
+  auto [It, Inserted] = Divisions.try_emplace(std::move(Key));
+  if (!Inserted)
+    return It->second;
+  Division &D = It->second;
+  if (Signed)
+    divRem(absolute(A), absolute(B), D.Q, D.R);
+  else
+    divRem(A, B, D.Q, D.R);
+  return D;
+}
+
 Bits BitBlaster::signedDivRem(Op Kind, ArrayRef<AigLit> A, ArrayRef<AigLit> B) {
   AigLit NegA = A.back(), NegB = B.back();
-  Bits Q, R;
-  divRem(absolute(A), absolute(B), Q, R);
+  const Division &D = divide(/*Signed=*/true, A, B);
+  const Bits &Q = D.Q, &R = D.R;
   if (Kind == Op::Sdiv)
     return ite(G.makeXor(NegA, NegB), negative(Q), Q);
   Bits SignedR = ite(NegA, negative(R), R);
@@ -379,9 +394,8 @@ Bits BitBlaster::blast(const Node &N, ArrayRef<ArrayRef<AigLit>> Args) {
     return mul(A, B);
   case Op::Udiv:
   case Op::Urem: {
-    Bits Q, R;
-    divRem(A, B, Q, R);
-    return N.Kind == Op::Udiv ? Q : R;
+    const Division &D = divide(/*Signed=*/false, A, B);
+    return N.Kind == Op::Udiv ? D.Q : D.R;
   }
   case Op::Sdiv:
   case Op::Smod:

@@ -7,7 +7,8 @@
 /// zero, the overflow predicates. The circuits are the ones SAT solvers
 /// handle well: ripple-carry adders and comparators, multipliers that add
 /// one row per bit of the multiplier (a constant multiplier leaves only
-/// the rows of its one bits), restoring division, logarithmic shifters.
+/// the rows of its one bits), restoring division shared by the operators
+/// of the same operands, logarithmic shifters.
 /// Constant operands fold through the graph.
 ///
 //===----------------------------------------------------------------------===//
@@ -20,6 +21,8 @@
 #include "llvm/ADT/APInt.h"
 #include "llvm/ADT/ArrayRef.h"
 #include "llvm/ADT/SmallVector.h"
+#include <map>
+#include <tuple>
 
 namespace norvex {
 namespace mc {
@@ -54,8 +57,18 @@ public:
   static Bits constant(const llvm::APInt &Value);
 
 private:
+  /// A quotient and a remainder.
+  struct Division {
+    Bits Q, R;
+  };
+  /// Signed (on absolute values) or not, dividend, divisor.
+  using DivisionKey = std::tuple<bool, Bits, Bits>;
+
   Aig &G;
   Options Opts;
+  /// The dividers made so far, so that udiv and urem, and sdiv, srem and
+  /// smod, of the same operands share one.
+  std::map<DivisionKey, Division> Divisions;
 
   AigLit fullAdd(AigLit A, AigLit B, AigLit &Carry);
   AigLit majority(AigLit A, AigLit B, AigLit C);
@@ -72,6 +85,9 @@ private:
   Bits mulColumns(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B);
   void divRem(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B, Bits &Q,
               Bits &R);
+  /// The divider of \p A by \p B, of their absolute values if \p Signed.
+  const Division &divide(bool Signed, llvm::ArrayRef<AigLit> A,
+                         llvm::ArrayRef<AigLit> B);
   Bits signedDivRem(btor2::Op Kind, llvm::ArrayRef<AigLit> A,
                     llvm::ArrayRef<AigLit> B);
   Bits shift(btor2::Op Kind, llvm::ArrayRef<AigLit> A,

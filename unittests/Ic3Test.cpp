@@ -88,14 +88,20 @@ constexpr const char *Memory = "1 sort bitvec 1\n"
                                "10 read 1 3 9\n"
                                "11 bad 10\n";
 
-/// An array of 2^13 bits, more than IC3 splits into words.
+/// An array of 2^13 bits, more than IC3 splits into words, all 0 at
+/// first; a 1 written at step 0 is read at step 1.
 constexpr const char *LargeArray = "1 sort bitvec 1\n"
                                    "2 sort bitvec 13\n"
                                    "3 sort array 2 1\n"
-                                   "4 input 3 m\n"
-                                   "5 zero 2\n"
-                                   "6 read 1 4 5\n"
-                                   "7 bad 6\n";
+                                   "4 state 3 m\n"
+                                   "5 zero 1\n"
+                                   "6 init 3 4 5\n"
+                                   "7 zero 2\n"
+                                   "8 one 1\n"
+                                   "9 write 3 4 7 8\n"
+                                   "10 next 3 4 9\n"
+                                   "11 read 1 4 7\n"
+                                   "12 bad 11\n";
 
 Model parse(const char *Text) {
   Expected<Model> M = parseModel(Text);

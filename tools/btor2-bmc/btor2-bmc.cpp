@@ -465,9 +465,10 @@ int confirmAndReportProof(const Model &M, const CheckResult &Proof,
     return confirmAndReportInvariant(M, K, Times, Files);
   for (Output *O : Files.getPrepared(Written::WithProof)) {
     O->discard();
-    note("no " + Twine(O->Kind.What) +
-         " is written for a proof by k-induction; '" + O->Kind.Path +
-         "' was left as it was");
+    note("no " + Twine(O->Kind.What) + " is written for " +
+         (NoRun ? "a proof that no run reaches a step"
+                : "a proof by k-induction") +
+         "; '" + O->Kind.Path + "' was left as it was");
   }
   if (SolverChoice != SolverKind::Sat || !CheckWithZ3)
     return reportProof(K, NoRun);

@@ -19,6 +19,10 @@
 /// move to the next level while they stay blocked there; a level left empty
 /// makes two equal frames, and the clauses above it are an inductive invariant.
 ///
+/// Step 0 is left to bounded model checking on the word-level backend
+/// first: a counterexample there, or constraints that are false there on
+/// every run, need no bit-level system.
+///
 /// A cube that meets the reset cube is never blocked: it would cut off an
 /// initial state. Resets say nothing of free latches, so the reset cube
 /// holds more states than the initial ones, which only makes the frames
@@ -530,6 +534,15 @@ Expected<CheckResult> Ic3::proved(unsigned Level) {
 }
 
 Expected<CheckResult> Ic3::check(unsigned Bound) {
+  // Step 0 by bounded model checking first: a counterexample there, or
+  // constraints that fold to false, needs no bit-level system.
+  Expected<CheckResult> First = createBmc(M, MakeBackend, Opts)->check(0);
+  if (!First || First->Answer != CheckResult::NoneUpToBound)
+    return First;
+  if (First->NoRunAt) {
+    First->Answer = CheckResult::Proved;
+    return First;
+  }
   Expected<BitModel> Built = buildBitModel(M);
   if (!Built) {
     CheckResult Result;

@@ -470,7 +470,8 @@ bool WordGraph::rewriteSlice(const Node &N, WordRef A, WordRef &Result) {
   const Node *Inner = getOperator(getIndex(A));
   if (!Inner)
     return false;
-  ArrayRef<WordRef> In = getArgs(getIndex(A));
+  // A copy: making a word may move the graph's words.
+  SmallVector<WordRef, 3> In(getArgs(getIndex(A)));
   unsigned Upper = N.Upper, Lower = N.Lower;
   switch (Inner->Kind) {
   case Op::Slice:
@@ -570,7 +571,8 @@ bool WordGraph::rewriteIte(const Node &N, ArrayRef<WordRef> Args,
     if (isNegated(Sum) || !Operator ||
         (Operator->Kind != Op::Add && Operator->Kind != Op::Sub))
       continue;
-    ArrayRef<WordRef> Terms = getArgs(getIndex(Sum));
+    // A copy: making a word may move the graph's words.
+    SmallVector<WordRef, 3> Terms(getArgs(getIndex(Sum)));
     unsigned Keep;
     if (Terms[0] == Other)
       Keep = 0;
@@ -836,7 +838,7 @@ norvex::mc::findDefinitions(WordGraph &G, ArrayRef<WordRef> Constraints,
       Try(C, G.makeConstant(APInt(1, 1)));
       continue;
     }
-    ArrayRef<WordRef> Args = G.getArgs(Index);
+    SmallVector<WordRef, 3> Args(G.getArgs(Index));
     switch (N->Kind) {
     case Op::And:
       if (!Negated && N->Width == 1)

@@ -90,6 +90,7 @@ public:
   const btor2::Node *getOperator(unsigned Index) const {
     return Words[Index].Operator;
   }
+  /// The operands of word \p Index, valid until the next word is made.
   llvm::ArrayRef<WordRef> getArgs(unsigned Index) const {
     const Word &W = Words[Index];
     return llvm::ArrayRef<WordRef>(W.Args, W.NumArgs);

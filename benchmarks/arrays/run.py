@@ -49,7 +49,7 @@ SHARED = [
     ("dblclockfft_butterfly_ck3_r0-p021.btor", 14, "none"),
 ]
 
-STEP = re.compile(r"^bad property b\d+ fails at step (\d+)$", re.M)
+STEP = re.compile(r"^bad property (?:.* \()?b\d+\)? fails at step (\d+)$", re.M)
 
 
 def run_once(tool, path, bound, options, timeout):

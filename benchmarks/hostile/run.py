@@ -38,7 +38,7 @@ MODELS = [
 ]
 
 TOTAL = re.compile(r"total ([0-9.]+) ms")
-STEP = re.compile(r"^bad property b\d+ fails at step (\d+)$", re.M)
+STEP = re.compile(r"^bad property (?:.* \()?b\d+\)? fails at step (\d+)$", re.M)
 
 
 def run_once(tool, engine, model):

@@ -80,11 +80,42 @@ MUTANTS = {
             "the invariant leaves out the frame it was found at",
             "for (unsigned I = Level + 1, E = Levels.size(); I != E; ++I)",
             "for (unsigned I = Level + 2, E = Levels.size(); I < E; ++I)"),
+        "ic3-step0-vacuous": (
+            "IC3 calls every model with no counterexample at step 0 "
+            "vacuously proved",
+            "  if (First->NoRunAt) {",
+            "  if (true) {"),
         "ic3-cex-short": (
             "bounded model checking confirms a counterexample of IC3 one step "
             "short of its depth",
             "createBmc(M, MakeBackend, Opts)->check(Depth);",
             "createBmc(M, MakeBackend, Opts)->check(Depth ? Depth - 1 : 0);"),
+    },
+    "lib/MC/Sat/SmallArrays.cpp": {
+        "split-read-off-by-one": (
+            "a read of a split array gives the element after the index",
+            "{isIndex(A, Index, K), E[K], Value}",
+            "{isIndex(A, Index, K - 1), E[K], Value}"),
+        "split-write-everywhere": (
+            "a write to a split array writes every element",
+            "{isIndex(N, Index, K), Value, E[K]}",
+            "{W.constant(1, 1), Value, E[K]}"),
+        "split-eq-first-only": (
+            "arrays compare equal when their first elements do",
+            "    for (unsigned K = 0; K != A.size(); ++K)\n"
+            "      Same.push_back",
+            "    for (unsigned K = 0; K != 1; ++K)\n"
+            "      Same.push_back"),
+        "split-init-first-only": (
+            "a bit-vector init of an array gives only its first element",
+            "    for (unsigned K = 0; K != States.size(); ++K) {",
+            "    for (unsigned K = 0; K != 1; ++K) {"),
+    },
+    "lib/MC/Engines/Certificate.cpp": {
+        "certificate-element-zero": (
+            "the certificate reads every array latch at element 0",
+            "{Word, W.constant(N.IndexWidth, L.Element)}",
+            "{Word, W.constant(N.IndexWidth, 0)}"),
     },
     "lib/MC/Engines/Bmc.cpp": {
         "bmc-first-bad": (

@@ -91,6 +91,57 @@ MUTANTS = {
             "createBmc(M, MakeBackend, Opts)->check(Depth);",
             "createBmc(M, MakeBackend, Opts)->check(Depth ? Depth - 1 : 0);"),
     },
+    "lib/MC/Sat/Words.cpp": {
+        "udiv-pow2-shift-short": (
+            "a quotient by 2^k shifts by k - 1",
+            "makeExtension(Op::Uext, makeSlice(A, W - 1, *K), W)",
+            "makeExtension(Op::Uext, makeSlice(A, W - 1, *K ? *K - 1 : 0), W)"),
+        "urem-pow2-bit-more": (
+            "a remainder by 2^k keeps k + 1 bits",
+            "makeExtension(Op::Uext, makeSlice(A, *K - 1, 0), W)",
+            "makeExtension(Op::Uext, makeSlice(A, *K, 0), W)"),
+        "sdiv-by-zero-sign": (
+            "a signed quotient by zero swaps its two results",
+            "Ite(makeSlice(A, W - 1, W - 1), makeConstant(APInt(W, 1)), ones(W))",
+            "Ite(makeSlice(A, W - 1, W - 1), ones(W), makeConstant(APInt(W, 1)))"),
+        "sra-wide-zero": (
+            "an arithmetic shift by the width or more gives zero",
+            "    return Set(N.Kind == Op::Sra\n",
+            "    return Set(false\n"),
+        "mul-ones-not": (
+            "a product by all ones is the complement, not the negation",
+            "    if (getValue(B).isAllOnes())\n"
+            "      return Set(make(getOperatorNode(Op::Neg, W), {A}));\n"
+            "    if (auto [X, C] = splitConstant(A, Op::Mul); C)",
+            "    if (getValue(B).isAllOnes())\n"
+            "      return Set(make(getOperatorNode(Op::Not, W), {A}));\n"
+            "    if (auto [X, C] = splitConstant(A, Op::Mul); C)"),
+        "ite-negated-unswapped": (
+            "a choice on a negated condition keeps its arms",
+            "Result = make(N, {Cond ^ 1, Else, Then}, MayMoveIntoSum);",
+            "Result = make(N, {Cond ^ 1, Then, Else}, MayMoveIntoSum);"),
+    },
+    "lib/MC/Sat/BitBlaster.cpp": {
+        "divider-shared-across-signs": (
+            "a signed and an unsigned division of the same operands share "
+            "one divider",
+            "DivisionKey Key{Signed, Bits(A.begin(), A.end())",
+            "DivisionKey Key{false, Bits(A.begin(), A.end())"),
+    },
+    "lib/MC/Sat/SatArrays.cpp": {
+        "cells-write-unguarded": (
+            "a write to the cells of an array ignores its enable",
+            "AigLit Hit = G.makeAnd(Enable, equalBits(W.Index, Index));",
+            "AigLit Hit = equalBits(W.Index, Index);"),
+        "cells-read-swapped": (
+            "a read through the cells takes the other half at each index bit",
+            "G.makeIte(Bit, Level[Cell + 1][I], Level[Cell][I])",
+            "G.makeIte(Bit, Level[Cell][I], Level[Cell + 1][I])"),
+        "cells-guard-inverted": (
+            "a guarded write to the cells takes the other arm's condition",
+            "Aig::negateIf(T.Condition, !Chosen)",
+            "Aig::negateIf(T.Condition, Chosen)"),
+    },
     "lib/MC/Sat/SmallArrays.cpp": {
         "split-read-off-by-one": (
             "a read of a split array gives the element after the index",

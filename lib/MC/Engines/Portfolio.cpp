@@ -34,7 +34,7 @@ using namespace norvex::mc;
 namespace {
 
 /// How long the first engine runs alone.
-constexpr auto HeadStart = std::chrono::milliseconds(5);
+constexpr auto HeadStart = std::chrono::milliseconds(50);
 /// Once the first engine has reached the bound, the others may still prove
 /// for a quarter of the time that took, and at least this long.
 constexpr auto MinGrace = std::chrono::milliseconds(500);

@@ -201,7 +201,7 @@ using EngineMaker = std::function<llvm::Expected<std::unique_ptr<Engine>>(
 /// by side on one model, at most \p Jobs at once, in the order given. Each
 /// is made with \p Opts and a stop flag they share (Opts.Stop, or a new
 /// one). The first engine starts alone; the others start once it has run
-/// for a few milliseconds or has ended. The first counterexample or proof
+/// for a head start (50 ms) or has ended. The first counterexample or proof
 /// wins and stops the others. Once the first engine has reached the bound,
 /// the others are stopped after a quarter of its time, or half a second.
 /// Without an answer, the answer is NoneUpToBound when an engine reached the

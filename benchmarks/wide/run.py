@@ -2,8 +2,9 @@
 # ===- run.py - Time btor2-bmc beside btormc on wide datapaths ------------===#
 #
 # Runs btor2-bmc (--bound=N) and btormc (-kmax N) on each model of this
-# folder, checks that both give the same verdict (a counterexample at the
-# same step, or none) and the one written in the model's header, and prints
+# folder, or on models given by path (those of benchmarks/divmul, say),
+# checks that both give the same verdict (a counterexample at the same
+# step, or none) and the one written in the model's header, and prints
 # a Markdown table of the median wall times and the ratio btormc /
 # btor2-bmc, then the median and the minimum ratio. A run that exceeds the
 # timeout is not repeated; its row reads "> T" and counts in no ratio.
@@ -32,15 +33,15 @@ DEFAULT = [
     "ite128@8", "divrem-identity8@3", "factor64@2",
 ]
 
-EXPECTED = re.compile(r"^; .*Expected: (?:counterexample at step (\d+)|no "
-                      r"counterexample)", re.M)
+EXPECTED = re.compile(r"^; .*(?:Expected|Answer): (?:a )?(?:counterexample at "
+                      r"step (\d+)|no counterexample)", re.M)
 
 
 def expected_answer(path):
     with open(path) as f:
         m = EXPECTED.search(f.read())
     if not m:
-        sys.exit(f"{path}: no 'Expected:' in the header")
+        sys.exit(f"{path}: no 'Expected:' or 'Answer:' in the header")
     return f"cex@{m.group(1)}" if m.group(1) else "none"
 
 
@@ -97,7 +98,8 @@ def main():
     print("|---|---:|---|---:|---:|---:|")
     for entry in a.models:
         name, bound = entry.rsplit("@", 1)
-        path = os.path.join(HERE, name + ".btor2")
+        path = name if name.endswith(".btor2") else os.path.join(
+            HERE, name + ".btor2")
         want = expected_answer(path)
         ours, ours_v = measure([a.tool, f"--bound={bound}"] + a.extra + [path],
                                a.runs, a.timeout, ours_answer)
@@ -113,7 +115,7 @@ def main():
         if ours is not None and theirs is not None:
             ratios.append(theirs / ours)
             ratio = f"{theirs / ours:.2f}"
-        print(f"| {name} | {bound} | {answer} | {cell(ours)} | "
+        print(f"| {os.path.basename(name)} | {bound} | {answer} | {cell(ours)} | "
               f"{cell(theirs)} | {ratio} |", flush=True)
     if ratios:
         print(f"\nmedian ratio {statistics.median(ratios):.2f}, "

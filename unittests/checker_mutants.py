@@ -182,6 +182,24 @@ MUTANTS = {
             "a step whose constraints fold to false is taken as a step with runs",
             "    if (*Constraints == -B->getTrue()) {",
             "    if (false) {"),
+        "fill-skips-init": (
+            "a state outside the cone keeps 0 at step 0 for its init value",
+            "        if (M.InCone[S.Node] || !S.Init)",
+            "        if (true)"),
+        "fill-free-next": (
+            "a state outside the cone is taken as free after step 0",
+            "          M.States[N.Position].Next) {",
+            "          false) {"),
+    },
+    "lib/Btor2/Model.cpp": {
+        "cone-skips-next": (
+            "the cone leaves out what the next values of its states read",
+            "    if (S.Next)\n      Reach(S.Next->Node);",
+            "    (void)S;"),
+        "cone-skips-constraints": (
+            "the cone leaves out what only the constraints read",
+            "  for (Operand O : M.Constraints)\n    Reach(O.Node);",
+            ""),
     },
     "lib/MC/Outputs/Printers.cpp": {
         "escape-no-del": (

@@ -81,6 +81,44 @@ bool Model::hasArrays() const {
   return any_of(Signals, [&](unsigned I) { return Nodes[I].isArray(); });
 }
 
+namespace {
+
+/// The nodes whose values can decide a bad property or a constraint (see
+/// Model::InCone).
+std::vector<bool> findCone(const Model &M) {
+  std::vector<bool> InCone(M.Nodes.size(), false);
+  std::vector<unsigned> Work;
+  auto Reach = [&](unsigned I) {
+    if (!InCone[I]) {
+      InCone[I] = true;
+      Work.push_back(I);
+    }
+  };
+  for (Operand O : M.Bads)
+    Reach(O.Node);
+  for (Operand O : M.Constraints)
+    Reach(O.Node);
+  for (const StateInfo &S : M.States)
+    if (S.Init && M.ReadsState[S.Init->Node])
+      Reach(S.Node);
+  while (!Work.empty()) {
+    const Node &N = M.Nodes[Work.back()];
+    Work.pop_back();
+    for (Operand O : N.Args)
+      Reach(O.Node);
+    if (N.Kind != Op::State)
+      continue;
+    const StateInfo &S = M.States[N.Position];
+    if (S.Init)
+      Reach(S.Init->Node);
+    if (S.Next)
+      Reach(S.Next->Node);
+  }
+  return InCone;
+}
+
+} // namespace
+
 void Model::analyze() {
   ReadsState.assign(Nodes.size(), false);
   NumUses.assign(Nodes.size(), 0);
@@ -93,4 +131,5 @@ void Model::analyze() {
                         return ReadsState[O.Node];
                       });
   }
+  InCone = findCone(*this);
 }

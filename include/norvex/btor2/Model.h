@@ -226,10 +226,17 @@ struct Model {
   /// name it as an operand.
   std::vector<bool> ReadsState;
   std::vector<unsigned> NumUses;
+  /// The cone of influence: whether the node's value at some step can
+  /// decide a bad property or a constraint at that step or a later one,
+  /// through operands and the init and next values of states. A state whose
+  /// init value reads states is in it too, so that every value outside it
+  /// follows from the inputs and states inside and its own init and next
+  /// values. An unrolling encodes nothing outside it.
+  std::vector<bool> InCone;
 
   /// Returns true when some input or state is an array.
   bool hasArrays() const;
-  /// Computes ReadsState and NumUses; parseModel does.
+  /// Computes ReadsState, NumUses and InCone; parseModel does.
   void analyze();
 };
 

@@ -68,8 +68,9 @@ public:
   virtual llvm::Expected<Lit> getBad(unsigned Frame, unsigned Index) = 0;
   /// "Some bad property holds at \p Frame".
   virtual llvm::Expected<Lit> getAnyBad(unsigned Frame) = 0;
-  /// "The states of frames \p A and \p B that have a next value differ in
-  /// some bit". States without one are free at every step, like inputs.
+  /// "The states of frames \p A and \p B that have a next value and are in
+  /// the cone of influence differ in some bit". States without a next value
+  /// are free at every step, like inputs.
   virtual llvm::Expected<Lit> getStatesDiffer(unsigned A, unsigned B) = 0;
 
   /// Adds the clause \p Lits (their disjunction) for good.
@@ -82,7 +83,8 @@ public:
 
   /// After a Sat solve: whether \p L is true in the run found.
   virtual llvm::Expected<bool> getValue(Lit L) = 0;
-  /// After a Sat solve: the value of input or state \p Node at \p Frame.
+  /// After a Sat solve: the value of input or state \p Node, in the cone of
+  /// influence, at \p Frame.
   virtual llvm::Expected<llvm::APInt> getValue(unsigned Frame,
                                                unsigned Node) = 0;
   /// After a Sat solve: the value of array input or state \p Node at
@@ -102,7 +104,9 @@ llvm::Expected<std::unique_ptr<Backend>>
 createZ3Backend(const btor2::Model &M, Start From, const EngineOptions &Opts);
 
 /// Reads the values of every input and state at frames 0 to \p Last after a
-/// Sat solve.
+/// Sat solve. Those outside the cone of influence, which the backend never
+/// encoded, follow from the rest: inputs and free states are 0, the other
+/// states take their init and next values.
 llvm::Expected<Run> readRun(const btor2::Model &M, Backend &B, unsigned Last);
 
 } // namespace mc

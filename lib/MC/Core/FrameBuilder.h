@@ -7,7 +7,8 @@
 /// next value of the frame before, its init value, or fresh; then the
 /// values that read states; last the equations of the init values that
 /// read states. buildFrame is that order, over a builder that makes the
-/// terms of its own solver.
+/// terms of its own solver. Nothing outside the model's cone of influence
+/// is made, unless the caller asks for the whole model.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -55,19 +56,23 @@ inline StateSource getStateSource(const btor2::Model &M,
 ///     needed (a builder may have made the state its init value's term);
 ///   void equateInit(const StateInfo &S): the init equations, in the order
 ///     of the states.
+/// With \p WholeModel, the nodes outside the cone of influence are made too.
 template <typename Builder>
-void buildFrame(const btor2::Model &M, unsigned K, Start From, Builder &B) {
+void buildFrame(const btor2::Model &M, unsigned K, Start From, Builder &B,
+                bool WholeModel = false) {
   auto MakeValues = [&](bool OfStates) {
     for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
       const btor2::Node &N = M.Nodes[I];
       if (N.isValue() && N.Kind != btor2::Op::State &&
-          M.ReadsState[I] == OfStates)
+          M.ReadsState[I] == OfStates && (WholeModel || M.InCone[I]))
         B.makeValue(I);
     }
   };
   MakeValues(/*OfStates=*/false);
   llvm::SmallVector<const btor2::StateInfo *, 8> Equations;
   for (auto [Position, S] : llvm::enumerate(M.States)) {
+    if (!WholeModel && !M.InCone[S.Node])
+      continue;
     StateSource Source = getStateSource(M, S, K, From);
     if (B.makeState(S, Position, Source) && Source == StateSource::InitEquation)
       Equations.push_back(&S);

@@ -10,6 +10,7 @@
 ///
 //===----------------------------------------------------------------------===//
 
+#include "norvex/btor2/Eval.h"
 #include "norvex/mc/Backend.h"
 #include "norvex/mc/Engine.h"
 #include <chrono>
@@ -27,12 +28,89 @@ Expected<ArrayValue> Backend::getArrayValue(unsigned, unsigned) {
                            getName().str().c_str());
 }
 
+namespace {
+
+/// Sets the inputs and states of \p R outside the cone of influence at every
+/// step: inputs and free states 0, the other states their init value (which
+/// reads no state) at step 0 and their next value after it.
+void fillOutsideCone(const Model &M, Run &R) {
+  bool HasArrays = M.hasArrays();
+  std::vector<APInt> Values(M.Nodes.size()), Previous(M.Nodes.size());
+  std::vector<ArrayValue> Arrays(HasArrays ? M.Nodes.size() : 0),
+      PreviousArrays(Arrays.size());
+  auto Set = [&](const Node &N, unsigned Step, APInt Bits, ArrayValue Array) {
+    bool IsInput = N.Kind == Op::Input;
+    if (N.isArray())
+      (IsInput ? R.InputArrays : R.StateArrays)[Step][N.Position] = Array;
+    else
+      (IsInput ? R.Inputs : R.States)[Step][N.Position] = Bits;
+  };
+  auto Zero = [](const Node &N) {
+    return N.isArray() ? ArrayValue(N.IndexWidth, APInt(N.Width, 0))
+                       : ArrayValue();
+  };
+  for (unsigned Step = 0, E = R.getNumSteps(); Step != E; ++Step) {
+    for (unsigned Index : M.Signals) {
+      const Node &N = M.Nodes[Index];
+      if (!M.InCone[Index] && N.Kind == Op::State && Step &&
+          M.States[N.Position].Next) {
+        Operand Next = *M.States[N.Position].Next;
+        if (N.isArray())
+          Set(N, Step, APInt(1, 0), PreviousArrays[Next.Node]);
+        else
+          Set(N, Step, operandValue(Next, Previous), ArrayValue());
+      } else if (!M.InCone[Index]) {
+        Set(N, Step, APInt(N.isArray() ? 1 : N.Width, 0), Zero(N));
+      }
+      if (N.isArray())
+        Arrays[Index] = R.arrayOf(N, Step);
+      else
+        Values[Index] = R.of(N, Step);
+    }
+    evaluateStep(M, Values, Arrays);
+    if (Step == 0) {
+      // An init outside the cone reads no state: the values just computed
+      // give it.
+      bool Changed = false;
+      for (const StateInfo &S : M.States) {
+        if (M.InCone[S.Node] || !S.Init)
+          continue;
+        const Node &N = M.Nodes[S.Node];
+        const Node &Init = M.Nodes[S.Init->Node];
+        if (!N.isArray())
+          Values[S.Node] = operandValue(*S.Init, Values);
+        else if (Init.isArray())
+          Arrays[S.Node] = Arrays[S.Init->Node];
+        else
+          Arrays[S.Node] =
+              ArrayValue(N.IndexWidth, operandValue(*S.Init, Values));
+        Set(N, 0, N.isArray() ? APInt(1, 0) : Values[S.Node],
+            N.isArray() ? Arrays[S.Node] : ArrayValue());
+        Changed = true;
+      }
+      if (Changed)
+        evaluateStep(M, Values, Arrays);
+    }
+    std::swap(Values, Previous);
+    std::swap(Arrays, PreviousArrays);
+  }
+}
+
+} // namespace
+
 Expected<Run> norvex::mc::readRun(const Model &M, Backend &B, unsigned Last) {
   Run R;
   R.resize(Last + 1);
+  bool Outside = false;
   for (unsigned Frame = 0; Frame <= Last; ++Frame)
     for (unsigned Index : M.Signals) {
       const Node &N = M.Nodes[Index];
+      if (!M.InCone[Index]) {
+        // A placeholder, set once the run is read.
+        Outside = true;
+        R.append(N, Frame, APInt(1, 0));
+        continue;
+      }
       if (N.isArray()) {
         Expected<ArrayValue> Array = B.getArrayValue(Frame, Index);
         if (!Array)
@@ -45,6 +123,8 @@ Expected<Run> norvex::mc::readRun(const Model &M, Backend &B, unsigned Last) {
         return Value.takeError();
       R.append(N, Frame, std::move(*Value));
     }
+  if (Outside)
+    fillOutsideCone(M, R);
   return R;
 }
 

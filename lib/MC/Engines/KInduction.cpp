@@ -132,7 +132,7 @@ Expected<unsigned> InductiveStep::separateEqualFrames() {
   std::vector<std::pair<hash_code, unsigned>> Hashes;
   for (unsigned Frame = 0; Frame != NumFrames; ++Frame) {
     for (const StateInfo &S : M.States) {
-      if (!S.Next)
+      if (!S.Next || !M.InCone[S.Node])
         continue;
       if (M.Nodes[S.Node].isArray()) {
         Expected<ArrayValue> Array = B->getArrayValue(Frame, S.Node);

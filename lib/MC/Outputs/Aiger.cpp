@@ -130,9 +130,9 @@ Error norvex::mc::writeAiger(const Model &M, raw_ostream &OS, bool Binary) {
   // Symbols: the inputs (graph inputs of inputs and of free states) in the
   // order they were made, which follows the nodes.
   unsigned InputIndex = 0;
-  for (const Node &N : M.Nodes) {
+  for (auto [Index, N] : enumerate(M.Nodes)) {
     bool Free = N.Kind == Op::State && !M.States[N.Position].Next;
-    if (N.Kind != Op::Input && !Free)
+    if ((N.Kind != Op::Input && !Free) || !M.InCone[Index])
       continue;
     // An array's inputs are its elements' bits, element by element.
     uint64_t Elements = N.isArray() ? uint64_t(1) << N.IndexWidth : 1;

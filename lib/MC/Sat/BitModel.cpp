@@ -3,7 +3,8 @@
 /// \file
 /// Makes the words of one step (fresh words for inputs and every state),
 /// then bit-blasts the words that the next-state functions, the inits, the
-/// constraints and the bad properties reach, each once.
+/// constraints and the bad properties reach, each once, over the cone of
+/// influence alone.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -21,13 +22,16 @@ namespace {
 
 class Builder {
 public:
-  Builder(const Model &M, BitModel &BM) : M(M), BM(BM), Blaster(BM.G) {}
+  /// With \p Cut, only \p M's cone of influence is made.
+  Builder(const Model &M, BitModel &BM, bool Cut)
+      : M(M), BM(BM), Cut(Cut), Blaster(BM.G) {}
 
   void build();
 
 private:
   const Model &M;
   BitModel &BM;
+  bool Cut;
   WordGraph Words;
   BitBlaster Blaster;
   std::vector<WordRef> Current;
@@ -104,7 +108,7 @@ void Builder::build() {
   SmallVector<WordRef, 3> Args;
   for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
     const Node &N = M.Nodes[I];
-    if (!N.isValue())
+    if (!N.isValue() || (Cut && !M.InCone[I]))
       continue;
     switch (N.Kind) {
     case Op::Input:
@@ -140,6 +144,8 @@ void Builder::build() {
   Bits InitEquations;
   for (unsigned P = 0, E = M.States.size(); P != E; ++P) {
     const StateInfo &S = M.States[P];
+    if (Cut && !M.InCone[S.Node])
+      continue;
     Bits Init = S.Init ? bitsOf(*S.Init) : Bits();
     if (!S.Next) {
       // A free state: its init, if any, holds at step 0 alone.
@@ -177,13 +183,14 @@ void Builder::build() {
 Expected<BitModel> norvex::mc::buildBitModel(const Model &M) {
   BitModel BM;
   if (!M.hasArrays()) {
-    Builder(M, BM).build();
+    Builder(M, BM, /*Cut=*/true).build();
     return BM;
   }
   Expected<ScalarModel> Split = splitSmallArrays(M);
   if (!Split)
     return Split.takeError();
-  Builder(Split->M, BM).build();
+  // The split model holds the cone alone, every element of its arrays.
+  Builder(Split->M, BM, /*Cut=*/false).build();
   // The latches of the split model's states are bits of M's states.
   for (BitModel::Latch &L : BM.Latches) {
     if (L.State == BitModel::NoState)

@@ -12,7 +12,8 @@
 /// conjunction of every BTOR2 constraint and these equations; each bad
 /// property is one edge. Words are made in a WordGraph first, so what folds
 /// at word level costs no gates. A small array is a word per element (see
-/// SmallArrays.h); a larger one is refused.
+/// SmallArrays.h); a larger one is refused. Only the cone of influence is
+/// made: the inputs and states outside it have no graph inputs or latches.
 ///
 //===----------------------------------------------------------------------===//
 

@@ -357,8 +357,9 @@ Error SatBackend::addFrame() {
   if (K)
     for (const StateInfo &S : M.States) {
       bool IsArray = M.Nodes[S.Node].isArray();
-      NextWords.push_back(S.Next && !IsArray ? operandWord(*S.Next) : 0);
-      NextTerms.push_back(S.Next && IsArray ? CurrentArray[S.Next->Node] : 0);
+      bool Made = S.Next && M.InCone[S.Node];
+      NextWords.push_back(Made && !IsArray ? operandWord(*S.Next) : 0);
+      NextTerms.push_back(Made && IsArray ? CurrentArray[S.Next->Node] : 0);
     }
   // A first pass on words alone finds the inputs that the constraints
   // define (a reset that must be high at step 0 alone, say); the frame is
@@ -422,7 +423,7 @@ Expected<Lit> SatBackend::getAnyBad(unsigned Frame) {
 Expected<Lit> SatBackend::getStatesDiffer(unsigned A, unsigned B) {
   Bits Differ;
   for (const StateInfo &S : M.States) {
-    if (!S.Next)
+    if (!S.Next || !M.InCone[S.Node])
       continue;
     const Node &N = M.Nodes[S.Node];
     if (N.isArray()) {

@@ -6,7 +6,8 @@
 /// was written. Elements are in index order; a read of A at I is
 /// ite(I = n-1, A[n-1], ... ite(I = 1, A[1], A[0])), a write of V at I
 /// makes element K ite(I = K, V, A[K]), and a bit-vector init of an array
-/// state is every element's init.
+/// state is every element's init. Only the cone of influence is written,
+/// so an array outside it may be of any size.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -140,6 +141,8 @@ void Splitter::writeLine(const Node &N) {
   switch (N.Kind) {
   case Op::Init:
   case Op::Next: {
+    if (!M.InCone[N.Args[0].Node])
+      return;
     const Node &S = M.Nodes[N.Args[0].Node];
     StringRef Kind = N.Kind == Op::Init ? "init" : "next";
     if (!S.isArray()) {
@@ -175,7 +178,7 @@ Expected<ScalarModel> Splitter::split() {
   uint64_t Bits = 0;
   for (unsigned I : M.Signals) {
     const Node &N = M.Nodes[I];
-    if (!N.isArray())
+    if (!N.isArray() || !M.InCone[I])
       continue;
     if (N.IndexWidth < 32)
       Bits += (uint64_t(1) << N.IndexWidth) * N.Width;
@@ -195,10 +198,10 @@ Expected<ScalarModel> Splitter::split() {
   Indexes.resize(Log2_64(MaxSmallArrayBits) + 1);
   for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
     const Node &N = M.Nodes[I];
-    if (N.isValue())
-      writeValue(I);
-    else
+    if (!N.isValue())
       writeLine(N);
+    else if (M.InCone[I])
+      writeValue(I);
   }
   Expected<Model> Split = parseModel(Text);
   if (!Split)

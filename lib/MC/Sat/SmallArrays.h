@@ -19,23 +19,24 @@
 namespace norvex {
 namespace mc {
 
-/// The most bits that the arrays of a model (its array inputs and states)
-/// may have in all to be split into words.
+/// The most bits that the arrays of a model's cone of influence (its array
+/// inputs and states) may have in all to be split into words.
 constexpr unsigned MaxSmallArrayBits = 4096;
 
 struct ScalarModel {
   static constexpr unsigned NoElement = ~0u;
   btor2::Model M;
-  /// Per state of M: the position of the state of the original model it
-  /// stands for, and the element of that array, or NoElement.
+  /// Per state of the split model: the position of the state of the original
+  /// model it stands for, and the element of that array, or NoElement.
   struct Origin {
     unsigned State, Element;
   };
   std::vector<Origin> States;
 };
 
-/// The model without arrays that \p M stands for. Fails when its arrays
-/// have more than MaxSmallArrayBits bits in all.
+/// The model without arrays that \p M's cone of influence stands for: the
+/// nodes outside it are left out. Fails when the cone's arrays have more
+/// than MaxSmallArrayBits bits in all.
 llvm::Expected<ScalarModel> splitSmallArrays(const btor2::Model &M);
 
 } // namespace mc

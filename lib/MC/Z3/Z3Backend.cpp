@@ -210,7 +210,7 @@ Expected<Lit> Z3Backend::getStatesDiffer(unsigned A, unsigned B) {
   return guard<Lit>([&] {
     z3::expr_vector Differ(Ctx);
     for (const StateInfo &S : M.States)
-      if (S.Next)
+      if (S.Next && M.InCone[S.Node])
         Differ.push_back(E.getTerm(A, S.Node) != E.getTerm(B, S.Node));
     return newLit(z3::mk_or(Differ));
   });

@@ -28,7 +28,10 @@ std::string checkUnfolded(const Model &M, const Run &Replayed, unsigned Bad) {
   // can nest as deep as the run.
   z3::set_param("rewriter.flat", false);
   z3::context Ctx;
-  Encoder Unfolded(Ctx, M, Encoder::Options{/*Fold=*/false});
+  // Every signal of the run is checked, those outside the cone too.
+  Encoder Unfolded(Ctx, M,
+                   Encoder::Options{/*Fold=*/false, /*FreeStart=*/false,
+                                    /*WholeModel=*/true});
   unsigned K = Replayed.getNumSteps() - 1;
   z3::model Values(Ctx);
   std::vector<z3::expr> Facts;

@@ -376,7 +376,8 @@ z3::expr Encoder::addStep() {
   StepSlots Slots(M.Nodes.size(), Slot{z3::expr(Ctx), std::nullopt});
   z3::expr_vector Facts(Ctx);
   StepBuilder Builder{*this, Slots, Step, Facts};
-  buildFrame(M, Step, Opts.FreeStart ? Start::Free : Start::Init, Builder);
+  buildFrame(M, Step, Opts.FreeStart ? Start::Free : Start::Init, Builder,
+             Opts.WholeModel);
   Steps.push_back(std::move(Slots));
   return z3::mk_and(Facts);
 }

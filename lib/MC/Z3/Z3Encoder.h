@@ -45,6 +45,8 @@ public:
     bool Fold;
     /// Whether every state is a fresh constant at step 0, init or not.
     bool FreeStart = false;
+    /// Whether the nodes outside the cone of influence are encoded too.
+    bool WholeModel = false;
   };
 
   /// Prepares the folded unrolling of \p M, which must outlive the encoder.

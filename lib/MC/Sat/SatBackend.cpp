@@ -83,6 +83,10 @@ cl::opt<bool> UseDefinitions(
 cl::opt<bool> PrintStats("sat-stats", cl::Hidden,
                          cl::desc("Print the sizes of the words, the graph "
                                   "and the clauses before each solve"));
+cl::opt<bool> UseElimination("sat-elim", cl::Hidden, cl::init(true),
+                             cl::desc("Let CaDiCaL eliminate variables in "
+                                      "unrollings from the initial states "
+                                      "(default on)"));
 cl::list<std::string>
     SolverOptions("sat-solver-option", cl::Hidden,
                   cl::desc("Set a CaDiCaL option, as NAME=VALUE"));
@@ -108,9 +112,11 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts)
   // CaDiCaL prints some findings, such as a clause false at the root, on
   // standard output, which is the tool's.
   Solver.set("quiet", 1);
-  // Variable elimination would run again at every call on the growing
-  // unrolling and give back the variables that each new frame names.
-  Solver.set("elim", 0);
+  // Variable elimination pays on the deep queries of an unrolling from the
+  // initial states, though it runs again at every call and gives back the
+  // variables that each new frame names; the inductive steps' many short
+  // calls keep it off.
+  Solver.set("elim", UseElimination && From == Start::Init);
   for (const std::string &Option : SolverOptions)
     Solver.set_long_option(("--" + Option).c_str());
   // The constant node is CNF variable 1, and false.

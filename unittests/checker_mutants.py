@@ -196,6 +196,10 @@ MUTANTS = {
             "the cone leaves out what the next values of its states read",
             "    if (S.Next)\n      Reach(S.Next->Node);",
             "    (void)S;"),
+        "cone-init-reads-state": (
+            "a state whose init reads states may lie outside the cone",
+            "    if (S.Init && M.ReadsState[S.Init->Node])\n      Reach(S.Node);",
+            ""),
         "cone-skips-constraints": (
             "the cone leaves out what only the constraints read",
             "  for (Operand O : M.Constraints)\n    Reach(O.Node);",

@@ -410,8 +410,8 @@ TEST(WordsTest, KnownBitsHoldOnEveryValue) {
   // fixed seed from the operators that have rules for known bits, with
   // constants and negations mixed in. On every value of x, y and c, each
   // word's value in the graph, where known bits may have folded it to a
-  // constant, equals its expression's value computed directly, and its
-  // known bits hold.
+  // constant, equals its expression's value computed directly, its known
+  // bits hold, and it is at most its bound.
   WordGraph G;
   std::deque<Node> Nodes;
   auto MakeNode = [&](Op Kind, unsigned NumArgs, unsigned Width,
@@ -448,7 +448,7 @@ TEST(WordsTest, KnownBitsHoldOnEveryValue) {
     AddLeaf(G.makeConstant(APInt(1, V)), -1, APInt(1, V));
   const Op WideOps[] = {Op::And, Op::Or,  Op::Xor, Op::Nand, Op::Nor, Op::Xnor,
                         Op::Add, Op::Sub, Op::Sll, Op::Srl,  Op::Sra, Op::Inc,
-                        Op::Dec, Op::Neg, Op::Ite, Op::Mul};
+                        Op::Dec, Op::Neg, Op::Ite, Op::Mul,  Op::Urem};
   const Op BitOps[] = {Op::Eq,     Op::Neq,   Op::Ult,  Op::Ulte,    Op::Ugt,
                        Op::Ugte,   Op::Slt,   Op::Slte, Op::Sgt,     Op::Sgte,
                        Op::Redand, Op::Redor, Op::Iff,  Op::Implies, Op::And};
@@ -575,6 +575,7 @@ TEST(WordsTest, KnownBitsHoldOnEveryValue) {
           KnownBits K = G.getKnownBits(E.W);
           ASSERT_TRUE((Value & K.Zero).isZero() && (~Value & K.One).isZero())
               << "entry " << I;
+          ASSERT_TRUE(Value.ule(G.getMaxValue(E.W))) << "entry " << I;
         }
       }
 }

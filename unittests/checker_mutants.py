@@ -92,6 +92,18 @@ MUTANTS = {
             "createBmc(M, MakeBackend, Opts)->check(Depth ? Depth - 1 : 0);"),
     },
     "lib/MC/Sat/Words.cpp": {
+        "bound-sum-low": (
+            "the bound of a sum is one below the sum of its operands' bounds",
+            "return Overflow ? APInt::getAllOnes(W) : Sum;",
+            "return Overflow ? APInt::getAllOnes(W) : Sum - 1;"),
+        "bound-ite-first": (
+            "the bound of a choice is its first arm's",
+            "    return APIntOps::umax(Arg(1), Arg(2));",
+            "    return Arg(1);"),
+        "bound-slice-low": (
+            "a slice's bound ignores the bits above it",
+            "return Shifted.getActiveBits() <= W ? Shifted.trunc(W)",
+            "return true ? Shifted.trunc(W)"),
         "udiv-pow2-shift-short": (
             "a quotient by 2^k shifts by k - 1",
             "makeExtension(Op::Uext, makeSlice(A, W - 1, *K), W)",

@@ -50,7 +50,7 @@ void WordGraph::grow() {
   }
 }
 
-WordRef WordGraph::add(const Word &W, KnownBits K) {
+WordRef WordGraph::add(const Word &W, KnownBits K, APInt Bound) {
   if (Opts.Hash) {
     // At most half full, so that probes stay short.
     if (2 * (NumHashed + 1) > Table.size())
@@ -68,6 +68,7 @@ WordRef WordGraph::add(const Word &W, KnownBits K) {
   }
   Words.push_back(W);
   Known.push_back(std::move(K));
+  Max.push_back(std::move(Bound));
   return WordRef(Words.size() - 1) << 1;
 }
 
@@ -76,6 +77,7 @@ WordRef WordGraph::makeFresh(unsigned Width) {
   W.Width = Width;
   Words.push_back(W);
   Known.emplace_back(Width);
+  Max.push_back(APInt::getAllOnes(Width));
   return WordRef(Words.size() - 1) << 1;
 }
 
@@ -90,6 +92,7 @@ WordRef WordGraph::makeConstant(const APInt &Value) {
     Values.push_back(Value);
     Words.push_back(W);
     Known.push_back(KnownBits::makeConstant(Value));
+    Max.push_back(Value);
   }
   return It->second;
 }
@@ -109,6 +112,58 @@ static KnownBits negateKnown(KnownBits K) {
 KnownBits WordGraph::getKnownBits(WordRef W) const {
   const KnownBits &K = Known[getIndex(W)];
   return isNegated(W) ? negateKnown(K) : K;
+}
+
+APInt WordGraph::getMaxValue(WordRef W) const {
+  // A negated word is at most the complement of its known ones.
+  if (isNegated(W))
+    return ~Known[getIndex(W)].One;
+  return Max[getIndex(W)];
+}
+
+APInt WordGraph::transferMax(const Node &N, ArrayRef<WordRef> Args) const {
+  unsigned W = N.Width;
+  auto Arg = [&](unsigned I) { return getMaxValue(Args[I]); };
+  auto Below = [&](unsigned Bits) {
+    return APInt::getLowBitsSet(W, std::min(Bits, W));
+  };
+  bool Overflow = false;
+  switch (N.Kind) {
+  case Op::And:
+    return APIntOps::umin(Arg(0), Arg(1));
+  case Op::Or:
+  case Op::Xor:
+    return Below(std::max(Arg(0).getActiveBits(), Arg(1).getActiveBits()));
+  case Op::Add: {
+    APInt Sum = Arg(0).uadd_ov(Arg(1), Overflow);
+    return Overflow ? APInt::getAllOnes(W) : Sum;
+  }
+  case Op::Mul: {
+    APInt Product = Arg(0).umul_ov(Arg(1), Overflow);
+    return Overflow ? APInt::getAllOnes(W) : Product;
+  }
+  case Op::Ite:
+    return APIntOps::umax(Arg(1), Arg(2));
+  case Op::Uext:
+    return Arg(0).zext(W);
+  case Op::Concat: {
+    unsigned Low = getWidth(Args[1]);
+    return Arg(0).zext(W).shl(Low) | Arg(1).zext(W);
+  }
+  case Op::Slice: {
+    APInt Shifted = Arg(0).lshr(N.Lower);
+    return Shifted.getActiveBits() <= W ? Shifted.trunc(W)
+                                        : APInt::getAllOnes(W);
+  }
+  case Op::Srl:
+    // A shift to the right never makes a value larger.
+    return Arg(0);
+  case Op::Urem:
+    // The remainder is below the divisor, or the dividend itself.
+    return Arg(0);
+  default:
+    return APInt::getAllOnes(W);
+  }
 }
 
 /// The known bits of a shift of \p A by the constant \p Amount.
@@ -743,11 +798,16 @@ WordRef WordGraph::make(const Node &N, ArrayRef<WordRef> Args,
       return Result;
   }
   KnownBits K(N.Width);
+  APInt Bound = APInt::getAllOnes(N.Width);
   if (Opts.Fold) {
     SmallVector<KnownBits, 3> ArgBits;
     for (WordRef A : Args)
       ArgBits.push_back(getKnownBits(A));
     K = transfer(N, ArgBits);
+    // The bits above the bound's highest one are zero, and the bound is at
+    // most what the known zeros allow.
+    Bound = APIntOps::umin(transferMax(N, Args), ~K.Zero);
+    K.Zero.setBitsFrom(Bound.getActiveBits());
     if (K.isConstant())
       return makeConstant(K.getConstant());
   }
@@ -758,7 +818,7 @@ WordRef WordGraph::make(const Node &N, ArrayRef<WordRef> Args,
   W.Width = N.Width;
   if (W.NumArgs == 2 && isCommutative(N.Kind) && W.Args[1] < W.Args[0])
     std::swap(W.Args[0], W.Args[1]);
-  return add(W, std::move(K));
+  return add(W, std::move(K), std::move(Bound));
 }
 
 namespace {

@@ -86,6 +86,10 @@ public:
   }
   /// The bits of \p W that are the same on every value of the fresh words.
   llvm::KnownBits getKnownBits(WordRef W) const;
+  /// The largest unsigned value \p W takes on any value of the fresh words,
+  /// or a number above it: a sum of words below their widths' largest
+  /// values, say, is below the sum of their bounds.
+  llvm::APInt getMaxValue(WordRef W) const;
   /// The operator of word \p Index, or null for a fresh word or a constant.
   const btor2::Node *getOperator(unsigned Index) const {
     return Words[Index].Operator;
@@ -111,8 +115,10 @@ private:
 
   Options Opts;
   std::vector<Word> Words;
-  /// Per word, the bits known whatever the fresh words hold.
+  /// Per word, the bits known whatever the fresh words hold, and a bound on
+  /// its unsigned value.
   std::vector<llvm::KnownBits> Known;
+  std::vector<llvm::APInt> Max;
   std::vector<llvm::APInt> Values;
   /// The operator words by their operator and operands, open addressing:
   /// the hash in the high half, the word's index plus one in the low half,
@@ -167,12 +173,15 @@ private:
   }
   static unsigned hash(const Word &W);
   static bool isSame(const Word &A, const Word &B);
-  /// Returns the word equal to \p W, adding it with known bits \p K if
-  /// there is none.
-  WordRef add(const Word &W, llvm::KnownBits K);
+  /// Returns the word equal to \p W, adding it with known bits \p K and
+  /// bound \p Bound if there is none.
+  WordRef add(const Word &W, llvm::KnownBits K, llvm::APInt Bound);
   /// The known bits of \p N on operands whose known bits are \p Args.
   static llvm::KnownBits transfer(const btor2::Node &N,
                                   llvm::ArrayRef<llvm::KnownBits> Args);
+  /// A bound on the unsigned value of \p N on operands \p Args.
+  llvm::APInt transferMax(const btor2::Node &N,
+                          llvm::ArrayRef<WordRef> Args) const;
   void grow();
 };
 

@@ -580,6 +580,44 @@ TEST(WordsTest, KnownBitsHoldOnEveryValue) {
       }
 }
 
+TEST(WordsTest, BoundsFollowSumsSlicesAndChoices) {
+  // An accumulator of 40 bits that adds a 32-bit word at each of eight
+  // steps, or restarts from 0, stays below 2^35, so its top bit folds to 0;
+  // a word of at most 8 still takes 7 in its low three bits.
+  auto MakeNode = [](Op Kind, unsigned NumArgs, unsigned Width,
+                     unsigned Upper = 0, unsigned Lower = 0) {
+    Node N = makeNode({Kind, NumArgs}, Width);
+    N.Width = Width;
+    N.Upper = Upper;
+    N.Lower = Lower;
+    return N;
+  };
+  WordGraph G;
+  Node Uext = MakeNode(Op::Uext, 1, 40), Add = MakeNode(Op::Add, 2, 40),
+       Ite = MakeNode(Op::Ite, 3, 40), Top = MakeNode(Op::Slice, 1, 1, 39, 39);
+  WordRef Acc = G.makeConstant(APInt(40, 0));
+  for (unsigned Step = 0; Step != 8; ++Step) {
+    WordRef Sum = G.make(Add, {Acc, G.make(Uext, {G.makeFresh(32)})});
+    Acc = G.make(Ite, {G.makeFresh(1), G.makeConstant(APInt(40, 0)), Sum});
+  }
+  EXPECT_EQ(G.getMaxValue(Acc), APInt(40, 8 * 0xffffffffull));
+  WordRef Bit = G.make(Top, {Acc});
+  ASSERT_TRUE(G.isConstant(Bit));
+  EXPECT_TRUE(G.getValue(Bit).isZero());
+
+  Node Wide = MakeNode(Op::Uext, 1, 4), Sum = MakeNode(Op::Add, 2, 4),
+       Low = MakeNode(Op::Slice, 1, 3, 2, 0);
+  WordRef C = G.makeFresh(1);
+  WordRef Eight = G.make(Sum, {G.make(Wide, {C}), G.makeConstant(APInt(4, 7))});
+  EXPECT_EQ(G.getMaxValue(Eight), APInt(4, 8));
+  WordRef Bits = G.make(Low, {Eight});
+  EXPECT_FALSE(G.isConstant(Bits));
+  EXPECT_EQ(G.getMaxValue(Bits), APInt(3, 7));
+  for (uint64_t CV : {0, 1})
+    EXPECT_EQ(evaluateWord(G, Bits, {{WordGraph::getIndex(C), APInt(1, CV)}}),
+              APInt(3, CV ? 0 : 7));
+}
+
 TEST(WordsTest, FindsTheInputsThatConstraintsDefine) {
   // Fresh words: inputs x and y (4 bits), b and d (1 bit), a state s and a
   // placeholder p that no definition may read. Each case is a list of

@@ -62,6 +62,9 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using namespace llvm;
 using namespace norvex;
@@ -594,6 +597,13 @@ int main(int Argc, char **Argv) {
   ::signal(SIGXFSZ, SIG_IGN);
   installFailureHandlers();
   installInterruptHandlers();
+#ifdef __GLIBC__
+  // Large blocks, such as the solver's growing clause and watch vectors,
+  // are mapped from the system and unmapped when freed. By default glibc
+  // raises that size with each large block freed, after which freed vectors
+  // stay in the heap for the rest of the run.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   cl::HideUnrelatedOptions(Category);
   cl::SetVersionPrinter([](raw_ostream &OS) {
     OS << ToolName << ' ' << NORVEX_BMC_VERSION << '\n';

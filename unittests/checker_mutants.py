@@ -259,6 +259,38 @@ MUTANTS = {
             "  Line.consume_back(\"\\r\");\n",
             ""),
     },
+    "lib/MC/Sat/SatFreeWords.cpp": {
+        "free-sub-left": (
+            "the input under a difference it starts is taken as under one it ends",
+            "return Position == 0 ? Result + Other : Other - Result;",
+            "return Other - Result;"),
+        "free-slice-unshifted": (
+            "the bits of a slice go to the bottom of the word sliced",
+            "return Result.zext(Width).shl(N.Lower);",
+            "return Result.zext(Width);"),
+        "free-eq-any": (
+            "an input under an equality takes the other side whatever its value",
+            "return Result.isOne() == (N.Kind == Op::Eq) ? Other : ~Other;",
+            "return Other;"),
+        "free-read-twice": (
+            "a word read twice is taken as free",
+            "IsFree(Arg) && Uses[Arg] == 1 &&",
+            "IsFree(Arg) &&"),
+        "free-blasted": (
+            "a word the constraints already read is taken as free",
+            "    return BitsStart[WordGraph::getIndex(W)] == NotBlasted &&\n",
+            "    return true &&\n"),
+        "free-neg-same": (
+            "the input under a negation takes the negation's value",
+            "    return -Result;",
+            "    return Result;"),
+    },
+    "lib/MC/Sat/SatBackend.h": {
+        "free-bad-real": (
+            "which bad property holds is read off the circuit the query left out",
+            "    if (!QueryBads.empty() && Frame == QueryFrame)",
+            "    if (false)"),
+    },
     "lib/Btor2/Eval.cpp": {
         "eval-udiv-zero": (
             "udiv by zero gives zero, not all ones",

@@ -68,6 +68,13 @@ public:
   virtual llvm::Expected<Lit> getBad(unsigned Frame, unsigned Index) = 0;
   /// "Some bad property holds at \p Frame".
   virtual llvm::Expected<Lit> getAnyBad(unsigned Frame) = 0;
+  /// A literal that some model of the clauses makes true exactly when one
+  /// makes getAnyBad(\p Frame) true; after a solve that finds one, getBad
+  /// and the values read are those of a run on which a bad property holds
+  /// at \p Frame. It may leave to fresh variables words that take every
+  /// value, so it is only to be assumed, and only until the next frame or
+  /// clause is added.
+  virtual llvm::Expected<Lit> getAnyBadToSolve(unsigned Frame);
   /// "The states of frames \p A and \p B that have a next value and are in
   /// the cone of influence differ in some bit". States without a next value
   /// are free at every step, like inputs.

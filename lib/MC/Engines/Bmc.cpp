@@ -22,6 +22,10 @@ using namespace norvex::mc;
 
 Backend::~Backend() = default;
 
+Expected<Lit> Backend::getAnyBadToSolve(unsigned Frame) {
+  return getAnyBad(Frame);
+}
+
 Expected<ArrayValue> Backend::getArrayValue(unsigned, unsigned) {
   return createStringError(std::errc::not_supported,
                            "the %s backend has no arrays",
@@ -186,10 +190,10 @@ Expected<CheckResult> Bmc::check(unsigned Bound) {
     }
     if (Error Err = B->addClause({*Constraints}))
       return Err;
-    Expected<Lit> AnyBad = B->getAnyBad(K);
-    if (!AnyBad)
-      return AnyBad.takeError();
-    Expected<SolveResult> R = B->solve({*AnyBad});
+    Expected<Lit> Query = B->getAnyBadToSolve(K);
+    if (!Query)
+      return Query.takeError();
+    Expected<SolveResult> R = B->solve({*Query});
     if (!R)
       return R.takeError();
     if (*R == SolveResult::Unknown) {
@@ -218,6 +222,9 @@ Expected<CheckResult> Bmc::check(unsigned Bound) {
       Result.Cex = Counterexample{K, *Bad, std::move(*Values)};
       return Result;
     }
+    Expected<Lit> AnyBad = B->getAnyBad(K);
+    if (!AnyBad)
+      return AnyBad.takeError();
     if (Error Err = B->addClause({-*AnyBad}))
       return Err;
   }

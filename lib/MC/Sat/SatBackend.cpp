@@ -192,27 +192,30 @@ void SatBackend::blastOne(unsigned Index) {
     SmallVector<Bits, 3> Args;
     for (WordRef A : Words.getArgs(Index))
       Args.push_back(bitsOf(A));
-    bool AllConstant = all_of(Args, [](const Bits &B) {
-      return all_of(B, [](AigLit L) { return Aig::isConstant(L); });
-    });
-    if (UseFolding && AllConstant) {
-      // The word's operands fold only in the graph (x & ~x, say).
-      SmallVector<APInt, 3> Values;
-      for (const Bits &B : Args) {
-        APInt V(B.size(), 0);
-        for (unsigned I = 0, E = B.size(); I != E; ++I)
-          if (B[I] == Aig::True)
-            V.setBit(I);
-        Values.push_back(std::move(V));
-      }
-      Out = BitBlaster::constant(evaluateOperator(*Operator, Values));
-    } else {
-      SmallVector<ArrayRef<AigLit>, 3> Refs(Args.begin(), Args.end());
-      Out = Blaster.blast(*Operator, Refs);
-    }
+    Out = blastOperator(*Operator, Args);
   }
   BitsStart[Index] = BitPool.size();
   BitPool.insert(BitPool.end(), Out.begin(), Out.end());
+}
+
+Bits SatBackend::blastOperator(const Node &Operator, ArrayRef<Bits> Args) {
+  bool AllConstant = all_of(Args, [](const Bits &B) {
+    return all_of(B, [](AigLit L) { return Aig::isConstant(L); });
+  });
+  if (UseFolding && AllConstant) {
+    // The word's operands fold only in the graph (x & ~x, say).
+    SmallVector<APInt, 3> Values;
+    for (const Bits &B : Args) {
+      APInt V(B.size(), 0);
+      for (unsigned I = 0, E = B.size(); I != E; ++I)
+        if (B[I] == Aig::True)
+          V.setBit(I);
+      Values.push_back(std::move(V));
+    }
+    return BitBlaster::constant(evaluateOperator(Operator, Values));
+  }
+  SmallVector<ArrayRef<AigLit>, 3> Refs(Args.begin(), Args.end());
+  return Blaster.blast(Operator, Refs);
 }
 
 void SatBackend::blast(unsigned Root) {
@@ -355,6 +358,7 @@ void SatBackend::defineInputs() {
 }
 
 Error SatBackend::addFrame() {
+  forgetQuery();
   unsigned K = Frames.size();
   Frame F;
   // The next values of the frame before, while Current still holds it.
@@ -448,6 +452,7 @@ Expected<Lit> SatBackend::getStatesDiffer(unsigned A, unsigned B) {
 }
 
 Error SatBackend::addClause(ArrayRef<Lit> Lits) {
+  forgetQuery();
   SmallVector<int, 8> Clause;
   for (Lit L : Lits)
     Clause.push_back(encode(toAig(L)));

@@ -118,9 +118,12 @@ public:
     return toLit(Frames[Frame].Constraints);
   }
   Expected<Lit> getBad(unsigned Frame, unsigned Index) override {
+    if (!QueryBads.empty() && Frame == QueryFrame)
+      return toLit(QueryBads[Index]);
     return toLit(bitsOf(Frames[Frame].Bads[Index])[0]);
   }
   Expected<Lit> getAnyBad(unsigned Frame) override;
+  Expected<Lit> getAnyBadToSolve(unsigned Frame) override;
   Expected<Lit> getStatesDiffer(unsigned A, unsigned B) override;
   Error addClause(ArrayRef<Lit> Lits) override;
   Expected<SolveResult> solve(ArrayRef<Lit> Assumptions) override;
@@ -227,6 +230,29 @@ private:
   /// The values of words and terms on the last model, once computed, and
   /// the words (false) and terms (true) still to compute.
   std::vector<std::optional<APInt>> WordValues;
+
+  /// A word that the last query left to fresh bits (SatFreeWords.cpp): its
+  /// value is that of the bits, or, below such a word, the one that gives
+  /// its one user the user's value.
+  static constexpr unsigned NoUser = ~0u;
+  struct FreeWord {
+    unsigned User;
+    /// Which operand of User the word is.
+    unsigned Position;
+    /// Where its bits start in FreeBits, for one with bits.
+    unsigned BitsStart;
+  };
+  DenseMap<unsigned, FreeWord> FreeWords;
+  std::vector<AigLit> FreeBits;
+  /// The bad properties of the last query at QueryFrame, on those bits.
+  unsigned QueryFrame = 0;
+  Bits QueryBads;
+  void forgetQuery() {
+    FreeWords.clear();
+    FreeBits.clear();
+    QueryBads.clear();
+  }
+  bool evaluateFreeWord(unsigned Index, const FreeWord &F);
   std::map<unsigned, ArrayValue> TermValues;
   std::vector<std::pair<bool, unsigned>> EvalStack;
 
@@ -326,6 +352,8 @@ private:
   /// Bit-blasts word \p Index and every word it reads that is not yet.
   void blast(unsigned Index);
   void blastOne(unsigned Index);
+  /// The bits of \p Operator on the bits \p Args of its operands.
+  Bits blastOperator(const Node &Operator, ArrayRef<Bits> Args);
   /// The bits of \p W, negation applied, bit-blasting it first if need be.
   Bits bitsOf(WordRef W);
   /// Adds the clauses of the cone of \p L; returns its CNF literal.

@@ -77,6 +77,9 @@ bool SatBackend::evaluateWord(unsigned Index) {
     }
     return &It->second;
   };
+  auto Free = FreeWords.find(Index);
+  if (Free != FreeWords.end())
+    return evaluateFreeWord(Index, Free->second);
   if (blastedAtModel(Index)) {
     ArrayRef<AigLit> Pool(BitPool);
     Slot = valueOf(Pool.slice(BitsStart[Index], Words.getWidth(Ref)));

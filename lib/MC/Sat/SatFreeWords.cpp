@@ -1,0 +1,234 @@
+//===- SatFreeWords.cpp - Words a query leaves to fresh bits -------------===//
+///
+/// \file
+/// A word that takes every value whatever the rest of the run is, such as
+/// an input read once or the exclusive or of one with anything else, can
+/// stand as fresh bits in a query: the query is satisfiable exactly when it
+/// is with the word's circuit, and a model of it gives the inputs below the
+/// word from the word's value and from the other operands. So a bad property
+/// that an input at the last step decides reaches the solver without the
+/// circuit of the rest of the step. The words so replaced are the last
+/// query's alone: the next frame reads them as circuits again.
+///
+//===----------------------------------------------------------------------===//
+
+#include "SatBackend.h"
+#include "norvex/btor2/Eval.h"
+#include "llvm/ADT/DenseMap.h"
+#include "llvm/ADT/DenseSet.h"
+#include "llvm/Support/CommandLine.h"
+
+using namespace llvm;
+using namespace norvex::btor2;
+using namespace norvex::mc;
+using namespace norvex::mc::sat;
+
+namespace {
+
+cl::opt<bool> UseFreeWords("sat-free-words", cl::Hidden, cl::init(true),
+                           cl::desc("Give the words that take every value "
+                                    "fresh bits in the search for a bad "
+                                    "property (default on)"));
+
+/// Whether \p N takes every value as operand \p Position does, whatever its
+/// other operands are.
+bool takesEveryValue(const Node &N, unsigned Position) {
+  switch (N.Kind) {
+  case Op::Xor:
+  case Op::Add:
+  case Op::Sub:
+  case Op::Eq:
+  case Op::Neq:
+    return true;
+  case Op::Not:
+  case Op::Neg:
+  case Op::Slice:
+    return Position == 0;
+  default:
+    return false;
+  }
+}
+
+/// The value of operand \p Position of \p N that gives \p N the value
+/// \p Result, the other operands being \p Args.
+APInt operandFor(const Node &N, unsigned Position, const APInt &Result,
+                 ArrayRef<APInt> Args, unsigned Width) {
+  const APInt &Other = Args.size() == 2 ? Args[1 - Position] : Result;
+  switch (N.Kind) {
+  case Op::Xor:
+    return Result ^ Other;
+  case Op::Add:
+    return Result - Other;
+  case Op::Sub:
+    return Position == 0 ? Result + Other : Other - Result;
+  case Op::Eq:
+  case Op::Neq:
+    return Result.isOne() == (N.Kind == Op::Eq) ? Other : ~Other;
+  case Op::Not:
+    return ~Result;
+  case Op::Neg:
+    return -Result;
+  case Op::Slice:
+    return Result.zext(Width).shl(N.Lower);
+  default:
+    llvm_unreachable("not an operator that takes every value");
+  }
+}
+
+} // namespace
+
+Expected<Lit> SatBackend::getAnyBadToSolve(unsigned Frame) {
+  FreeWords.clear();
+  FreeBits.clear();
+  QueryBads.clear();
+  // Arrays leave reads to later rounds of the same solve, which could read
+  // a word given up here.
+  if (!UseFreeWords || M.hasArrays())
+    return getAnyBad(Frame);
+  BitsStart.resize(Words.getNumWords(), NotBlasted);
+
+  // The words the bad properties read that have no bits yet, operands
+  // first, with their uses among them.
+  ArrayRef<WordRef> Roots = Frames[Frame].Bads;
+  std::vector<unsigned> Order;
+  DenseMap<unsigned, unsigned> Uses, User;
+  SmallVector<std::pair<unsigned, bool>, 32> Stack;
+  auto Unblasted = [&](WordRef W) {
+    return BitsStart[WordGraph::getIndex(W)] == NotBlasted &&
+           !Words.isConstant(W);
+  };
+  DenseSet<unsigned> Expanded;
+  for (WordRef Root : Roots) {
+    if (!Unblasted(Root))
+      continue;
+    ++Uses[WordGraph::getIndex(Root)];
+    Stack.push_back({WordGraph::getIndex(Root), false});
+    while (!Stack.empty()) {
+      auto [Index, Done] = Stack.pop_back_val();
+      if (Done) {
+        Order.push_back(Index);
+        continue;
+      }
+      if (!Expanded.insert(Index).second)
+        continue;
+      Stack.push_back({Index, true});
+      for (WordRef A : Words.getArgs(Index)) {
+        if (!Unblasted(A))
+          continue;
+        User[WordGraph::getIndex(A)] = Index;
+        ++Uses[WordGraph::getIndex(A)];
+        if (!Expanded.count(WordGraph::getIndex(A)))
+          Stack.push_back({WordGraph::getIndex(A), false});
+      }
+    }
+  }
+
+  // Free words, and the operand through which each operator is free.
+  DenseMap<unsigned, unsigned> FreeThrough;
+  auto IsFree = [&](unsigned Index) { return FreeThrough.count(Index) != 0; };
+  for (unsigned Index : Order) {
+    const Node *Operator = Words.getOperator(Index);
+    if (!Operator) {
+      if (!Placeholders.count(Index) && !ArrayQueries.count(Index))
+        FreeThrough[Index] = ~0u;
+      continue;
+    }
+    for (auto [Position, A] : enumerate(Words.getArgs(Index))) {
+      unsigned Arg = WordGraph::getIndex(A);
+      if (Unblasted(A) && IsFree(Arg) && Uses[Arg] == 1 &&
+          takesEveryValue(*Operator, Position)) {
+        FreeThrough[Index] = Position;
+        break;
+      }
+    }
+  }
+  // A free word whose one user is free through it follows from that user.
+  auto FollowsUser = [&](unsigned Index) {
+    auto It = User.find(Index);
+    if (Uses[Index] != 1 || It == User.end() || !IsFree(It->second))
+      return false;
+    unsigned Through = FreeThrough[It->second];
+    return WordGraph::getIndex(Words.getArgs(It->second)[Through]) == Index;
+  };
+
+  // The bits of the query: fresh bits for a free operator that no free
+  // user takes, and for the words above one, bits of their own.
+  DenseMap<unsigned, Bits> Local;
+  auto ArgBits = [&](WordRef A) {
+    auto It = Local.find(WordGraph::getIndex(A));
+    if (It == Local.end())
+      return bitsOf(A);
+    Bits B = It->second;
+    if (WordGraph::isNegated(A))
+      for (AigLit &L : B)
+        L = Aig::negate(L);
+    return B;
+  };
+  for (unsigned Index : Order) {
+    if (IsFree(Index) && FollowsUser(Index))
+      continue;
+    const Node *Operator = Words.getOperator(Index);
+    if (!Operator)
+      continue;
+    if (IsFree(Index)) {
+      Bits Fresh;
+      for (unsigned I = 0, E = Words.getWidth(WordRef(Index) << 1); I != E; ++I)
+        Fresh.push_back(G.makeInput());
+      FreeWords[Index] = {NoUser, 0, unsigned(FreeBits.size())};
+      FreeBits.insert(FreeBits.end(), Fresh.begin(), Fresh.end());
+      Local[Index] = std::move(Fresh);
+      for (unsigned Below = Index; FreeThrough[Below] != ~0u;) {
+        unsigned Through = FreeThrough[Below];
+        unsigned Arg = WordGraph::getIndex(Words.getArgs(Below)[Through]);
+        FreeWords[Arg] = {Below, Through, 0};
+        Below = Arg;
+      }
+      continue;
+    }
+    if (none_of(Words.getArgs(Index),
+                [&](WordRef A) { return Local.count(WordGraph::getIndex(A)); }))
+      continue;
+    SmallVector<Bits, 3> Args;
+    for (WordRef A : Words.getArgs(Index))
+      Args.push_back(ArgBits(A));
+    Local[Index] = blastOperator(*Operator, Args);
+  }
+  QueryFrame = Frame;
+  for (WordRef Root : Roots)
+    QueryBads.push_back(ArgBits(Root)[0]);
+  return toLit(G.makeOrAll(QueryBads));
+}
+
+bool SatBackend::evaluateFreeWord(unsigned Index, const FreeWord &F) {
+  std::optional<APInt> &Slot = WordValues[Index];
+  if (F.User == NoUser) {
+    Slot = valueOf(ArrayRef<AigLit>(FreeBits).slice(
+        F.BitsStart, Words.getWidth(WordRef(Index) << 1)));
+    return true;
+  }
+  // The user's value, and those of its other operands.
+  size_t Pending = EvalStack.size();
+  auto Need = [&](unsigned W) -> const APInt * {
+    const std::optional<APInt> &V = WordValues[W];
+    if (!V)
+      EvalStack.push_back({false, W});
+    return V ? &*V : nullptr;
+  };
+  const APInt *Result = Need(F.User);
+  SmallVector<APInt, 2> Args;
+  for (auto [Position, A] : enumerate(Words.getArgs(F.User))) {
+    if (Position == F.Position) {
+      Args.push_back(APInt());
+      continue;
+    }
+    if (const APInt *V = Need(WordGraph::getIndex(A)))
+      Args.push_back(WordGraph::isNegated(A) ? ~*V : *V);
+  }
+  if (EvalStack.size() != Pending)
+    return false;
+  WordRef Ref = Words.getArgs(F.User)[F.Position];
+  APInt Value = operandFor(*Words.getOperator(F.User), F.Position, *Result,
+                           Args, Words.getWidth(Ref));
+  Slot = WordGraph::isNegated(Ref) ? ~Value : Value;
+  return true;
+}

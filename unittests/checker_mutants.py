@@ -274,12 +274,12 @@ MUTANTS = {
             "return Other;"),
         "free-read-twice": (
             "a word read twice is taken as free",
-            "IsFree(Arg) && Uses[Arg] == 1 &&",
-            "IsFree(Arg) &&"),
+            "if (Q.isFree(Arg) && Q.Uses[Arg] == 1 &&",
+            "if (Q.isFree(Arg) &&"),
         "free-blasted": (
             "a word the constraints already read is taken as free",
-            "    return BitsStart[WordGraph::getIndex(W)] == NotBlasted &&\n",
-            "    return true &&\n"),
+            "        return BitsStart[WordGraph::getIndex(W)] == NotBlasted &&\n",
+            "        return true &&\n"),
         "free-neg-same": (
             "the input under a negation takes the negation's value",
             "    return -Result;",

@@ -396,8 +396,8 @@ def main():
 
 
 def proof_text(answer):
-    if answer.startswith("proved k="):
-        return f"proved, k={answer.split('=', 1)[1]}"
+    if answer.startswith("proved "):
+        return "proved, " + answer[len("proved "):]
     if answer == "none":
         return "neither up to the bound"
     return answer
@@ -410,7 +410,8 @@ def proof_lines(proofs, engines, startup):
         return lines + ["btor2-bmc has no `--prove`: no proofs timed."]
     lines += [
         "On the designs whose assertion holds: `btor2-bmc --prove "
-        "--bound=N` (k-induction, K up to N) on the BTOR2, and ABC's `pdr` "
+        "--bound=N` (its portfolio: k-induction with K up to N beside IC3) "
+        "on the BTOR2, and ABC's `pdr` "
         "(property-directed reachability, no bound) on the AIGER of the same "
         "design. btormc has no proof mode. The script checks that neither "
         "finds a counterexample. A ratio pdr / btor2-bmc above 1 means "
@@ -441,8 +442,8 @@ def proof_lines(proofs, engines, startup):
         if r:
             text += (f"; pdr / {e} on those: median {statistics.median(r):.2f}"
                      f", minimum {min(r):.2f}")
-        lines += ["", text + "; K on each: " + ", ".join(
-            f"{n} {proofs[n]['answers'][e].split('=', 1)[1]}"
+        lines += ["", text + "; how, on each: " + ", ".join(
+            f"{n} {proofs[n]['answers'][e][len('proved '):]}"
             for n in proved) + ". ABC's start-up alone (`berkeley-abc -c "
             f"time`) takes {startup['berkeley-abc -c time'][0] * 1e3:.1f} "
             "ms of each pdr time."]

@@ -243,7 +243,7 @@ check_bmc() { # NAME MODEL BOUND ENGINE-INDEX
       "$BTORSIM" -c "$model" "$base.wit" >"$base.btorsim" 2>&1 ||
         fail "$name: btorsim refuses the witness of ${engine_names[$i]}"
     fi
-    sed -n 's/^bad property b[0-9]* fails at step \([0-9]*\)$/\1/p' \
+    sed -n 's/^bad property \(.* (\)\{0,1\}b[0-9]*)\{0,1\} fails at step \([0-9]*\)$/\2/p' \
       "$base.trace"
     ;;
   1) echo none ;;
@@ -462,8 +462,9 @@ done
 
 # --- Proofs -------------------------------------------------------------
 #
-# btor2-bmc --prove answers "proved k=K", a step, or none; ABC's pdr
-# "proved", a frame, or nothing. A counterexample on these designs is wrong.
+# btor2-bmc --prove answers "proved k=K" or "proved IC3, frame F", a step,
+# or none; ABC's pdr "proved", a frame, or nothing. A counterexample on
+# these designs is wrong.
 
 check_prove() { # NAME MODEL BOUND ENGINE-INDEX
   local name=$1 model=$2 bound=$3 i=$4 status k
@@ -473,10 +474,11 @@ check_prove() { # NAME MODEL BOUND ENGINE-INDEX
     --bound="$bound" "$model")
   case $status in
   4)
-    k=$(sed -n 's/^proved: no bad property can hold (k-induction, k=\([0-9]*\))$/\1/p' \
+    how=$(sed -n -e 's/^proved: no bad property can hold (k-induction, \(k=[0-9]*\))$/\1/p' \
+      -e 's/^proved: no bad property can hold (IC3, .*\(frame [0-9]*\))$/IC3, \1/p' \
       "$base.log")
-    [ -n "$k" ] || fail "$name: --prove exited with 4 without a proof line"
-    echo "proved k=$k"
+    [ -n "$how" ] || fail "$name: --prove exited with 4 without a proof line"
+    echo "proved $how"
     ;;
   1) echo none ;;
   *) fail "$name: ${engine_names[$i]} --prove exited with $status" \

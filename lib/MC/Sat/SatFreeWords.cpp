@@ -16,6 +16,8 @@
 #include "norvex/btor2/Eval.h"
 #include "llvm/ADT/DenseMap.h"
 #include "llvm/ADT/DenseSet.h"
+#include "llvm/ADT/STLExtras.h"
+#include "llvm/ADT/STLFunctionalExtras.h"
 #include "llvm/Support/CommandLine.h"
 
 using namespace llvm;
@@ -75,38 +77,41 @@ APInt operandFor(const Node &N, unsigned Position, const APInt &Result,
   }
 }
 
-} // namespace
-
-Expected<Lit> SatBackend::getAnyBadToSolve(unsigned Frame) {
-  FreeWords.clear();
-  FreeBits.clear();
-  QueryBads.clear();
-  // Arrays leave reads to later rounds of the same solve, which could read
-  // a word given up here.
-  if (!UseFreeWords || M.hasArrays())
-    return getAnyBad(Frame);
-  BitsStart.resize(Words.getNumWords(), NotBlasted);
-
-  // The words the bad properties read that have no bits yet, operands
-  // first, with their uses among them.
-  ArrayRef<WordRef> Roots = Frames[Frame].Bads;
+/// The words a query reaches that have no bits yet, operands first, with
+/// their reads among them, and those that take every value.
+struct QueryWords {
   std::vector<unsigned> Order;
   DenseMap<unsigned, unsigned> Uses, User;
+  /// For a free word, the operand through which it takes every value, or
+  /// NotThrough for a fresh word.
+  DenseMap<unsigned, unsigned> FreeThrough;
+  static constexpr unsigned NotThrough = ~0u;
+
+  bool isFree(unsigned Index) const { return FreeThrough.count(Index); }
+  /// Whether free word \p Index follows from its one user, which is free
+  /// through it.
+  bool followsUser(const WordGraph &Words, unsigned Index) const {
+    auto It = User.find(Index);
+    if (Uses.lookup(Index) != 1 || It == User.end() || !isFree(It->second))
+      return false;
+    unsigned Through = FreeThrough.lookup(It->second);
+    return WordGraph::getIndex(Words.getArgs(It->second)[Through]) == Index;
+  }
+};
+
+void collectWords(const WordGraph &Words, ArrayRef<WordRef> Roots,
+                  function_ref<bool(WordRef)> Unblasted, QueryWords &Q) {
   SmallVector<std::pair<unsigned, bool>, 32> Stack;
-  auto Unblasted = [&](WordRef W) {
-    return BitsStart[WordGraph::getIndex(W)] == NotBlasted &&
-           !Words.isConstant(W);
-  };
   DenseSet<unsigned> Expanded;
   for (WordRef Root : Roots) {
     if (!Unblasted(Root))
       continue;
-    ++Uses[WordGraph::getIndex(Root)];
+    ++Q.Uses[WordGraph::getIndex(Root)];
     Stack.push_back({WordGraph::getIndex(Root), false});
     while (!Stack.empty()) {
       auto [Index, Done] = Stack.pop_back_val();
       if (Done) {
-        Order.push_back(Index);
+        Q.Order.push_back(Index);
         continue;
       }
       if (!Expanded.insert(Index).second)
@@ -115,44 +120,76 @@ Expected<Lit> SatBackend::getAnyBadToSolve(unsigned Frame) {
       for (WordRef A : Words.getArgs(Index)) {
         if (!Unblasted(A))
           continue;
-        User[WordGraph::getIndex(A)] = Index;
-        ++Uses[WordGraph::getIndex(A)];
+        Q.User[WordGraph::getIndex(A)] = Index;
+        ++Q.Uses[WordGraph::getIndex(A)];
         if (!Expanded.count(WordGraph::getIndex(A)))
           Stack.push_back({WordGraph::getIndex(A), false});
       }
     }
   }
+}
 
-  // Free words, and the operand through which each operator is free.
-  DenseMap<unsigned, unsigned> FreeThrough;
-  auto IsFree = [&](unsigned Index) { return FreeThrough.count(Index) != 0; };
-  for (unsigned Index : Order) {
+void findFreeWords(const WordGraph &Words, function_ref<bool(unsigned)> IsFresh,
+                   QueryWords &Q) {
+  for (unsigned Index : Q.Order) {
     const Node *Operator = Words.getOperator(Index);
     if (!Operator) {
-      if (!Placeholders.count(Index) && !ArrayQueries.count(Index))
-        FreeThrough[Index] = ~0u;
+      if (IsFresh(Index))
+        Q.FreeThrough[Index] = QueryWords::NotThrough;
       continue;
     }
     for (auto [Position, A] : enumerate(Words.getArgs(Index))) {
       unsigned Arg = WordGraph::getIndex(A);
-      if (Unblasted(A) && IsFree(Arg) && Uses[Arg] == 1 &&
+      if (Q.isFree(Arg) && Q.Uses[Arg] == 1 &&
           takesEveryValue(*Operator, Position)) {
-        FreeThrough[Index] = Position;
+        Q.FreeThrough[Index] = Position;
         break;
       }
     }
   }
-  // A free word whose one user is free through it follows from that user.
-  auto FollowsUser = [&](unsigned Index) {
-    auto It = User.find(Index);
-    if (Uses[Index] != 1 || It == User.end() || !IsFree(It->second))
-      return false;
-    unsigned Through = FreeThrough[It->second];
-    return WordGraph::getIndex(Words.getArgs(It->second)[Through]) == Index;
-  };
+}
 
-  // The bits of the query: fresh bits for a free operator that no free
-  // user takes, and for the words above one, bits of their own.
+} // namespace
+
+Expected<Lit> SatBackend::getAnyBadToSolve(unsigned Frame) {
+  forgetQuery();
+  // Arrays leave reads to later rounds of the same solve, which could read
+  // a word given up here.
+  if (!UseFreeWords || M.hasArrays())
+    return getAnyBad(Frame);
+  BitsStart.resize(Words.getNumWords(), NotBlasted);
+  ArrayRef<WordRef> Roots = Frames[Frame].Bads;
+  QueryWords Q;
+  collectWords(
+      Words, Roots,
+      [&](WordRef W) {
+        return BitsStart[WordGraph::getIndex(W)] == NotBlasted &&
+               !Words.isConstant(W);
+      },
+      Q);
+  findFreeWords(
+      Words,
+      [&](unsigned Index) {
+        return !Placeholders.count(Index) && !ArrayQueries.count(Index);
+      },
+      Q);
+
+  // What the query needs, users first: no operand of a free word that gets
+  // fresh bits, nor a word that follows from its user.
+  DenseSet<unsigned> Needed;
+  for (WordRef Root : Roots)
+    Needed.insert(WordGraph::getIndex(Root));
+  auto GetsBits = [&](unsigned Index) {
+    return Q.isFree(Index) && Words.getOperator(Index) &&
+           !Q.followsUser(Words, Index);
+  };
+  for (unsigned Index : reverse(Q.Order))
+    if (Needed.count(Index) && !GetsBits(Index))
+      for (WordRef A : Words.getArgs(Index))
+        Needed.insert(WordGraph::getIndex(A));
+
+  // The bits of the query: fresh bits for such a free word, bits of their
+  // own for the words above one, and every other word's own bits.
   DenseMap<unsigned, Bits> Local;
   auto ArgBits = [&](WordRef A) {
     auto It = Local.find(WordGraph::getIndex(A));
@@ -164,29 +201,29 @@ Expected<Lit> SatBackend::getAnyBadToSolve(unsigned Frame) {
         L = Aig::negate(L);
     return B;
   };
-  for (unsigned Index : Order) {
-    if (IsFree(Index) && FollowsUser(Index))
+  for (unsigned Index : Q.Order) {
+    if (!Needed.count(Index))
       continue;
-    const Node *Operator = Words.getOperator(Index);
-    if (!Operator)
-      continue;
-    if (IsFree(Index)) {
+    if (GetsBits(Index)) {
       Bits Fresh;
       for (unsigned I = 0, E = Words.getWidth(WordRef(Index) << 1); I != E; ++I)
         Fresh.push_back(G.makeInput());
       FreeWords[Index] = {NoUser, 0, unsigned(FreeBits.size())};
       FreeBits.insert(FreeBits.end(), Fresh.begin(), Fresh.end());
       Local[Index] = std::move(Fresh);
-      for (unsigned Below = Index; FreeThrough[Below] != ~0u;) {
-        unsigned Through = FreeThrough[Below];
+      for (unsigned Below = Index;
+           Q.FreeThrough[Below] != QueryWords::NotThrough;) {
+        unsigned Through = Q.FreeThrough[Below];
         unsigned Arg = WordGraph::getIndex(Words.getArgs(Below)[Through]);
         FreeWords[Arg] = {Below, Through, 0};
         Below = Arg;
       }
       continue;
     }
-    if (none_of(Words.getArgs(Index),
-                [&](WordRef A) { return Local.count(WordGraph::getIndex(A)); }))
+    const Node *Operator = Words.getOperator(Index);
+    if (!Operator || none_of(Words.getArgs(Index), [&](WordRef A) {
+          return Local.count(WordGraph::getIndex(A));
+        }))
       continue;
     SmallVector<Bits, 3> Args;
     for (WordRef A : Words.getArgs(Index))

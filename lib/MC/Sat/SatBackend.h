@@ -253,6 +253,9 @@ private:
     QueryBads.clear();
   }
   bool evaluateFreeWord(unsigned Index, const FreeWord &F);
+  /// The value of word \p Index on the last model if it is computed, or
+  /// null after pushing the word to compute it.
+  const APInt *needWord(unsigned Index);
   std::map<unsigned, ArrayValue> TermValues;
   std::vector<std::pair<bool, unsigned>> EvalStack;
 

@@ -245,20 +245,14 @@ bool SatBackend::evaluateFreeWord(unsigned Index, const FreeWord &F) {
   }
   // The user's value, and those of its other operands.
   size_t Pending = EvalStack.size();
-  auto Need = [&](unsigned W) -> const APInt * {
-    const std::optional<APInt> &V = WordValues[W];
-    if (!V)
-      EvalStack.push_back({false, W});
-    return V ? &*V : nullptr;
-  };
-  const APInt *Result = Need(F.User);
+  const APInt *Result = needWord(F.User);
   SmallVector<APInt, 2> Args;
   for (auto [Position, A] : enumerate(Words.getArgs(F.User))) {
     if (Position == F.Position) {
       Args.push_back(APInt());
       continue;
     }
-    if (const APInt *V = Need(WordGraph::getIndex(A)))
+    if (const APInt *V = needWord(WordGraph::getIndex(A)))
       Args.push_back(WordGraph::isNegated(A) ? ~*V : *V);
   }
   if (EvalStack.size() != Pending)

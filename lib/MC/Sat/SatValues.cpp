@@ -57,18 +57,20 @@ void SatBackend::evaluate(bool IsTerm, unsigned Root) {
   }
 }
 
+const APInt *SatBackend::needWord(unsigned Index) {
+  const std::optional<APInt> &V = WordValues[Index];
+  if (!V)
+    EvalStack.push_back({false, Index});
+  return V ? &*V : nullptr;
+}
+
 bool SatBackend::evaluateWord(unsigned Index) {
   std::optional<APInt> &Slot = WordValues[Index];
   if (Slot)
     return true;
   WordRef Ref = WordRef(Index) << 1;
   size_t Pending = EvalStack.size();
-  auto Need = [&](WordRef W) -> const APInt * {
-    const std::optional<APInt> &V = WordValues[WordGraph::getIndex(W)];
-    if (!V)
-      EvalStack.push_back({false, WordGraph::getIndex(W)});
-    return V ? &*V : nullptr;
-  };
+  auto Need = [&](WordRef W) { return needWord(WordGraph::getIndex(W)); };
   auto NeedTerm = [&](unsigned Term) -> const ArrayValue * {
     auto It = TermValues.find(Term);
     if (It == TermValues.end()) {

@@ -9,6 +9,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "OperatorCases.h"
+#include "llvm/Support/CommandLine.h"
 
 using namespace llvm;
 using namespace norvex::btor2;
@@ -71,35 +72,84 @@ std::string checkingModel(const OpCase &C, unsigned W,
   return Text;
 }
 
+/// Checks \p C at width \p W on its edge values through the backend.
+void checkThroughBackend(const OpCase &C, unsigned W) {
+  std::vector<Assignment> Cases = edgeAssignments(C, W);
+  std::string Text = checkingModel(C, W, Cases);
+  Expected<Model> M = parseModel(Text);
+  ASSERT_TRUE(bool(M)) << toString(M.takeError()) << "\n" << Text;
+  Expected<std::unique_ptr<Backend>> B =
+      createSatBackend(*M, Start::Free, EngineOptions());
+  ASSERT_TRUE(bool(B)) << toString(B.takeError());
+  Backend &Sat = **B;
+  ASSERT_FALSE(bool(Sat.addFrame()));
+  for (size_t I = 0; I != Cases.size(); ++I) {
+    // The case's operands give no result other than the evaluator's...
+    Lit Differs = cantFail(Sat.getBad(0, 2 * I));
+    EXPECT_EQ(cantFail(Sat.solve({Differs})), SolveResult::Unsat)
+        << describe(C, Cases[I]);
+    // ... but do give the evaluator's, and are read back.
+    Lit Agrees = cantFail(Sat.getBad(0, 2 * I + 1));
+    ASSERT_EQ(cantFail(Sat.solve({Agrees})), SolveResult::Sat)
+        << describe(C, Cases[I]);
+    EXPECT_TRUE(cantFail(Sat.getValue(Agrees)));
+    for (unsigned J = 0; J != C.NumArgs; ++J)
+      EXPECT_EQ(cantFail(Sat.getValue(0, M->Inputs[J])), Cases[I][J])
+          << describe(C, Cases[I]);
+  }
+}
+
 TEST(SatBackendTest, TheClausesAgreeWithTheEvaluator) {
   for (const OpCase &C : Operators)
     for (unsigned W : {1, 3, 65}) {
       if (isBoolean(C.Kind) && W != 1)
         continue;
-      std::vector<Assignment> Cases = edgeAssignments(C, W);
-      std::string Text = checkingModel(C, W, Cases);
-      Expected<Model> M = parseModel(Text);
-      ASSERT_TRUE(bool(M)) << toString(M.takeError()) << "\n" << Text;
-      Expected<std::unique_ptr<Backend>> B =
-          createSatBackend(*M, Start::Free, EngineOptions());
-      ASSERT_TRUE(bool(B)) << toString(B.takeError());
-      Backend &Sat = **B;
-      ASSERT_FALSE(bool(Sat.addFrame()));
-      for (size_t I = 0; I != Cases.size(); ++I) {
-        // The case's operands give no result other than the evaluator's...
-        Lit Differs = cantFail(Sat.getBad(0, 2 * I));
-        EXPECT_EQ(cantFail(Sat.solve({Differs})), SolveResult::Unsat)
-            << describe(C, Cases[I]);
-        // ... but do give the evaluator's, and are read back.
-        Lit Agrees = cantFail(Sat.getBad(0, 2 * I + 1));
-        ASSERT_EQ(cantFail(Sat.solve({Agrees})), SolveResult::Sat)
-            << describe(C, Cases[I]);
-        EXPECT_TRUE(cantFail(Sat.getValue(Agrees)));
-        for (unsigned J = 0; J != C.NumArgs; ++J)
-          EXPECT_EQ(cantFail(Sat.getValue(0, M->Inputs[J])), Cases[I][J])
-              << describe(C, Cases[I]);
-      }
+      checkThroughBackend(C, W);
     }
+}
+
+TEST(SatBackendTest, FreshDivisionsAgreeWithTheEvaluator) {
+  // The quotient and remainder are fresh bits, which only the conditions
+  // asserted beside them tie to the operands: they must give the
+  // evaluator's results, a zero divisor and the signed minimum included,
+  // and no other.
+  auto *Fresh = static_cast<cl::opt<bool> *>(
+      cl::getRegisteredOptions().lookup("sat-fresh-division"));
+  ASSERT_NE(Fresh, nullptr);
+  *Fresh = true;
+  for (Op Kind : {Op::Udiv, Op::Urem, Op::Sdiv, Op::Srem, Op::Smod})
+    for (unsigned W : {1, 3, 8, 33})
+      checkThroughBackend({Kind, 2}, W);
+
+  // A division made after the model, which the solver never saw, takes its
+  // value from its operands' all the same: 7 / 2 = 3, 7 % 2 = 1.
+  Expected<Model> M = parseModel("1 sort bitvec 1\n"
+                                 "2 sort bitvec 4\n"
+                                 "3 input 2 x\n"
+                                 "4 input 2 y\n"
+                                 "5 constd 2 7\n"
+                                 "6 constd 2 2\n"
+                                 "7 eq 1 3 5\n"
+                                 "8 eq 1 4 6\n"
+                                 "9 and 1 7 8\n"
+                                 "10 bad 9\n"
+                                 "11 udiv 2 3 4\n"
+                                 "12 constd 2 3\n"
+                                 "13 eq 1 11 12\n"
+                                 "14 urem 2 3 4\n"
+                                 "15 one 2\n"
+                                 "16 eq 1 14 15\n"
+                                 "17 and 1 13 16\n"
+                                 "18 bad 17\n");
+  ASSERT_TRUE(bool(M)) << toString(M.takeError());
+  Expected<std::unique_ptr<Backend>> B =
+      createSatBackend(*M, Start::Free, EngineOptions());
+  ASSERT_TRUE(bool(B)) << toString(B.takeError());
+  ASSERT_FALSE(bool((*B)->addFrame()));
+  Lit Given = cantFail((*B)->getBad(0, 0));
+  ASSERT_EQ(cantFail((*B)->solve({Given})), SolveResult::Sat);
+  EXPECT_TRUE(cantFail((*B)->getValue(cantFail((*B)->getBad(0, 1)))));
+  *Fresh = false;
 }
 
 } // namespace

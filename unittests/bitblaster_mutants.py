@@ -30,6 +30,18 @@ MUTANTS = {
             "restoring division clears one remainder bit too many",
             "std::fill(R.begin() + (W - I), R.end(), Aig::False);",
             "std::fill(R.begin() + (W - I - 1), R.end(), Aig::False);"),
+        "fresh-remainder-unbounded": (
+            "a fresh remainder need not be below the divisor",
+            "G.makeAnd(equal(Sum, Wide(A)), ult(R, B))",
+            "equal(Sum, Wide(A))"),
+        "fresh-product-wraps": (
+            "q * b + r = a of a fresh division is taken modulo the width",
+            "    Out.resize(2 * W, Aig::False);\n",
+            "    Out.resize(W, Aig::False);\n"),
+        "fresh-zero-quotient-free": (
+            "a fresh quotient by zero need not be all ones",
+            "G.makeAnd(G.makeAndAll(Q), equal(R, A))",
+            "equal(R, A)"),
         "sdiv-sign-of-dividend": (
             "sdiv takes the dividend's sign for the quotient's",
             "ite(G.makeXor(NegA, NegB), negative(Q), Q)",
@@ -144,6 +156,12 @@ MUTANTS = {
         "ite-match-any-pair": (
             "a multiplexer is found without a complemented pair",
             "      if (XC == negate(YC)) {", "      if (XC != YC) {"),
+    },
+    "lib/MC/Sat/SatBackend.cpp": {
+        "fresh-late-unset": (
+            "a fresh division made after the model keeps zero bits",
+            "    if (First < From)\n      continue;",
+            "    if (First < From || true)\n      continue;"),
     },
     "lib/MC/Sat/SatCnf.cpp": {
         "ite-clause-condition-sign": (

@@ -13,6 +13,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "BitBlaster.h"
+#include "llvm/ADT/STLExtras.h"
 #include "llvm/Support/ErrorHandling.h"
 #include "llvm/Support/MathExtras.h"
 #include <algorithm>
@@ -189,6 +190,28 @@ void BitBlaster::divRem(ArrayRef<AigLit> A, ArrayRef<AigLit> B, Bits &Q,
   }
 }
 
+void BitBlaster::freshDivRem(ArrayRef<AigLit> A, ArrayRef<AigLit> B, Bits &Q,
+                             Bits &R) {
+  unsigned W = A.size();
+  for (unsigned I = 0; I != W; ++I) {
+    Q.push_back(G.makeInput());
+    R.push_back(G.makeInput());
+  }
+  // In twice the width, q * b + r = a cannot wrap.
+  auto Wide = [&](ArrayRef<AigLit> X) {
+    Bits Out(X.begin(), X.end());
+    Out.resize(2 * W, Aig::False);
+    return Out;
+  };
+  Bits Sum = add(mul(Wide(Q), Wide(B)), Wide(R), Aig::False);
+  AigLit Divides = G.makeAnd(equal(Sum, Wide(A)), ult(R, B));
+  AigLit ByZero = G.makeAnd(G.makeAndAll(Q), equal(R, A));
+  AigLit Zero = Aig::negate(G.makeOrAll(B));
+  Conditions.push_back(G.makeIte(Zero, ByZero, Divides));
+  FreshDivisions.push_back(
+      {Bits(A.begin(), A.end()), Bits(B.begin(), B.end()), Q, R});
+}
+
 const BitBlaster::Division &BitBlaster::divide(bool Signed, ArrayRef<AigLit> A,
                                                ArrayRef<AigLit> B) {
   DivisionKey Key{Signed, Bits(A.begin(), A.end()), Bits(B.begin(), B.end())};
@@ -196,10 +219,13 @@ const BitBlaster::Division &BitBlaster::divide(bool Signed, ArrayRef<AigLit> A,
   if (!Inserted)
     return It->second;
   Division &D = It->second;
-  if (Signed)
-    divRem(absolute(A), absolute(B), D.Q, D.R);
+  Bits X = Signed ? absolute(A) : Bits(A.begin(), A.end());
+  Bits Y = Signed ? absolute(B) : Bits(B.begin(), B.end());
+  bool ConstantDivisor = all_of(Y, [](AigLit L) { return Aig::isConstant(L); });
+  if (Opts.FreshDivision && !ConstantDivisor)
+    freshDivRem(X, Y, D.Q, D.R);
   else
-    divRem(A, B, D.Q, D.R);
+    divRem(X, Y, D.Q, D.R);
   return D;
 }
 

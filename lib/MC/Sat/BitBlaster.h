@@ -8,7 +8,8 @@
 /// handle well: ripple-carry adders and comparators, multipliers that add
 /// one row per bit of the multiplier (a constant multiplier leaves only
 /// the rows of its one bits), restoring division shared by the operators
-/// of the same operands, logarithmic shifters.
+/// of the same operands (or a quotient and a remainder of fresh inputs,
+/// which conditions define), logarithmic shifters.
 /// Constant operands fold through the graph.
 ///
 //===----------------------------------------------------------------------===//
@@ -23,6 +24,7 @@
 #include "llvm/ADT/SmallVector.h"
 #include <map>
 #include <tuple>
+#include <vector>
 
 namespace norvex {
 namespace mc {
@@ -42,6 +44,15 @@ public:
     /// Multiplication takes the operand with more constant bits as the
     /// multiplier, whose zero bits cost no row.
     bool ConstantMultiplier = true;
+    /// Division by a divisor that is not constant makes the quotient and
+    /// the remainder fresh inputs, which takeConditions defines, instead of
+    /// a restoring divider.
+    bool FreshDivision = false;
+  };
+
+  /// A quotient and a remainder of fresh inputs, and what they divide.
+  struct FreshDivision {
+    Bits A, B, Q, R;
   };
 
   explicit BitBlaster(Aig &G) : BitBlaster(G, Options()) {}
@@ -56,6 +67,15 @@ public:
   /// Returns the constant \p Value as bits.
   static Bits constant(const llvm::APInt &Value);
 
+  /// The conditions made since the last call that define the fresh
+  /// quotients and remainders: a run where each holds gives them the
+  /// evaluator's values, and only those. The caller asserts every one.
+  std::vector<AigLit> takeConditions() { return std::move(Conditions); }
+  /// Every fresh division made, in the order made.
+  llvm::ArrayRef<FreshDivision> getFreshDivisions() const {
+    return FreshDivisions;
+  }
+
 private:
   /// A quotient and a remainder.
   struct Division {
@@ -69,6 +89,8 @@ private:
   /// The dividers made so far, so that udiv and urem, and sdiv, srem and
   /// smod, of the same operands share one.
   std::map<DivisionKey, Division> Divisions;
+  std::vector<FreshDivision> FreshDivisions;
+  std::vector<AigLit> Conditions;
 
   AigLit fullAdd(AigLit A, AigLit B, AigLit &Carry);
   AigLit majority(AigLit A, AigLit B, AigLit C);
@@ -85,6 +107,9 @@ private:
   Bits mulColumns(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B);
   void divRem(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B, Bits &Q,
               Bits &R);
+  /// Makes \p Q and \p R fresh and the condition that defines them.
+  void freshDivRem(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B, Bits &Q,
+                   Bits &R);
   /// The divider of \p A by \p B, of their absolute values if \p Signed.
   const Division &divide(bool Signed, llvm::ArrayRef<AigLit> A,
                          llvm::ArrayRef<AigLit> B);

@@ -76,6 +76,11 @@ cl::opt<bool>
                           cl::desc("Take the operand with more constant bits "
                                    "as the multiplier (default on)"));
 
+cl::opt<bool> UseFreshDivision(
+    "sat-fresh-division", cl::Hidden, cl::init(false),
+    cl::desc("Make the quotient and remainder of a division by a word that "
+             "is not constant fresh bits, with q * b + r = a and r < b"));
+
 cl::opt<bool> UseDefinitions(
     "sat-define", cl::Hidden, cl::init(true),
     cl::desc("Replace an input that the constraints fix by its value "
@@ -100,8 +105,8 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts)
       Words(WordGraph::Options{UseFolding, UseWordHashing,
                                UseSums && From == Start::Init}),
       G(Aig::Options{UseHashing, UseRewriting}),
-      Blaster(G,
-              BitBlaster::Options{UseColumnMultiplier, UseConstantMultiplier}),
+      Blaster(G, BitBlaster::Options{UseColumnMultiplier, UseConstantMultiplier,
+                                     UseFreshDivision}),
       Timer(Opts), SignalIndex(M.Nodes.size(), 0), Current(M.Nodes.size(), 0),
       CurrentArray(M.Nodes.size(), 0), ArraySignal(M.Nodes.size(), 0) {
   for (auto [Position, Index] : enumerate(M.Signals)) {
@@ -215,7 +220,10 @@ Bits SatBackend::blastOperator(const Node &Operator, ArrayRef<Bits> Args) {
     return BitBlaster::constant(evaluateOperator(Operator, Values));
   }
   SmallVector<ArrayRef<AigLit>, 3> Refs(Args.begin(), Args.end());
-  return Blaster.blast(Operator, Refs);
+  Bits Out = Blaster.blast(Operator, Refs);
+  for (AigLit C : Blaster.takeConditions())
+    Lemmas.push_back(C);
+  return Out;
 }
 
 void SatBackend::blast(unsigned Root) {
@@ -509,17 +517,38 @@ Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
   }
 }
 
+void SatBackend::simulateFrom(unsigned From) {
+  G.simulate(Simulated, From);
+  // A fresh quotient and remainder made since the solve take their values
+  // from their operands'; the nodes after them follow again.
+  for (const BitBlaster::FreshDivision &D : Blaster.getFreshDivisions()) {
+    unsigned First = Aig::getVar(D.Q.front());
+    if (First < From)
+      continue;
+    APInt A = valueOf(D.A), B = valueOf(D.B);
+    APInt Q = B.isZero() ? APInt::getAllOnes(A.getBitWidth()) : A.udiv(B);
+    APInt R = B.isZero() ? A : A.urem(B);
+    for (unsigned I = 0, E = A.getBitWidth(); I != E; ++I) {
+      Simulated[Aig::getVar(D.Q[I])] = Q[I];
+      Simulated[Aig::getVar(D.R[I])] = R[I];
+    }
+    G.simulate(Simulated, First);
+  }
+}
+
 void SatBackend::simulate() {
   if (HaveSimulation) {
     // Nodes made since the solve: their inputs never reached the solver.
     if (Simulated.size() != G.getNumNodes())
-      G.simulate(Simulated, Simulated.size());
+      simulateFrom(Simulated.size());
     return;
   }
   Simulated.assign(G.getNumNodes(), 0);
   for (unsigned Var = 1, E = CnfVar.size(); Var != E; ++Var)
     if (CnfVar[Var] && G.isInput(Var) && Solver.val(CnfVar[Var]) > 0)
       Simulated[Var] = 1;
+  // Every fresh quotient and remainder made so far is defined by a lemma
+  // the solver had.
   G.simulate(Simulated);
   HaveSimulation = true;
   PoolAtModel = BitPool.size();

@@ -367,6 +367,9 @@ private:
   }
   /// Brings the simulation of the last model up to every node of the graph.
   void simulate();
+  /// Simulates the nodes from \p From on, made since the last model: the
+  /// fresh quotients and remainders among them take their operands'.
+  void simulateFrom(unsigned From);
 };
 
 } // namespace sat

@@ -9,6 +9,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "OperatorCases.h"
+#include "llvm/ADT/ScopeExit.h"
 #include "llvm/Support/CommandLine.h"
 
 using namespace llvm;
@@ -117,6 +118,7 @@ TEST(SatBackendTest, FreshDivisionsAgreeWithTheEvaluator) {
       cl::getRegisteredOptions().lookup("sat-fresh-division"));
   ASSERT_NE(Fresh, nullptr);
   *Fresh = true;
+  auto Restore = make_scope_exit([&] { *Fresh = false; });
   for (Op Kind : {Op::Udiv, Op::Urem, Op::Sdiv, Op::Srem, Op::Smod})
     for (unsigned W : {1, 3, 8, 33})
       checkThroughBackend({Kind, 2}, W);
@@ -149,7 +151,6 @@ TEST(SatBackendTest, FreshDivisionsAgreeWithTheEvaluator) {
   Lit Given = cantFail((*B)->getBad(0, 0));
   ASSERT_EQ(cantFail((*B)->solve({Given})), SolveResult::Sat);
   EXPECT_TRUE(cantFail((*B)->getValue(cantFail((*B)->getBad(0, 1)))));
-  *Fresh = false;
 }
 
 } // namespace

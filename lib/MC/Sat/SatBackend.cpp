@@ -221,8 +221,7 @@ Bits SatBackend::blastOperator(const Node &Operator, ArrayRef<Bits> Args) {
   }
   SmallVector<ArrayRef<AigLit>, 3> Refs(Args.begin(), Args.end());
   Bits Out = Blaster.blast(Operator, Refs);
-  for (AigLit C : Blaster.takeConditions())
-    Lemmas.push_back(C);
+  append_range(Lemmas, Blaster.takeConditions());
   return Out;
 }
 
@@ -525,10 +524,14 @@ void SatBackend::simulateFrom(unsigned From) {
     unsigned First = Aig::getVar(D.Q.front());
     if (First < From)
       continue;
-    APInt A = valueOf(D.A), B = valueOf(D.B);
-    APInt Q = B.isZero() ? APInt::getAllOnes(A.getBitWidth()) : A.udiv(B);
-    APInt R = B.isZero() ? A : A.urem(B);
-    for (unsigned I = 0, E = A.getBitWidth(); I != E; ++I) {
+    APInt Args[] = {valueOf(D.A), valueOf(D.B)};
+    Node Division;
+    Division.Kind = Op::Udiv;
+    Division.Width = D.A.size();
+    APInt Q = evaluateOperator(Division, Args);
+    Division.Kind = Op::Urem;
+    APInt R = evaluateOperator(Division, Args);
+    for (unsigned I = 0, E = D.A.size(); I != E; ++I) {
       Simulated[Aig::getVar(D.Q[I])] = Q[I];
       Simulated[Aig::getVar(D.R[I])] = R[I];
     }

@@ -915,12 +915,15 @@ norvex::mc::findDefinitions(WordGraph &G, ArrayRef<WordRef> Constraints,
     case Op::Xnor: {
       bool SaysEqual =
           N->Kind == Op::Eq || N->Kind == Op::Iff || N->Kind == Op::Xnor;
-      if (SaysEqual == Negated)
-        break;
       if ((N->Kind == Op::Xor || N->Kind == Op::Xnor) && N->Width != 1)
         break;
-      if (!Try(Args[0], Args[1]))
-        Try(Args[1], Args[0]);
+      // Two bits that differ are each the other's negation.
+      bool Differ = SaysEqual == Negated;
+      if (Differ && G.getWidth(Args[0]) != 1)
+        break;
+      auto Value = [&](WordRef E) { return Differ ? G.negate(E) : E; };
+      if (!Try(Args[0], Value(Args[1])))
+        Try(Args[1], Value(Args[0]));
       break;
     }
     default:

@@ -193,12 +193,12 @@ struct Definition {
 };
 
 /// Finds definitions in the conjunction of \p Constraints, each a one-bit
-/// word of \p G: a conjunct x, ~x, or x = e (eq, iff, or a negated neq or xor)
-/// where x is a fresh word that \p MayDefine accepts and e a word with
-/// neither x nor a defined word in its cone, nor a fresh word that
-/// \p MayRead refuses. No value reads a word defined by another, so that
-/// each may replace its fresh word at once. Cones larger than
-/// \p MaxCone words are not searched.
+/// word of \p G: a conjunct x, ~x, or x = e (eq, iff, or a negated neq or xor;
+/// for bits also x = ~e, from neq or xor) where x is a fresh word that \p
+/// MayDefine accepts and e a word with neither x nor a defined word in its
+/// cone, nor a fresh word that \p MayRead refuses. No value reads a word
+/// defined by another, so that each may replace its fresh word at once. Cones
+/// larger than \p MaxCone words are not searched.
 llvm::SmallVector<Definition, 4>
 findDefinitions(WordGraph &G, llvm::ArrayRef<WordRef> Constraints,
                 llvm::function_ref<bool(unsigned Index)> MayDefine,

@@ -153,6 +153,23 @@ MUTANTS = {
             "a guarded write to the cells takes the other arm's condition",
             "Aig::negateIf(T.Condition, !Chosen)",
             "Aig::negateIf(T.Condition, Chosen)"),
+        "pending-write-unguarded": (
+            "a pending read, once made, takes a write whatever its enable",
+            "Path.push_back({G.makeAnd(Enable, equalBits(W.Index, Index)),",
+            "Path.push_back({equalBits(W.Index, Index),"),
+        "pending-choice-swapped": (
+            "a pending read, once made, takes the other arm below a write",
+            ": G.makeIte(Step.Condition, Step.Other[I], Value[I]);",
+            ": G.makeIte(Step.Condition, Value[I], Step.Other[I]);"),
+        "pending-other-arm-wrong": (
+            "the arm of an ite that the model does not choose is read from "
+            "the chosen one",
+            "Path.push_back({C, readLater(Then ? Right : Left, Index), Then});",
+            "Path.push_back({C, readLater(Then ? Left : Right, Index), Then});"),
+        "pending-never-checked": (
+            "a model is taken whatever its pending reads hold",
+            "if (termValue(P.Term).read(At) == valueOf(P.Element))",
+            "if (true)"),
     },
     "lib/MC/Sat/SmallArrays.cpp": {
         "split-read-off-by-one": (

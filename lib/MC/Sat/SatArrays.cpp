@@ -13,6 +13,7 @@
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/Support/CommandLine.h"
 #include <cassert>
+#include <optional>
 
 using namespace llvm;
 using namespace norvex::btor2;
@@ -24,6 +25,11 @@ cl::opt<bool> norvex::mc::sat::LazyReads(
     cl::desc("Make reads of an array at equal indices "
              "equal once a model breaks it, rather than "
              "as the reads are made (default on)"));
+cl::opt<bool> norvex::mc::sat::LazyWrites(
+    "sat-array-lazy-writes", cl::Hidden, cl::init(true),
+    cl::desc("Make a read of a write or an ite through the terms below it "
+             "once a model breaks it, rather than as the read is made "
+             "(default on)"));
 cl::opt<unsigned> MaxExpandedIndexWidth(
     "sat-array-expand-width", cl::Hidden, cl::init(8),
     cl::desc("Widest index of an equality of arrays that may compare every "
@@ -177,7 +183,7 @@ WordRef SatBackend::queryWord(unsigned Width, ArrayQuery Q) {
 
 Bits SatBackend::blastQuery(const ArrayQuery &Q) {
   if (Q.IsRead)
-    return read(Q.A, bitsOf(Q.Index));
+    return readLater(Q.A, bitsOf(Q.Index));
   AigLit Same = equalArrays(Q.IndexWidth, Q.A, Q.B);
   return Bits{Q.Negated ? Aig::negate(Same) : Same};
 }
@@ -240,6 +246,122 @@ Bits SatBackend::readBase(unsigned Term, const Bits &Index) {
                                 equalBits(Element, OtherElement)));
   Terms[Term].Reads.emplace_back(Index, Element);
   return Element;
+}
+
+Bits SatBackend::readLater(unsigned Term, const Bits &Index) {
+  const ArrayTerm &T = Terms[Term];
+  bool Composite = T.Kind == ArrayTerm::Write || T.Kind == ArrayTerm::Ite;
+  if (!DeferWrites || !Composite || !T.Cells.empty())
+    return read(Term, Index);
+  auto [It, New] =
+      PendingReadOf.try_emplace({Term, Index}, unsigned(PendingReads.size()));
+  if (!New)
+    return PendingReads[It->second].Element;
+  Bits Element;
+  for (unsigned I = 0; I != Terms[Term].ElementWidth; ++I)
+    Element.push_back(G.makeInput());
+  PendingReads.push_back({Term, Index, Element});
+  return Element;
+}
+
+void SatBackend::makePendingRead(unsigned Read) {
+  PendingReads[Read].Made = true;
+  unsigned Term = PendingReads[Read].Term;
+  Bits Index = PendingReads[Read].Index;
+  Bits Element = PendingReads[Read].Element;
+  APInt At = valueOf(Index);
+  // The terms down the arms that the model chooses, to the write that it
+  // finds the element at, each a choice whose other arm is the write's
+  // element or a read of the ite's other arm; below them, a read of what
+  // is left.
+  struct Choice {
+    AigLit Condition;
+    Bits Other;
+    bool PathIfTrue;
+  };
+  SmallVector<Choice, 8> Path;
+  Bits Value;
+  while (true) {
+    const ArrayTerm &T = Terms[Term];
+    bool Composite = T.Kind == ArrayTerm::Write || T.Kind == ArrayTerm::Ite;
+    auto Pending = PendingReadOf.find({Term, Index});
+    if (!Composite || !T.Cells.empty() ||
+        (!Path.empty() && Pending != PendingReadOf.end())) {
+      Value = readLater(Term, Index);
+      break;
+    }
+    blastTerm(Term);
+    unsigned Write = Term;
+    bool Chosen = true;
+    if (isGuardedWrite(Terms, Terms[Term], Write, Chosen) ||
+        Terms[Term].Kind == ArrayTerm::Write) {
+      // A read of a write, or of an ite between a write and the term it
+      // writes to: the element where the write hits, the term below
+      // elsewhere.
+      AigLit Enable = Aig::True;
+      bool Enabled = true;
+      if (Write != Term) {
+        blastTerm(Write);
+        Enable = Aig::negateIf(Terms[Term].Condition, !Chosen);
+        Enabled = wordValue(Terms[Term].ConditionWord).isOne() == Chosen;
+      }
+      const ArrayTerm &W = Terms[Write];
+      Path.push_back({G.makeAnd(Enable, equalBits(W.Index, Index)), W.Element,
+                      /*PathIfTrue=*/false});
+      Term = W.Left;
+      if (Enabled && wordValue(W.IndexWord) == At) {
+        Value = readLater(Term, Index);
+        break;
+      }
+      continue;
+    }
+    bool Then = wordValue(Terms[Term].ConditionWord).isOne();
+    unsigned Left = Terms[Term].Left, Right = Terms[Term].Right;
+    AigLit C = Terms[Term].Condition;
+    Path.push_back({C, readLater(Then ? Right : Left, Index), Then});
+    Term = Then ? Left : Right;
+  }
+  for (const Choice &Step : reverse(Path))
+    for (unsigned I = 0, E = Value.size(); I != E; ++I)
+      Value[I] = Step.PathIfTrue
+                     ? G.makeIte(Step.Condition, Value[I], Step.Other[I])
+                     : G.makeIte(Step.Condition, Step.Other[I], Value[I]);
+  Lemmas.push_back(equalBits(Element, Value));
+}
+
+void SatBackend::readThroughCells() {
+  for (unsigned Read = 0, E = PendingReads.size(); Read != E; ++Read) {
+    PendingRead &P = PendingReads[Read];
+    if (P.Made || Terms[P.Term].Cells.empty())
+      continue;
+    P.Made = true;
+    Lemmas.push_back(equalBits(P.Element, readCells(P.Term, P.Index)));
+  }
+}
+
+bool SatBackend::refineWrites() {
+  bool Refined = false;
+  for (unsigned Read = 0, E = PendingReads.size(); Read != E; ++Read) {
+    const PendingRead &P = PendingReads[Read];
+    // A read made since the model waits for the next one.
+    if (P.Made || Aig::getVar(P.Element.front()) >= NodesAtModel)
+      continue;
+    APInt At = valueOf(P.Index);
+    if (termValue(P.Term).read(At) == valueOf(P.Element))
+      continue;
+    Refined = true;
+    // An array of few cells that a model needs is read through its cells
+    // from now on, at every frame for the same cost.
+    if (hasCells(Terms[P.Term].IndexWidth, Terms[P.Term].ElementWidth)) {
+      unsigned Term = P.Term;
+      Bits Index = P.Index, Element = P.Element;
+      PendingReads[Read].Made = true;
+      Lemmas.push_back(equalBits(Element, readCells(Term, Index)));
+      continue;
+    }
+    makePendingRead(Read);
+  }
+  return Refined;
 }
 
 Bits SatBackend::read(unsigned Term, const Bits &Index) {

@@ -108,6 +108,7 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts)
       Blaster(G, BitBlaster::Options{UseColumnMultiplier, UseConstantMultiplier,
                                      UseFreshDivision}),
       Timer(Opts), SignalIndex(M.Nodes.size(), 0), Current(M.Nodes.size(), 0),
+      DeferWrites(LazyWrites && From == Start::Init),
       CurrentArray(M.Nodes.size(), 0), ArraySignal(M.Nodes.size(), 0) {
   for (auto [Position, Index] : enumerate(M.Signals)) {
     SignalIndex[Index] = Position;
@@ -481,6 +482,8 @@ Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
     WordValues.clear();
     TermValues.clear();
     blastComparedTerms();
+    if (DeferWrites)
+      readThroughCells();
     addLemmas();
     SmallVector<int, 4> Assumed;
     for (Lit L : Assumptions)
@@ -498,6 +501,7 @@ Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
       simulate();
       bool Refined = LazyReads && refineReads();
       Refined |= refineComparisons();
+      Refined |= DeferWrites && refineWrites();
       if (Refined) {
         addLemmas();
         continue;

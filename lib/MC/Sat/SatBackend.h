@@ -62,6 +62,9 @@ using llvm::StringRef;
 /// Make reads of an array at equal indices equal once a model breaks it
 /// (SatArrays.cpp).
 extern llvm::cl::opt<bool> LazyReads;
+/// Make a read of a write or an ite through the terms below it once a model
+/// breaks it (SatArrays.cpp).
+extern llvm::cl::opt<bool> LazyWrites;
 
 /// An array at one frame, as the writes and choices over the arrays it
 /// starts from.
@@ -160,6 +163,10 @@ private:
   /// gave it, or its definition; NoWord before the probe.
   static constexpr WordRef NoWord = ~0u;
   std::vector<WordRef> Fresh;
+  /// Whether reads of writes and ites are pending reads: in unrollings from
+  /// the initial states, whose queries mostly have no model. An inductive
+  /// step's models would each be refined.
+  bool DeferWrites;
   /// Whether the frame's words are being made by the probe, and the words
   /// it made for reads and comparisons of arrays.
   bool Probing = false;
@@ -184,6 +191,16 @@ private:
       SharedTerms;
   /// The reads made so far, by term and index bits.
   std::map<std::pair<unsigned, Bits>, Bits> ReadCache;
+  /// With lazy writes: a read of a write or an ite, whose element is fresh
+  /// bits until a model finds them wrong; it is then made through the term,
+  /// over reads of the terms below it.
+  struct PendingRead {
+    unsigned Term;
+    Bits Index, Element;
+    bool Made = false;
+  };
+  std::vector<PendingRead> PendingReads;
+  std::map<std::pair<unsigned, Bits>, unsigned> PendingReadOf;
   /// Facts that hold on every run, not yet given to the solver.
   std::vector<AigLit> Lemmas;
   /// The equalities of arrays compared on demand: the literal that stands
@@ -291,6 +308,19 @@ private:
   /// Returns the bits of the element at \p Index of term \p Term.
   Bits read(unsigned Term, const Bits &Index);
   Bits readBase(unsigned Term, const Bits &Index);
+  /// The element of \p Term at \p Index, as a pending read where lazy
+  /// writes allow it.
+  Bits readLater(unsigned Term, const Bits &Index);
+  /// Makes pending read \p Read with a lemma: through the terms below it
+  /// down to the write that the last model finds its element at, over a
+  /// read of the term below that write and of each arm not chosen.
+  void makePendingRead(unsigned Read);
+  /// Makes every pending read whose element the last model gets wrong;
+  /// returns whether there was one.
+  bool refineWrites();
+  /// Makes every pending read of a term that has its cells now (an equality
+  /// of arrays needed them) through the cells.
+  void readThroughCells();
   AigLit equalBits(ArrayRef<AigLit> A, ArrayRef<AigLit> B);
   /// Returns whether terms \p A and \p B, arrays with \p IndexWidth-bit
   /// indices, agree at every index.

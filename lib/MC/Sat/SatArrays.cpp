@@ -248,10 +248,14 @@ Bits SatBackend::readBase(unsigned Term, const Bits &Index) {
   return Element;
 }
 
+/// Whether \p T is a write or an ite, whose reads may be pending.
+static bool isComposite(const ArrayTerm &T) {
+  return T.Kind == ArrayTerm::Write || T.Kind == ArrayTerm::Ite;
+}
+
 Bits SatBackend::readLater(unsigned Term, const Bits &Index) {
   const ArrayTerm &T = Terms[Term];
-  bool Composite = T.Kind == ArrayTerm::Write || T.Kind == ArrayTerm::Ite;
-  if (!DeferWrites || !Composite || !T.Cells.empty())
+  if (!DeferWrites || !isComposite(T) || !T.Cells.empty())
     return read(Term, Index);
   auto [It, New] =
       PendingReadOf.try_emplace({Term, Index}, unsigned(PendingReads.size()));
@@ -269,6 +273,12 @@ void SatBackend::makePendingRead(unsigned Read) {
   unsigned Term = PendingReads[Read].Term;
   Bits Index = PendingReads[Read].Index;
   Bits Element = PendingReads[Read].Element;
+  // An array of few cells is read through its cells, which every later
+  // read of the term shares.
+  if (hasCells(Terms[Term].IndexWidth, Terms[Term].ElementWidth)) {
+    Lemmas.push_back(equalBits(Element, readCells(Term, Index)));
+    return;
+  }
   APInt At = valueOf(Index);
   // The terms down the arms that the model chooses, to the write that it
   // finds the element at, each a choice whose other arm is the write's
@@ -283,9 +293,8 @@ void SatBackend::makePendingRead(unsigned Read) {
   Bits Value;
   while (true) {
     const ArrayTerm &T = Terms[Term];
-    bool Composite = T.Kind == ArrayTerm::Write || T.Kind == ArrayTerm::Ite;
     auto Pending = PendingReadOf.find({Term, Index});
-    if (!Composite || !T.Cells.empty() ||
+    if (!isComposite(T) || !T.Cells.empty() ||
         (!Path.empty() && Pending != PendingReadOf.end())) {
       Value = readLater(Term, Index);
       break;
@@ -330,13 +339,10 @@ void SatBackend::makePendingRead(unsigned Read) {
 }
 
 void SatBackend::readThroughCells() {
-  for (unsigned Read = 0, E = PendingReads.size(); Read != E; ++Read) {
-    PendingRead &P = PendingReads[Read];
-    if (P.Made || Terms[P.Term].Cells.empty())
-      continue;
-    P.Made = true;
-    Lemmas.push_back(equalBits(P.Element, readCells(P.Term, P.Index)));
-  }
+  for (unsigned Read = 0, E = PendingReads.size(); Read != E; ++Read)
+    if (!PendingReads[Read].Made &&
+        !Terms[PendingReads[Read].Term].Cells.empty())
+      makePendingRead(Read);
 }
 
 bool SatBackend::refineWrites() {
@@ -350,15 +356,6 @@ bool SatBackend::refineWrites() {
     if (termValue(P.Term).read(At) == valueOf(P.Element))
       continue;
     Refined = true;
-    // An array of few cells that a model needs is read through its cells
-    // from now on, at every frame for the same cost.
-    if (hasCells(Terms[P.Term].IndexWidth, Terms[P.Term].ElementWidth)) {
-      unsigned Term = P.Term;
-      Bits Index = P.Index, Element = P.Element;
-      PendingReads[Read].Made = true;
-      Lemmas.push_back(equalBits(Element, readCells(Term, Index)));
-      continue;
-    }
     makePendingRead(Read);
   }
   return Refined;

@@ -311,9 +311,10 @@ private:
   /// The element of \p Term at \p Index, as a pending read where lazy
   /// writes allow it.
   Bits readLater(unsigned Term, const Bits &Index);
-  /// Makes pending read \p Read with a lemma: through the terms below it
-  /// down to the write that the last model finds its element at, over a
-  /// read of the term below that write and of each arm not chosen.
+  /// Makes pending read \p Read with a lemma: through the cells of its term
+  /// if its sort has few cells, else through the terms below it down to
+  /// the write that the last model finds its element at, over a read of
+  /// the term below that write and of each arm not chosen.
   void makePendingRead(unsigned Read);
   /// Makes every pending read whose element the last model gets wrong;
   /// returns whether there was one.

@@ -54,12 +54,14 @@ TEST(BitBlasterTest, AgreesWithTheEvaluatorOnEveryValueUpToFourBits) {
 }
 
 TEST(BitBlasterTest, AgreesWithTheEvaluatorOnEdgeValues) {
-  for (const OpCase &C : Operators)
-    for (unsigned W : {1, 2, 7, 8, 63, 64, 65, 128, 129}) {
-      if (isBoolean(C.Kind) && W != 1)
-        continue;
-      checkCases(Configs[0], C, W, edgeAssignments(C, W));
-    }
+  // The default circuits, and products and comparisons made plain.
+  for (const Config *Cfg : {&Configs[0], &Configs[3]})
+    for (const OpCase &C : Operators)
+      for (unsigned W : {1, 2, 7, 8, 63, 64, 65, 128, 129}) {
+        if (isBoolean(C.Kind) && W != 1)
+          continue;
+        checkCases(*Cfg, C, W, edgeAssignments(C, W));
+      }
 }
 
 TEST(BitBlasterTest, AgreesWithTheEvaluatorOnConstantOperands) {

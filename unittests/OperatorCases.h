@@ -153,6 +153,10 @@ const Config Configs[] = {
     {{/*Hash=*/true, /*Rewrite=*/true}, {false, true}},
     {{/*Hash=*/false, /*Rewrite=*/false}, {false, false}},
     {{/*Hash=*/true, /*Rewrite=*/true}, {/*ColumnMultiplier=*/true, true}},
+    {{/*Hash=*/true, /*Rewrite=*/true},
+     {false, true, false, /*PlainArithmetic=*/true}},
+    {{/*Hash=*/false, /*Rewrite=*/false},
+     {/*ColumnMultiplier=*/true, false, false, /*PlainArithmetic=*/true}},
 };
 
 /// Blasts \p C at width \p W once and compares it with the evaluator on

@@ -5,8 +5,8 @@
 /// wins and stops the others; the others start while the first runs (it
 /// checks whether it must stop) or once it has ended; a first engine that
 /// answers at once leaves the others unrun; once the first has reached the
-/// bound the others are stopped after a grace; without an answer, "none up to
-/// the bound" is chosen over Unknown and errors.
+/// bound the others are stopped after a grace, or at once in a race; without
+/// an answer, "none up to the bound" is chosen over Unknown and errors.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -80,6 +80,8 @@ struct PortfolioCase {
   unsigned FirstRuns, SecondRuns;
   /// Whether an engine that waits must have been stopped.
   bool FirstStopped = false, SecondStopped = false;
+  /// Whether the engines race (PortfolioOptions::Race).
+  bool Race = false;
 };
 
 class PortfolioTest : public testing::TestWithParam<PortfolioCase> {};
@@ -94,7 +96,10 @@ TEST_P(PortfolioTest, Answer) {
       return Expected<std::unique_ptr<Engine>>(std::make_unique<FakeEngine>(
           I ? C.Second : C.First, Own, Runs[I], &Stopped[I]));
     });
-  Expected<std::unique_ptr<Engine>> P = createPortfolio(Makers, C.Jobs, {});
+  PortfolioOptions How;
+  How.Race = C.Race;
+  Expected<std::unique_ptr<Engine>> P =
+      createPortfolio(Makers, C.Jobs, {}, How);
   ASSERT_TRUE(bool(P)) << toString(P.takeError());
   Expected<CheckResult> R = (*P)->check(7);
   ASSERT_TRUE(bool(R)) << toString(R.takeError());
@@ -126,6 +131,14 @@ const PortfolioCase Cases[] = {
     // stopped.
     {"GraceAfterBound", Act::None, Act::WaitForStop, 2,
      CheckResult::NoneUpToBound, 1, 1, false, true},
+    // In a race, reaching the bound is an answer: the other engine is
+    // stopped at once, or never runs.
+    {"RaceSecondReachesBound", Act::WaitForStop, Act::None, 2,
+     CheckResult::NoneUpToBound, 1, 1, true, false, true},
+    {"RaceFirstReachesBound", Act::None, Act::WaitForStop, 2,
+     CheckResult::NoneUpToBound, 1, 0, false, false, true},
+    {"RaceSecondFinds", Act::WaitForStop, Act::Find, 2, CheckResult::Found, 1,
+     1, true, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Engines, PortfolioTest, testing::ValuesIn(Cases),

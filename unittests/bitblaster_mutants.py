@@ -130,6 +130,15 @@ MUTANTS = {
         "ulte-not-negated": (
             "ulte is ugt",
             "return One(Aig::negate(ult(B, A)));", "return One(ult(B, A));"),
+        "shared-xor-neither-lost": (
+            "the shared exclusive or of a product's adders is a nand",
+            "  return G.makeAnd(Aig::negate(Both),\n"
+            "                   Aig::negate(G.makeAnd(Aig::negate(A), Aig::negate(B))));",
+            "  return Aig::negate(Both);"),
+        "shared-carry-skips-sum": (
+            "a product's shared full adder carries whenever a carry comes in",
+            "    Carry = G.makeOr(Both, Through);",
+            "    Carry = G.makeOr(Both, Carry);"),
     },
     "lib/MC/Sat/Aig.cpp": {
         "substitution-keeps-sign": (

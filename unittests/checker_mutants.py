@@ -334,4 +334,15 @@ MUTANTS = {
             "return A.isNegative() ? APInt::getAllOnes(W) : APInt::getZero(W);",
             "return APInt::getZero(W);"),
     },
+    "lib/MC/Engines/Portfolio.cpp": {
+        "race-bound-no-answer": (
+            "in a race, reaching the bound stops no other engine",
+            "                 (How.Race && R->Answer == CheckResult::NoneUpToBound));",
+            "                 false);"),
+    },
+    "tools/btor2-bmc/btor2-bmc.cpp": {
+        "race-steps-twice": (
+            "in a race, both engines report every step",
+            "        if (R.Step < Steps->Next)\n          return;\n", ""),
+    },
 }

@@ -138,7 +138,9 @@ cl::opt<unsigned, false, DecimalParser> Jobs(
     "jobs",
     cl::desc("The algorithms of a portfolio that run at once, each in a "
              "thread of its own (default: one per core, at most the number "
-             "of algorithms); with 2 or more, --prove runs the portfolio"),
+             "of algorithms); with 2 or more, --prove runs the portfolio, "
+             "and bounded model checking of a model that multiplies races "
+             "two circuits of its products"),
     cl::value_desc("N"), cl::cat(Category));
 
 cl::opt<bool> Prove("prove",
@@ -298,12 +300,16 @@ EngineOptions getEngineOptions() {
   return Opts;
 }
 
-/// Makes the backends of the solver that --solver names.
+/// Makes the backends of the solver that --solver names, the bit-level
+/// ones with the circuits \p Encoding chooses.
 BackendFactory makeBackends(const Model &M, SolverKind Kind,
-                            const EngineOptions &Opts = getEngineOptions()) {
+                            const EngineOptions &Opts = getEngineOptions(),
+                            SatEncoding Encoding = {}) {
   switch (Kind) {
   case SolverKind::Sat:
-    return [&M, Opts](Start From) { return createSatBackend(M, From, Opts); };
+    return [&M, Opts, Encoding](Start From) {
+      return createSatBackend(M, From, Opts, Encoding);
+    };
   case SolverKind::Z3:
     return
         [&M, Opts](Start From) { return createZ3BackendHere(M, From, Opts); };
@@ -354,10 +360,60 @@ createAlgorithm(const Model &M, AlgorithmKind Kind, const EngineOptions &Opts) {
   llvm_unreachable("the portfolio is made of the others");
 }
 
+/// Whether \p M multiplies two words neither of which is a constant.
+bool hasProducts(const Model &M) {
+  return any_of(M.Nodes, [&](const Node &N) {
+    if (N.Kind != Op::Mul && N.Kind != Op::Umulo && N.Kind != Op::Smulo)
+      return false;
+    return none_of(
+        N.Args, [&](Operand A) { return isConstantOp(M.Nodes[A.Node].Kind); });
+  });
+}
+
+/// Bounded model checking on the bit-level solver, and beside it, from the
+/// start, the same on the plain circuits of products
+/// (SatEncoding::PlainArithmetic): a search through a multiplier turns on
+/// how its circuit leads the solver, and neither circuit is the faster on
+/// every one. The first to answer wins. Each step is reported once, by the
+/// engine that completes it first.
+Expected<std::unique_ptr<Engine>> createBmcRace(const Model &M,
+                                                const EngineOptions &Opts) {
+  struct Reported {
+    std::mutex Lock;
+    unsigned Next = 0;
+  };
+  auto Steps = std::make_shared<Reported>();
+  auto Maker = [&M, Steps](bool Plain) -> EngineMaker {
+    return [&M, Steps, Plain](const EngineOptions &Own) {
+      EngineOptions Racer = Own;
+      Racer.OnStep = [Steps, OnStep = Own.OnStep](const StepReport &R) {
+        std::lock_guard<std::mutex> Guard(Steps->Lock);
+        if (R.Step < Steps->Next)
+          return;
+        Steps->Next = R.Step + 1;
+        if (OnStep)
+          OnStep(R);
+      };
+      SatEncoding Encoding;
+      Encoding.PlainArithmetic = Plain;
+      return createBmc(M, makeBackends(M, SolverKind::Sat, Racer, Encoding),
+                       Racer);
+    };
+  };
+  EngineMaker Makers[] = {Maker(false), Maker(true)};
+  PortfolioOptions How;
+  How.HeadStart = std::chrono::milliseconds(0);
+  How.Race = true;
+  return createPortfolio(Makers, getJobs(), Opts, How);
+}
+
 /// Creates the engine that the algorithm and the solver name; the
 /// portfolio makes its engines with options of its own.
 Expected<std::unique_ptr<Engine>> createEngine(const Model &M) {
   EngineOptions Opts = getEngineOptions();
+  if (getAlgorithm() == AlgorithmKind::Bmc && SolverChoice == SolverKind::Sat &&
+      getJobs() > 1 && hasProducts(M))
+    return createBmcRace(M, Opts);
   if (getAlgorithm() != AlgorithmKind::Portfolio)
     return createAlgorithm(M, getAlgorithm(), Opts);
   std::vector<EngineMaker> Makers;

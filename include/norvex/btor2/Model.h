@@ -149,6 +149,19 @@ constexpr bool isValueOp(Op Kind) {
   return getResultSort(Kind) != ResultSort::None;
 }
 
+/// Returns true when \p Kind is one of the constant kinds, whose value is
+/// Node::Value.
+constexpr bool isConstantOp(Op Kind) {
+  switch (Kind) {
+#define BTOR2_CONSTANT_OP(Enumerator, Keyword, Shape, Traits)                  \
+  case Op::Enumerator:                                                         \
+    return true;
+#include "norvex/btor2/Ops.def"
+  default:
+    return false;
+  }
+}
+
 /// A reference to an earlier value node, possibly bitwise negated (a negative
 /// id in the file).
 struct Operand {

@@ -197,18 +197,28 @@ std::unique_ptr<Engine> createKInduction(const btor2::Model &M,
 using EngineMaker = std::function<llvm::Expected<std::unique_ptr<Engine>>(
     const EngineOptions &)>;
 
+/// How the engines of a portfolio divide the work.
+struct PortfolioOptions {
+  /// How long the first engine runs alone.
+  std::chrono::milliseconds HeadStart{50};
+  /// The engines ask one question in different ways (bounded model checking
+  /// on different circuits), so that reaching the bound is an answer too:
+  /// it wins like a counterexample, with no grace for the others.
+  bool Race = false;
+};
+
 /// Creates a portfolio of the engines \p Makers make, at least one, run side
 /// by side on one model, at most \p Jobs at once, in the order given. Each
 /// is made with \p Opts and a stop flag they share (Opts.Stop, or a new
 /// one). The first engine starts alone; the others start once it has run
-/// for a head start (50 ms) or has ended. The first counterexample or proof
+/// for the head start or has ended. The first counterexample or proof
 /// wins and stops the others. Once the first engine has reached the bound,
 /// the others are stopped after a quarter of its time, or half a second.
 /// Without an answer, the answer is NoneUpToBound when an engine reached the
 /// bound, else the first engine's answer or error.
 llvm::Expected<std::unique_ptr<Engine>>
 createPortfolio(llvm::ArrayRef<EngineMaker> Makers, unsigned Jobs,
-                const EngineOptions &Opts);
+                const EngineOptions &Opts, PortfolioOptions How = {});
 
 /// Checks a vacuous proof at \p K on fresh backends: no run of steps 0 to
 /// \p K reaches a bad property, and no run from the initial states reaches

@@ -3,7 +3,7 @@
 /// \file
 /// Runs engines in threads of their own, at most a given number at once,
 /// on one model. The first engine starts alone on the calling thread; the
-/// threads of the others start once it has run for a head start or has
+/// threads of the others start once it has run for the head start or has
 /// ended, from the checks it makes of whether it must stop, so that a quick
 /// answer costs no thread. The first counterexample or proof wins: it sets
 /// the stop flag that every engine shares, so the others end at their next
@@ -14,7 +14,9 @@
 /// time (at least half a second) for a proof, and are stopped then; the
 /// first is never cut short, so the portfolio answers whatever it answers
 /// alone. Without a winner, the answer is "none up to the bound" if some engine
-/// reached the bound, else the first engine's Unknown or error.
+/// reached the bound, else the first engine's Unknown or error. In a race,
+/// every engine asks the same question, and the first to reach the bound
+/// wins as well.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -33,16 +35,14 @@ using namespace norvex::mc;
 
 namespace {
 
-/// How long the first engine runs alone.
-constexpr auto HeadStart = std::chrono::milliseconds(50);
 /// Once the first engine has reached the bound, the others may still prove
 /// for a quarter of the time that took, and at least this long.
 constexpr auto MinGrace = std::chrono::milliseconds(500);
 
 class Portfolio final : public Engine {
 public:
-  Portfolio(unsigned Jobs, const EngineOptions &Opts)
-      : Jobs(std::max(1u, Jobs)), Opts(Opts) {
+  Portfolio(unsigned Jobs, const EngineOptions &Opts, PortfolioOptions How)
+      : Jobs(std::max(1u, Jobs)), Opts(Opts), How(How) {
     if (!this->Opts.Stop)
       this->Opts.Stop = std::make_shared<std::atomic<bool>>(false);
   }
@@ -53,6 +53,7 @@ public:
 private:
   unsigned Jobs;
   EngineOptions Opts;
+  PortfolioOptions How;
   std::vector<std::unique_ptr<Engine>> Engines;
 
   // The state of one check.
@@ -67,6 +68,12 @@ private:
   std::vector<std::thread> Threads;
   EngineOptions::Clock::time_point Begin;
 
+  /// Whether \p R ends the search for every engine.
+  bool isAnswer(Expected<CheckResult> &R) const {
+    return R && (R->Answer == CheckResult::Found ||
+                 R->Answer == CheckResult::Proved ||
+                 (How.Race && R->Answer == CheckResult::NoneUpToBound));
+  }
   /// Runs engine \p I and keeps its result.
   void run(unsigned I);
   /// Runs the engines no thread has taken yet, one after another.
@@ -81,18 +88,13 @@ private:
   /// calling thread.
   void poll(bool First) {
     auto Now = EngineOptions::Clock::now();
-    if (First && Threads.empty() && Now - Begin >= HeadStart)
+    if (First && Threads.empty() && Now - Begin >= How.HeadStart)
       startThreads();
     auto End = GraceEnd.load(std::memory_order_relaxed);
     if (End && Now.time_since_epoch().count() >= End)
       Opts.Stop->store(true);
   }
 };
-
-bool isAnswer(Expected<CheckResult> &R) {
-  return R &&
-         (R->Answer == CheckResult::Found || R->Answer == CheckResult::Proved);
-}
 
 Error Portfolio::make(ArrayRef<EngineMaker> Makers) {
   for (unsigned I = 0, E = Makers.size(); I != E; ++I) {
@@ -116,7 +118,7 @@ void Portfolio::run(unsigned I) {
     Winner = I;
     Opts.Stop->store(true);
   }
-  if (!I && R && R->Answer == CheckResult::NoneUpToBound) {
+  if (!I && !How.Race && R && R->Answer == CheckResult::NoneUpToBound) {
     auto Now = EngineOptions::Clock::now();
     auto End = Now + std::max<EngineOptions::Clock::duration>((Now - Begin) / 4,
                                                               MinGrace);
@@ -166,8 +168,8 @@ Expected<CheckResult> Portfolio::check(unsigned Bound) {
 
 Expected<std::unique_ptr<Engine>>
 norvex::mc::createPortfolio(ArrayRef<EngineMaker> Makers, unsigned Jobs,
-                            const EngineOptions &Opts) {
-  auto P = std::make_unique<Portfolio>(Jobs, Opts);
+                            const EngineOptions &Opts, PortfolioOptions How) {
+  auto P = std::make_unique<Portfolio>(Jobs, Opts, How);
   if (Error E = P->make(Makers))
     return E;
   return std::unique_ptr<Engine>(std::move(P));

@@ -205,6 +205,13 @@ bool Aig::matchIte(unsigned Var, AigLit &C, AigLit &T, AigLit &E) const {
   return false;
 }
 
+void Aig::markPlain(unsigned From) {
+  if (From >= Nodes.size())
+    return;
+  Plain.resize(Nodes.size(), false);
+  std::fill(Plain.begin() + From, Plain.end(), true);
+}
+
 void Aig::simulate(std::vector<uint64_t> &Values, unsigned From) const {
   Values.resize(Nodes.size());
   if (From == 0)

@@ -76,6 +76,12 @@ public:
   /// "if C then T else E" (an exclusive or when T is ~E); sets C, T and E.
   bool matchIte(unsigned Var, AigLit &C, AigLit &T, AigLit &E) const;
 
+  /// Marks the nodes made from node \p From on as plain: each is to be
+  /// encoded on its own, both halves of its definition.
+  void markPlain(unsigned From);
+  /// Whether node \p Var was marked plain.
+  bool isPlain(unsigned Var) const { return Var < Plain.size() && Plain[Var]; }
+
   /// Computes 64 assignments at once: \p Values holds one word per node,
   /// bit I of each word for assignment I; the inputs' words are given, the
   /// constant's and ANDs' words from node \p From on are set.
@@ -94,6 +100,8 @@ private:
 
   Options Opts;
   std::vector<AndNode> Nodes;
+  /// Which nodes are plain; empty when none is.
+  std::vector<bool> Plain;
   /// The AND nodes by their operands, open addressing: a node's index, 0
   /// (the constant's) for an empty slot.
   std::vector<unsigned> Table;

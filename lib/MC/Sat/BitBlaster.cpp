@@ -36,7 +36,20 @@ AigLit BitBlaster::majority(AigLit A, AigLit B, AigLit C) {
   return G.makeOr(G.makeAnd(A, B), G.makeAnd(C, G.makeOr(A, B)));
 }
 
+AigLit BitBlaster::xorOf(AigLit A, AigLit B, AigLit Both) {
+  return G.makeAnd(Aig::negate(Both),
+                   Aig::negate(G.makeAnd(Aig::negate(A), Aig::negate(B))));
+}
+
 AigLit BitBlaster::fullAdd(AigLit A, AigLit B, AigLit &Carry) {
+  if (SharedXor) {
+    AigLit Both = G.makeAnd(A, B);
+    AigLit T = xorOf(A, B, Both);
+    AigLit Through = G.makeAnd(Carry, T);
+    AigLit Sum = xorOf(Carry, T, Through);
+    Carry = G.makeOr(Both, Through);
+    return Sum;
+  }
   AigLit T = G.makeXor(A, B);
   AigLit Sum = G.makeXor(T, Carry);
   Carry = G.makeOr(G.makeAnd(A, B), G.makeAnd(Carry, T));
@@ -89,9 +102,12 @@ AigLit BitBlaster::equal(ArrayRef<AigLit> A, ArrayRef<AigLit> B) {
 
 AigLit BitBlaster::ult(ArrayRef<AigLit> A, ArrayRef<AigLit> B) {
   // A < B exactly when A + ~B + 1 has no carry out.
+  unsigned First = G.getNumNodes();
   AigLit Carry = Aig::True;
   for (unsigned I = 0, E = A.size(); I != E; ++I)
     Carry = majority(A[I], Aig::negate(B[I]), Carry);
+  if (Opts.PlainArithmetic)
+    G.markPlain(First);
   return Aig::negate(Carry);
 }
 
@@ -166,7 +182,14 @@ Bits BitBlaster::mul(ArrayRef<AigLit> A, ArrayRef<AigLit> B) {
     if (NumConstant(A) > NumConstant(B))
       std::swap(A, B);
   }
-  return Opts.ColumnMultiplier ? mulColumns(A, B) : mulRows(A, B);
+  if (!Opts.PlainArithmetic)
+    return Opts.ColumnMultiplier ? mulColumns(A, B) : mulRows(A, B);
+  unsigned First = G.getNumNodes();
+  SharedXor = true;
+  Bits Out = Opts.ColumnMultiplier ? mulColumns(A, B) : mulRows(A, B);
+  SharedXor = false;
+  G.markPlain(First);
+  return Out;
 }
 
 void BitBlaster::divRem(ArrayRef<AigLit> A, ArrayRef<AigLit> B, Bits &Q,

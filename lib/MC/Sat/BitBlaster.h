@@ -48,6 +48,10 @@ public:
     /// the remainder fresh inputs, which takeConditions defines, instead of
     /// a restoring divider.
     bool FreshDivision = false;
+    /// Products and magnitude comparisons are plain nodes (Aig::markPlain),
+    /// and the full adders of products make their exclusive or from the AND
+    /// that their carry uses.
+    bool PlainArithmetic = false;
   };
 
   /// A quotient and a remainder of fresh inputs, and what they divide.
@@ -92,7 +96,13 @@ private:
   std::vector<FreshDivision> FreshDivisions;
   std::vector<AigLit> Conditions;
 
+  /// Whether full adders share the AND of their operands with the
+  /// exclusive or, as PlainArithmetic makes them in products.
+  bool SharedXor = false;
+
   AigLit fullAdd(AigLit A, AigLit B, AigLit &Carry);
+  /// A xor B as "neither both nor neither", \p Both being A & B.
+  AigLit xorOf(AigLit A, AigLit B, AigLit Both);
   AigLit majority(AigLit A, AigLit B, AigLit C);
   Bits add(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B, AigLit Carry,
            AigLit *CarryOut = nullptr);

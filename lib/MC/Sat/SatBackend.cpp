@@ -76,6 +76,10 @@ cl::opt<bool>
                           cl::desc("Take the operand with more constant bits "
                                    "as the multiplier (default on)"));
 
+cl::opt<bool> UsePlainArithmetic(
+    "sat-plain-arithmetic", cl::Hidden, cl::init(false),
+    cl::desc("Encode products and magnitude comparisons node by node, "
+             "their full adders sharing the carry's AND"));
 cl::opt<bool> UseFreshDivision(
     "sat-fresh-division", cl::Hidden, cl::init(false),
     cl::desc("Make the quotient and remainder of a division by a word that "
@@ -98,7 +102,8 @@ cl::list<std::string>
 
 } // namespace
 
-SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts)
+SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts,
+                       SatEncoding Encoding)
     : M(M), From(From), Opts(Opts),
       // In an inductive step, from free states, the choice between a count
       // and its increment is what the solver splits on.
@@ -106,7 +111,9 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts)
                                UseSums && From == Start::Init}),
       G(Aig::Options{UseHashing, UseRewriting}),
       Blaster(G, BitBlaster::Options{UseColumnMultiplier, UseConstantMultiplier,
-                                     UseFreshDivision}),
+                                     UseFreshDivision,
+                                     UsePlainArithmetic ||
+                                         Encoding.PlainArithmetic}),
       Timer(Opts), SignalIndex(M.Nodes.size(), 0), Current(M.Nodes.size(), 0),
       DeferWrites(LazyWrites && From == Start::Init),
       CurrentArray(M.Nodes.size(), 0), ArraySignal(M.Nodes.size(), 0) {
@@ -584,6 +591,6 @@ APInt SatBackend::valueOf(ArrayRef<AigLit> B) {
 
 Expected<std::unique_ptr<Backend>>
 norvex::mc::createSatBackend(const Model &M, Start From,
-                             const EngineOptions &Opts) {
-  return std::make_unique<SatBackend>(M, From, Opts);
+                             const EngineOptions &Opts, SatEncoding Encoding) {
+  return std::make_unique<SatBackend>(M, From, Opts, Encoding);
 }

@@ -111,7 +111,8 @@ struct Frame {
 
 class SatBackend final : public Backend {
 public:
-  SatBackend(const Model &M, Start From, const EngineOptions &Opts);
+  SatBackend(const Model &M, Start From, const EngineOptions &Opts,
+             SatEncoding Encoding = {});
 
   StringRef getName() const override { return "sat"; }
   Error addFrame() override;

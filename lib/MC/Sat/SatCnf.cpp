@@ -48,6 +48,8 @@ int SatBackend::encode(AigLit L) {
   while (!Pending.empty()) {
     auto [Var, Want] = Pending.back();
     Pending.pop_back();
+    if (G.isPlain(Var))
+      Want = Implies | Implied;
     uint8_t Missing = Want & ~Encoded[Var];
     if (!Missing)
       continue;
@@ -56,7 +58,7 @@ int SatBackend::encode(AigLit L) {
     if (G.isInput(Var))
       continue;
     AigLit C, T, E;
-    if (UseIteClauses && G.matchIte(Var, C, T, E)) {
+    if (UseIteClauses && !G.isPlain(Var) && G.matchIte(Var, C, T, E)) {
       // The node is ~ite(C, T, E): one variable and two clauses a half,
       // where the AND nodes under it would take two more variables.
       int CL = VarOf(Aig::getVar(C)), TL = VarOf(Aig::getVar(T)),

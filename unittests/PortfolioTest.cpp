@@ -160,4 +160,53 @@ TEST(PortfolioErrorTest, FirstEnginesErrorWithoutOtherAnswer) {
   EXPECT_EQ(Runs, 2u);
 }
 
+/// Gives up at once, and says when it is destroyed.
+class GivesUp final : public Engine {
+public:
+  explicit GivesUp(std::atomic<bool> &Destroyed) : Destroyed(Destroyed) {}
+  ~GivesUp() override { Destroyed = true; }
+  Expected<CheckResult> check(unsigned) override { return CheckResult(); }
+
+private:
+  std::atomic<bool> &Destroyed;
+};
+
+TEST(PortfolioMemoryTest, AnEngineThatGivesUpIsDestroyedWhileTheFirstRuns) {
+  // The first engine waits for the second to be destroyed, and reaches
+  // the bound once it has been (or after ten seconds).
+  std::atomic<bool> Destroyed{false}, SeenByFirst{false};
+  std::vector<EngineMaker> Makers = {
+      [&](const EngineOptions &Own) -> Expected<std::unique_ptr<Engine>> {
+        struct Waits final : Engine {
+          EngineOptions Opts;
+          std::atomic<bool> &Destroyed, &Seen;
+          Waits(const EngineOptions &Opts, std::atomic<bool> &Destroyed,
+                std::atomic<bool> &Seen)
+              : Opts(Opts), Destroyed(Destroyed), Seen(Seen) {}
+          Expected<CheckResult> check(unsigned Bound) override {
+            auto Until =
+                std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!Destroyed && !Opts.mustStop() &&
+                   std::chrono::steady_clock::now() < Until)
+              std::this_thread::sleep_for(std::chrono::microseconds(100));
+            Seen = Destroyed.load();
+            CheckResult R;
+            R.Answer = CheckResult::NoneUpToBound;
+            R.Depth = Bound;
+            return R;
+          }
+        };
+        return std::make_unique<Waits>(Own, Destroyed, SeenByFirst);
+      },
+      [&](const EngineOptions &) -> Expected<std::unique_ptr<Engine>> {
+        return std::make_unique<GivesUp>(Destroyed);
+      }};
+  Expected<std::unique_ptr<Engine>> P = createPortfolio(Makers, 2, {});
+  ASSERT_TRUE(bool(P)) << toString(P.takeError());
+  Expected<CheckResult> R = (*P)->check(5);
+  ASSERT_TRUE(bool(R)) << toString(R.takeError());
+  EXPECT_EQ(R->Answer, CheckResult::NoneUpToBound);
+  EXPECT_TRUE(SeenByFirst);
+}
+
 } // namespace

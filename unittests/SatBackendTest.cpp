@@ -4,7 +4,8 @@
 /// \file
 /// A subset of the operators goes through the bit-level backend and
 /// CaDiCaL, so that the clauses of the graph are checked against the
-/// evaluator too.
+/// evaluator too, in both circuits of products; a backend given a most
+/// number of nodes answers no query on a larger graph.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -73,14 +74,16 @@ std::string checkingModel(const OpCase &C, unsigned W,
   return Text;
 }
 
-/// Checks \p C at width \p W on its edge values through the backend.
-void checkThroughBackend(const OpCase &C, unsigned W) {
+/// Checks \p C at width \p W on its edge values through the backend made
+/// with \p Settings.
+void checkThroughBackend(const OpCase &C, unsigned W,
+                         SatOptions Settings = {}) {
   std::vector<Assignment> Cases = edgeAssignments(C, W);
   std::string Text = checkingModel(C, W, Cases);
   Expected<Model> M = parseModel(Text);
   ASSERT_TRUE(bool(M)) << toString(M.takeError()) << "\n" << Text;
   Expected<std::unique_ptr<Backend>> B =
-      createSatBackend(*M, Start::Free, EngineOptions());
+      createSatBackend(*M, Start::Free, EngineOptions(), Settings);
   ASSERT_TRUE(bool(B)) << toString(B.takeError());
   Backend &Sat = **B;
   ASSERT_FALSE(bool(Sat.addFrame()));
@@ -107,6 +110,46 @@ TEST(SatBackendTest, TheClausesAgreeWithTheEvaluator) {
         continue;
       checkThroughBackend(C, W);
     }
+}
+
+TEST(SatBackendTest, ThePlainClausesAgreeWithTheEvaluator) {
+  // Products and comparisons node by node, each node with both halves of
+  // its definition and no multiplexer clauses.
+  SatOptions Plain;
+  Plain.PlainArithmetic = true;
+  for (Op Kind : {Op::Mul, Op::Umulo, Op::Smulo, Op::Ult, Op::Ugte, Op::Sgt,
+                  Op::Slte, Op::Udiv, Op::Srem})
+    for (unsigned W : {1, 3, 8, 65})
+      checkThroughBackend({Kind, 2}, W, Plain);
+}
+
+TEST(SatBackendTest, AGraphPastItsMostNodesGetsNoAnswer) {
+  // A 16-bit product: far more AND nodes than the backend may have.
+  Expected<Model> M = parseModel("1 sort bitvec 1\n"
+                                 "2 sort bitvec 16\n"
+                                 "3 input 2 x\n"
+                                 "4 input 2 y\n"
+                                 "5 mul 2 3 4\n"
+                                 "6 constd 2 143\n"
+                                 "7 eq 1 5 6\n"
+                                 "8 bad 7\n");
+  ASSERT_TRUE(bool(M)) << toString(M.takeError());
+  for (unsigned MaxNodes : {0u, 64u, 1u << 20}) {
+    SatOptions Small;
+    Small.MaxNodes = MaxNodes;
+    Expected<std::unique_ptr<Backend>> B =
+        createSatBackend(*M, Start::Init, EngineOptions(), Small);
+    ASSERT_TRUE(bool(B)) << toString(B.takeError());
+    ASSERT_FALSE(bool((*B)->addFrame()));
+    Lit Bad = cantFail((*B)->getBad(0, 0));
+    if (MaxNodes != 64) {
+      EXPECT_EQ(cantFail((*B)->solve({Bad})), SolveResult::Sat) << MaxNodes;
+      continue;
+    }
+    EXPECT_EQ(cantFail((*B)->solve({Bad})), SolveResult::Unknown);
+    EXPECT_EQ((*B)->getReasonUnknown(),
+              "the circuit has more than 64 nodes, the most it may have");
+  }
 }
 
 TEST(SatBackendTest, FreshDivisionsAgreeWithTheEvaluator) {

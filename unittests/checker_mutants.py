@@ -171,6 +171,12 @@ MUTANTS = {
             "if (termValue(P.Term).read(At) == valueOf(P.Element))",
             "if (true)"),
     },
+    "lib/MC/Sat/SatBackend.cpp": {
+        "max-nodes-ignored": (
+            "a backend for small circuits solves a graph of any size",
+            "  if (MaxNodes && G.getNumNodes() > MaxNodes) {",
+            "  if (false) {"),
+    },
     "lib/MC/Sat/SmallArrays.cpp": {
         "split-read-off-by-one": (
             "a read of a split array gives the element after the index",
@@ -339,6 +345,9 @@ MUTANTS = {
             "in a race, reaching the bound stops no other engine",
             "                 (How.Race && R->Answer == CheckResult::NoneUpToBound));",
             "                 false);"),
+        "giving-up-engine-kept": (
+            "an engine that gives up keeps its memory until the others end",
+            "    Engines[I].reset();\n", ""),
     },
     "tools/btor2-bmc/btor2-bmc.cpp": {
         "race-steps-twice": (

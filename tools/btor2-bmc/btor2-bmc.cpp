@@ -301,14 +301,14 @@ EngineOptions getEngineOptions() {
 }
 
 /// Makes the backends of the solver that --solver names, the bit-level
-/// ones with the circuits \p Encoding chooses.
+/// ones with \p Settings.
 BackendFactory makeBackends(const Model &M, SolverKind Kind,
                             const EngineOptions &Opts = getEngineOptions(),
-                            SatEncoding Encoding = {}) {
+                            SatOptions Settings = {}) {
   switch (Kind) {
   case SolverKind::Sat:
-    return [&M, Opts, Encoding](Start From) {
-      return createSatBackend(M, From, Opts, Encoding);
+    return [&M, Opts, Settings](Start From) {
+      return createSatBackend(M, From, Opts, Settings);
     };
   case SolverKind::Z3:
     return
@@ -370,12 +370,20 @@ bool hasProducts(const Model &M) {
   });
 }
 
+cl::opt<unsigned, false, DecimalParser> RaceMaxNodes(
+    "race-max-nodes", cl::Hidden, cl::init(16384),
+    cl::desc("The most AND nodes of the plain circuits that race bounded "
+             "model checking on a model with products"),
+    cl::value_desc("N"), cl::cat(Category));
+
 /// Bounded model checking on the bit-level solver, and beside it, from the
 /// start, the same on the plain circuits of products
-/// (SatEncoding::PlainArithmetic): a search through a multiplier turns on
+/// (SatOptions::PlainArithmetic): a search through a multiplier turns on
 /// how its circuit leads the solver, and neither circuit is the faster on
-/// every one. The first to answer wins. Each step is reported once, by the
-/// engine that completes it first.
+/// every one. The first to answer wins. The plain one gives up once its
+/// graph passes RaceMaxNodes, so that a large design keeps the memory of
+/// one search. Each step is reported once, by the engine that completes it
+/// first.
 Expected<std::unique_ptr<Engine>> createBmcRace(const Model &M,
                                                 const EngineOptions &Opts) {
   struct Reported {
@@ -394,9 +402,11 @@ Expected<std::unique_ptr<Engine>> createBmcRace(const Model &M,
         if (OnStep)
           OnStep(R);
       };
-      SatEncoding Encoding;
-      Encoding.PlainArithmetic = Plain;
-      return createBmc(M, makeBackends(M, SolverKind::Sat, Racer, Encoding),
+      SatOptions Settings;
+      Settings.PlainArithmetic = Plain;
+      if (Plain)
+        Settings.MaxNodes = RaceMaxNodes;
+      return createBmc(M, makeBackends(M, SolverKind::Sat, Racer, Settings),
                        Racer);
     };
   };

@@ -101,20 +101,24 @@ public:
                                                           unsigned Node);
 };
 
-/// The circuits of the bit-level backend where it has a choice.
-struct SatEncoding {
+/// The choices of the bit-level backend: its circuits and its size.
+struct SatOptions {
   /// Products and magnitude comparisons are encoded node by node, each
   /// with both halves of its definition, and the full adders of products
   /// share the AND of their operands between the sum and the carry. Neither
   /// encoding of products is the faster on every search.
   bool PlainArithmetic = false;
+  /// When not 0, a solve on a graph of more nodes than this answers
+  /// Unknown, and so does every later one: the backend is for small
+  /// circuits only.
+  unsigned MaxNodes = 0;
 };
 
 /// Creates the bit-level backend: word-level folding, an and-inverter
 /// graph, CaDiCaL.
 llvm::Expected<std::unique_ptr<Backend>>
 createSatBackend(const btor2::Model &M, Start From, const EngineOptions &Opts,
-                 SatEncoding Encoding = {});
+                 SatOptions Settings = {});
 
 /// Creates the backend on Z3's SMT core.
 llvm::Expected<std::unique_ptr<Backend>>

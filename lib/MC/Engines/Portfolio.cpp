@@ -13,7 +13,8 @@
 /// engine has reached the bound, the others may go on for a quarter of its
 /// time (at least half a second) for a proof, and are stopped then; the
 /// first is never cut short, so the portfolio answers whatever it answers
-/// alone. Without a winner, the answer is "none up to the bound" if some engine
+/// alone. An engine other than the first that gives up is destroyed at once.
+/// Without a winner, the answer is "none up to the bound" if some engine
 /// reached the bound, else the first engine's Unknown or error. In a race,
 /// every engine asks the same question, and the first to reach the bound
 /// wins as well.
@@ -113,6 +114,9 @@ void Portfolio::run(unsigned I) {
   if (Opts.Stop->load())
     return;
   Expected<CheckResult> R = Engines[I]->check(Bound);
+  // An engine that gave up gives its memory back while the others run.
+  if (I && R && R->Answer == CheckResult::Unknown && !Opts.Stop->load())
+    Engines[I].reset();
   std::lock_guard<std::mutex> Guard(Lock);
   if (!Winner && isAnswer(R)) {
     Winner = I;

@@ -103,7 +103,7 @@ cl::list<std::string>
 } // namespace
 
 SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts,
-                       SatEncoding Encoding)
+                       SatOptions Settings)
     : M(M), From(From), Opts(Opts),
       // In an inductive step, from free states, the choice between a count
       // and its increment is what the solver splits on.
@@ -113,8 +113,9 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts,
       Blaster(G, BitBlaster::Options{UseColumnMultiplier, UseConstantMultiplier,
                                      UseFreshDivision,
                                      UsePlainArithmetic ||
-                                         Encoding.PlainArithmetic}),
-      Timer(Opts), SignalIndex(M.Nodes.size(), 0), Current(M.Nodes.size(), 0),
+                                         Settings.PlainArithmetic}),
+      Timer(Opts), MaxNodes(Settings.MaxNodes), SignalIndex(M.Nodes.size(), 0),
+      Current(M.Nodes.size(), 0),
       DeferWrites(LazyWrites && From == Start::Init),
       CurrentArray(M.Nodes.size(), 0), ArraySignal(M.Nodes.size(), 0) {
   for (auto [Position, Index] : enumerate(M.Signals)) {
@@ -478,6 +479,11 @@ Error SatBackend::addClause(ArrayRef<Lit> Lits) {
 }
 
 Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
+  if (MaxNodes && G.getNumNodes() > MaxNodes) {
+    ReasonUnknown = "the circuit has more than " + std::to_string(MaxNodes) +
+                    " nodes, the most it may have";
+    return SolveResult::Unknown;
+  }
   addLemmas();
   Timer.start(Opts);
   if (Opts.mustStop()) {
@@ -591,6 +597,6 @@ APInt SatBackend::valueOf(ArrayRef<AigLit> B) {
 
 Expected<std::unique_ptr<Backend>>
 norvex::mc::createSatBackend(const Model &M, Start From,
-                             const EngineOptions &Opts, SatEncoding Encoding) {
-  return std::make_unique<SatBackend>(M, From, Opts, Encoding);
+                             const EngineOptions &Opts, SatOptions Settings) {
+  return std::make_unique<SatBackend>(M, From, Opts, Settings);
 }

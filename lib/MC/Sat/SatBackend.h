@@ -112,7 +112,7 @@ struct Frame {
 class SatBackend final : public Backend {
 public:
   SatBackend(const Model &M, Start From, const EngineOptions &Opts,
-             SatEncoding Encoding = {});
+             SatOptions Settings = {});
 
   StringRef getName() const override { return "sat"; }
   Error addFrame() override;
@@ -154,6 +154,8 @@ private:
   BitBlaster Blaster;
   CaDiCaL::Solver Solver;
   CallLimit Timer;
+  /// SatOptions::MaxNodes.
+  unsigned MaxNodes;
   std::string ReasonUnknown;
 
   /// Per node: its position among Model::Signals (inputs and states only).

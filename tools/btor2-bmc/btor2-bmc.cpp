@@ -376,14 +376,19 @@ cl::opt<unsigned, false, DecimalParser> RaceMaxNodes(
              "model checking on a model with products"),
     cl::value_desc("N"), cl::cat(Category));
 
-/// Bounded model checking on the bit-level solver, and beside it, from the
-/// start, the same on the plain circuits of products
-/// (SatOptions::PlainArithmetic): a search through a multiplier turns on
-/// how its circuit leads the solver, and neither circuit is the faster on
-/// every one. The first to answer wins. The plain one gives up once its
-/// graph passes RaceMaxNodes, so that a large design keeps the memory of
-/// one search. Each step is reported once, by the engine that completes it
-/// first.
+/// How long the plain circuits run alone in a race.
+constexpr std::chrono::milliseconds RaceHeadStart(20);
+
+/// Bounded model checking on the bit-level solver on two circuits of
+/// products side by side: a search through a multiplier turns on how its
+/// circuit leads the solver, and neither circuit is the faster on every
+/// one. The plain circuits (SatOptions::PlainArithmetic), which answer
+/// some such searches with a few conflicts, run first and alone for
+/// RaceHeadStart, so that a quick answer costs no thread; then the default
+/// circuits join. The first answer wins. The plain engine gives up once
+/// its graph passes RaceMaxNodes, so that a large design keeps the memory
+/// of one search. Each step is reported once, by the engine that
+/// completes it first.
 Expected<std::unique_ptr<Engine>> createBmcRace(const Model &M,
                                                 const EngineOptions &Opts) {
   struct Reported {
@@ -410,9 +415,9 @@ Expected<std::unique_ptr<Engine>> createBmcRace(const Model &M,
                        Racer);
     };
   };
-  EngineMaker Makers[] = {Maker(false), Maker(true)};
+  EngineMaker Makers[] = {Maker(true), Maker(false)};
   PortfolioOptions How;
-  How.HeadStart = std::chrono::milliseconds(0);
+  How.HeadStart = RaceHeadStart;
   How.Race = true;
   return createPortfolio(Makers, getJobs(), Opts, How);
 }

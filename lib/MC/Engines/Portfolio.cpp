@@ -13,7 +13,7 @@
 /// engine has reached the bound, the others may go on for a quarter of its
 /// time (at least half a second) for a proof, and are stopped then; the
 /// first is never cut short, so the portfolio answers whatever it answers
-/// alone. An engine other than the first that gives up is destroyed at once.
+/// alone. An engine that gives up is destroyed at once.
 /// Without a winner, the answer is "none up to the bound" if some engine
 /// reached the bound, else the first engine's Unknown or error. In a race,
 /// every engine asks the same question, and the first to reach the bound
@@ -115,7 +115,7 @@ void Portfolio::run(unsigned I) {
     return;
   Expected<CheckResult> R = Engines[I]->check(Bound);
   // An engine that gave up gives its memory back while the others run.
-  if (I && R && R->Answer == CheckResult::Unknown && !Opts.Stop->load())
+  if (R && R->Answer == CheckResult::Unknown && !Opts.Stop->load())
     Engines[I].reset();
   std::lock_guard<std::mutex> Guard(Lock);
   if (!Winner && isAnswer(R)) {

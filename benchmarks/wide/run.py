@@ -6,8 +6,10 @@
 # checks that both give the same verdict (a counterexample at the same
 # step, or none) and the one written in the model's header, and prints
 # a Markdown table of the median wall times and the ratio btormc /
-# btor2-bmc, then the median and the minimum ratio. A run that exceeds the
-# timeout is not repeated; its row reads "> T" and counts in no ratio.
+# btor2-bmc, then the median and the minimum ratio. The two tools run in
+# turn, one run each per round; a model that both answer in under 50 ms
+# gets 31 rounds. A run that exceeds the timeout is not repeated; its row
+# reads "> T" and counts in no ratio.
 #
 #   run.py --tool=BTOR2-BMC --btormc=BTORMC [--runs=3] [--timeout=S]
 #          [--extra=ARG]... [MODEL@BOUND...]
@@ -26,6 +28,9 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# Models whose runs all take under QUICK seconds are timed QUICK_RUNS times.
+QUICK = 0.05
+QUICK_RUNS = 31
 
 DEFAULT = [
     "mul64-shiftadd@20", "ops64@8", "ops128@8", "ops129@8", "const0-129@8",
@@ -71,16 +76,31 @@ def btormc_answer(out):
     return f"cex@{frames[-1]}"
 
 
-def measure(cmd, runs, timeout, answer):
-    """Returns (median seconds or None, answer)."""
-    times, verdict = [], None
-    for _ in range(runs):
-        t, out = timed(cmd, timeout)
-        if t is None:
-            return None, "timeout"
-        times.append(t)
-        verdict = answer(out)
-    return statistics.median(times), verdict
+def measure(cmds, runs, timeout, answers):
+    """Runs the commands in turn, one run of each per round, so that all see
+    the same load; returns per command (median seconds or None, answer).
+    When every command's first run takes under QUICK seconds, the rounds go
+    on to QUICK_RUNS: a median of a few milliseconds swings with the load."""
+    times = [[] for _ in cmds]
+    verdicts = [None for _ in cmds]
+    done = [False for _ in cmds]
+    rounds = runs
+    r = 0
+    while r < rounds:
+        for i, cmd in enumerate(cmds):
+            if done[i]:
+                continue
+            t, out = timed(cmd, timeout)
+            if t is None:
+                done[i], verdicts[i] = True, "timeout"
+                continue
+            times[i].append(t)
+            verdicts[i] = answers[i](out)
+        if r == 0 and all(t and t[0] < QUICK for t in times):
+            rounds = max(rounds, QUICK_RUNS)
+        r += 1
+    return [(statistics.median(t) if v != "timeout" else None, v)
+            for t, v in zip(times, verdicts)]
 
 
 def main():
@@ -101,10 +121,10 @@ def main():
         path = name if name.endswith(".btor2") else os.path.join(
             HERE, name + ".btor2")
         want = expected_answer(path)
-        ours, ours_v = measure([a.tool, f"--bound={bound}"] + a.extra + [path],
-                               a.runs, a.timeout, ours_answer)
-        theirs, theirs_v = measure([a.btormc, "-kmax", bound, path], a.runs,
-                                   a.timeout, btormc_answer)
+        (ours, ours_v), (theirs, theirs_v) = measure(
+            [[a.tool, f"--bound={bound}"] + a.extra + [path],
+             [a.btormc, "-kmax", bound, path]],
+            a.runs, a.timeout, [ours_answer, btormc_answer])
         answers = {v for v in (ours_v, theirs_v) if v != "timeout"}
         answer = want
         if answers - {want}:

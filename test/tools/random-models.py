@@ -411,13 +411,15 @@ def btorsim_takes(path, model):
     """Whether btorsim can check a witness of the model: it wants each init
     value before its state, reads no overflow predicates nor liveness
     properties nor rotations, gets shifts by 2^63 or more wrong, and
-    crashes on array inputs and on a constraint or bad property that
-    negates an operator."""
+    crashes on array inputs, on a constraint that negates anything (an
+    input too) and on a bad property that negates an operator."""
     with open(path) as f:
         if any(line.split()[1:2] and line.split()[1] in BTORSIM_LACKS
                for line in f if not line.startswith(";")):
             return False
-    properties = model.constraints + model.bads
+    if any(r < 0 for r in model.constraints):
+        return False
+    properties = model.bads
     if any(n.op in ("sll", "srl", "sra") and n.width >= 64
            for n in model.nodes.values()):
         return False

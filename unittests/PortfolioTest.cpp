@@ -160,6 +160,54 @@ TEST(PortfolioErrorTest, FirstEnginesErrorWithoutOtherAnswer) {
   EXPECT_EQ(Runs, 2u);
 }
 
+/// Gives up at once at \p Depth, with \p Reason.
+class GivesUpAt final : public Engine {
+public:
+  GivesUpAt(unsigned Depth, const char *Reason)
+      : Depth(Depth), Reason(Reason) {}
+  Expected<CheckResult> check(unsigned) override {
+    CheckResult R;
+    R.Depth = Depth;
+    R.Reason = Reason;
+    return R;
+  }
+
+private:
+  unsigned Depth;
+  const char *Reason;
+};
+
+TEST(PortfolioRaceTest, TheEngineThatGotFurthestSaysWhy) {
+  struct Case {
+    unsigned FirstDepth, SecondDepth;
+    bool Race;
+    const char *Reason;
+  } Cases[] = {
+      // Alone, the first engine's reason; in a race, the furthest one's,
+      // the later engine's when both got as far.
+      {3, 3, false, "first"}, {3, 5, false, "first"}, {3, 3, true, "second"},
+      {5, 3, true, "first"},  {3, 5, true, "second"},
+  };
+  for (const Case &C : Cases) {
+    std::vector<EngineMaker> Makers = {
+        [&](const EngineOptions &) -> Expected<std::unique_ptr<Engine>> {
+          return std::make_unique<GivesUpAt>(C.FirstDepth, "first");
+        },
+        [&](const EngineOptions &) -> Expected<std::unique_ptr<Engine>> {
+          return std::make_unique<GivesUpAt>(C.SecondDepth, "second");
+        }};
+    PortfolioOptions How;
+    How.Race = C.Race;
+    Expected<std::unique_ptr<Engine>> P = createPortfolio(Makers, 2, {}, How);
+    ASSERT_TRUE(bool(P)) << toString(P.takeError());
+    Expected<CheckResult> R = (*P)->check(7);
+    ASSERT_TRUE(bool(R)) << toString(R.takeError());
+    EXPECT_EQ(R->Answer, CheckResult::Unknown);
+    EXPECT_EQ(R->Reason, C.Reason)
+        << C.FirstDepth << " " << C.SecondDepth << " " << C.Race;
+  }
+}
+
 /// Gives up at once, and says when it is destroyed.
 class GivesUp final : public Engine {
 public:

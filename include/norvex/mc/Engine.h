@@ -203,7 +203,9 @@ struct PortfolioOptions {
   std::chrono::milliseconds HeadStart{50};
   /// The engines ask one question in different ways (bounded model checking
   /// on different circuits), so that reaching the bound is an answer too:
-  /// it wins like a counterexample, with no grace for the others.
+  /// it wins like a counterexample, with no grace for the others. Without
+  /// an answer, the Unknown of the engine that got furthest is the answer,
+  /// the later engine's of two that got as far.
   bool Race = false;
 };
 

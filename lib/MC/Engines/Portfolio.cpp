@@ -16,8 +16,8 @@
 /// alone. An engine that gives up is destroyed at once.
 /// Without a winner, the answer is "none up to the bound" if some engine
 /// reached the bound, else the first engine's Unknown or error. In a race,
-/// every engine asks the same question, and the first to reach the bound
-/// wins as well.
+/// every engine asks the same question, the first to reach the bound wins
+/// as well, and without a winner the engine that got furthest says why.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -158,6 +158,16 @@ Expected<CheckResult> Portfolio::check(unsigned Bound) {
     if (Results[I] && *Results[I] &&
         (*Results[I])->Answer == CheckResult::NoneUpToBound)
       Chosen = I;
+  // In a race, the engine that got furthest says why there is no answer,
+  // the later of two that got as far: an earlier one may have given up on
+  // what it was not made for.
+  std::optional<unsigned> Furthest;
+  for (unsigned I = 0; How.Race && !Chosen && I != Results.size(); ++I)
+    if (Results[I] && *Results[I] &&
+        (!Furthest || (*Results[I])->Depth >= (*Results[*Furthest])->Depth))
+      Furthest = I;
+  if (!Chosen)
+    Chosen = Furthest;
   for (unsigned I = 0; !Chosen && I != Results.size(); ++I)
     if (Results[I])
       Chosen = I;

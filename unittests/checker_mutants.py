@@ -345,6 +345,11 @@ MUTANTS = {
             "in a race, reaching the bound stops no other engine",
             "                 (How.Race && R->Answer == CheckResult::NoneUpToBound));",
             "                 false);"),
+        "race-reason-first": (
+            "in a race without an answer, the earlier of two engines that got "
+            "as far gives the reason",
+            "(!Furthest || (*Results[I])->Depth >= (*Results[*Furthest])->Depth)",
+            "(!Furthest || (*Results[I])->Depth > (*Results[*Furthest])->Depth)"),
         "giving-up-engine-kept": (
             "an engine that gives up keeps its memory until the others end",
             "    Engines[I].reset();\n", ""),

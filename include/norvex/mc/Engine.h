@@ -214,9 +214,9 @@ struct PortfolioOptions {
 /// is made with \p Opts and a stop flag they share (Opts.Stop, or a new
 /// one). The first engine starts alone; the others start once it has run
 /// for the head start or has ended. The first counterexample or proof
-/// wins and stops the others; an engine that gives up is destroyed at once,
-/// its answer kept. Once the first engine has reached the bound,
-/// the others are stopped after a quarter of its time, or half a second.
+/// wins and stops the others; an engine that gives up while others still
+/// run is destroyed, its answer kept. Once the first engine has reached the
+/// bound, the others are stopped after a quarter of its time, or half a second.
 /// Without an answer, the answer is NoneUpToBound when an engine reached the
 /// bound, else the first engine's answer or error.
 llvm::Expected<std::unique_ptr<Engine>>

@@ -13,7 +13,7 @@
 /// engine has reached the bound, the others may go on for a quarter of its
 /// time (at least half a second) for a proof, and are stopped then; the
 /// first is never cut short, so the portfolio answers whatever it answers
-/// alone. An engine that gives up is destroyed at once.
+/// alone. An engine that gives up while others still run is destroyed.
 /// Without a winner, the answer is "none up to the bound" if some engine
 /// reached the bound, else the first engine's Unknown or error. In a race,
 /// every engine asks the same question, the first to reach the bound wins
@@ -66,6 +66,8 @@ private:
   std::atomic<EngineOptions::Clock::rep> GraceEnd{0};
   std::optional<unsigned> Winner;
   std::atomic<unsigned> Next{1};
+  /// How many engines have ended.
+  std::atomic<unsigned> Ended{0};
   std::vector<std::thread> Threads;
   EngineOptions::Clock::time_point Begin;
 
@@ -114,8 +116,12 @@ void Portfolio::run(unsigned I) {
   if (Opts.Stop->load())
     return;
   Expected<CheckResult> R = Engines[I]->check(Bound);
-  // An engine that gave up gives its memory back while the others run.
-  if (R && R->Answer == CheckResult::Unknown && !Opts.Stop->load())
+  // An engine that gave up gives its memory back while others still run.
+  // The last one, or one that the time limit stopped, is left for the
+  // process to end: freeing a solver's clauses would only delay the answer.
+  bool OthersGoOn =
+      ++Ended < Engines.size() && !Opts.Stop->load() && !Opts.isPastDeadline();
+  if (OthersGoOn && R && R->Answer == CheckResult::Unknown)
     Engines[I].reset();
   std::lock_guard<std::mutex> Guard(Lock);
   if (!Winner && isAnswer(R)) {
@@ -144,6 +150,7 @@ Expected<CheckResult> Portfolio::check(unsigned Bound) {
   GraceEnd = 0;
   Winner.reset();
   Next = 1;
+  Ended = 0;
   Begin = EngineOptions::Clock::now();
   run(0);
   if (Threads.empty() && !Opts.Stop->load())

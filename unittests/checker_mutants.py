@@ -358,5 +358,25 @@ MUTANTS = {
         "race-steps-twice": (
             "in a race, both engines report every step",
             "        if (R.Step < Steps->Next)\n          return;\n", ""),
+        "stdin-model-overwritten": (
+            "an output may be the file that a model on standard input is",
+            "  if (modelIsStdin() ? !Files.checkNotStandardInput()",
+            "  if (modelIsStdin() ? false"),
+    },
+    "tools/btor2-bmc/Outputs.cpp": {
+        "commit-not-taken-back": (
+            "a failed rename leaves the files replaced before it replaced",
+            "      if (Done->undo())", "      if (false)"),
+        "streams-before-staging": (
+            "a stream is written before the replaced files are named",
+            "  for (Output *O : Replaced) {\n    if (O->stage())",
+            "  for (Output *O : InPlace) {\n    if (O->stage())"),
+    },
+    "tools/btor2-bmc/OutputFile.cpp": {
+        "named-at-close": (
+            "the unnamed temporary file is named when it is complete, before "
+            "the search",
+            "  }\n  return Error::success();\n}\n\nError OutputFile::stage() {",
+            "  }\n  return stage();\n}\n\nError OutputFile::stage() {"),
     },
 }

@@ -108,6 +108,10 @@ static_assert(std::atomic<int>::is_always_lock_free,
 /// The actions of SIGINT and SIGTERM before onInterrupt took them over.
 struct sigaction PreviousInterrupt, PreviousTerminate;
 
+static_assert(ExitInterrupted == 128 + SIGINT &&
+                  ExitTerminated == 128 + SIGTERM,
+              "the shell's status of a run ended by the signal");
+
 /// Says how far the search got, then lets the signal do what it did before:
 /// LLVM's handlers remove the temporary files, and the run ends by the
 /// signal.
@@ -131,15 +135,21 @@ void onInterrupt(int Signal) {
 
 } // namespace
 
+/// The standard descriptors that were closed at the start.
+static bool Closed[3];
+
 void occupyStandardDescriptors() {
   for (int FD = 0; FD <= 2; ++FD) {
     if (::fcntl(FD, F_GETFD) != -1 || errno != EBADF)
       continue;
+    Closed[FD] = true;
     int Null = ::open("/dev/null", O_RDONLY);
     if (Null != FD && Null >= 0)
       ::close(Null);
   }
 }
+
+bool wasClosed(int FD) { return FD >= 0 && FD <= 2 && Closed[FD]; }
 
 void installFailureHandlers() {
   std::set_new_handler(outOfMemory);

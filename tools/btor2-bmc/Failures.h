@@ -21,6 +21,10 @@ namespace norvex::bmc {
 /// standard output or error still fails. Call it before opening any file.
 void occupyStandardDescriptors();
 
+/// Returns true when descriptor \p FD, 0 to 2, was closed when
+/// occupyStandardDescriptors() ran.
+bool wasClosed(int FD);
+
 /// Sends memory running out (operator new, LLVM's bad-alloc handler, a
 /// std::bad_alloc or a library's out-of-memory exception nobody caught),
 /// LLVM's fatal errors and any other uncaught exception to a message and

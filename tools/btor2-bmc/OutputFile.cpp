@@ -4,7 +4,8 @@
 /// The temporary file is in the folder of the file it replaces, so the
 /// rename stays within one file system and is atomic. Its name is the
 /// target's, cut to fit, with a random suffix; an unnamed file (O_TMPFILE)
-/// gets that name only at close, by linkat through /proc/self/fd. A path
+/// gets that name only when it is staged, by linkat through /proc/self/fd.
+/// The old content's second name is a hard link of the same kind. A path
 /// written in place keeps its descriptor open from the start and its
 /// content in memory until commit.
 ///
@@ -363,6 +364,7 @@ void OutputFile::discard() {
       ::close(*FD);
     *FD = -1;
   }
+  dropBackup();
   if (Temporary.empty())
     return;
   (void)sys::fs::remove(Temporary);
@@ -374,6 +376,7 @@ Error OutputFile::close() {
   Closed = true;
   if (isInPlace())
     return Error::success();
+  // An unnamed file stays open, and unnamed, until it is staged.
   std::error_code EC = closeStream(static_cast<raw_fd_ostream &>(*OS),
                                    /*Close=*/UnnamedFD < 0);
   OS.reset();
@@ -381,21 +384,58 @@ Error OutputFile::close() {
     discard();
     return fail(EC);
   }
-  if (UnnamedFD < 0)
-    return Error::success();
-  if (Error Err = linkUnnamed()) {
-    discard();
-    return Err;
-  }
-  // A file system may report a write error only when the file closes.
-  int FD = UnnamedFD;
-  UnnamedFD = -1;
-  if (::close(FD)) {
-    EC = lastError();
-    discard();
-    return fail(EC);
-  }
   return Error::success();
+}
+
+Error OutputFile::stage() {
+  if (!Closed)
+    if (Error Err = close())
+      return Err;
+  if (isInPlace() || Staged)
+    return Error::success();
+  Staged = true;
+  if (UnnamedFD >= 0) {
+    if (Error Err = linkUnnamed()) {
+      discard();
+      return Err;
+    }
+    // A file system may report a write error only when the file closes.
+    int FD = UnnamedFD;
+    UnnamedFD = -1;
+    if (::close(FD)) {
+      std::error_code EC = lastError();
+      discard();
+      return fail(EC);
+    }
+  }
+  linkBackup();
+  return Error::success();
+}
+
+void OutputFile::linkBackup() {
+  Existed = sys::fs::exists(Target);
+  if (!Existed)
+    return;
+  for (unsigned Attempt = 0; Attempt != 100; ++Attempt) {
+    Backup = temporaryName(Target);
+    removeOnSignal(Backup);
+    if (!::link(Target.c_str(), Backup.c_str()))
+      return;
+    int Errno = errno;
+    sys::DontRemoveFileOnSignal(Backup);
+    Backup.clear();
+    // A file system without hard links: the commit cannot be taken back.
+    if (Errno != EEXIST)
+      return;
+  }
+}
+
+void OutputFile::dropBackup() {
+  if (Backup.empty())
+    return;
+  (void)sys::fs::remove(Backup);
+  sys::DontRemoveFileOnSignal(Backup);
+  Backup.clear();
 }
 
 Error OutputFile::writeInPlace() {
@@ -408,11 +448,14 @@ Error OutputFile::writeInPlace() {
 }
 
 Error OutputFile::commit() {
-  if (!Closed)
-    if (Error Err = close())
-      return Err;
-  if (isInPlace())
+  if (isInPlace()) {
+    if (!Closed)
+      if (Error Err = close())
+        return Err;
     return writeInPlace();
+  }
+  if (Error Err = stage())
+    return Err;
   if (std::error_code EC = sys::fs::rename(Temporary, Target)) {
     discard();
     return fail(EC);
@@ -421,11 +464,37 @@ Error OutputFile::commit() {
   // finds nothing to remove.
   sys::DontRemoveFileOnSignal(Temporary);
   Temporary.clear();
+  Committed = true;
+  return Error::success();
+}
+
+bool OutputFile::canUndo() const {
+  return !isInPlace() && (!Existed || !Backup.empty());
+}
+
+Error OutputFile::undo() {
+  if (!Committed || !canUndo())
+    return fail(std::errc::operation_not_permitted);
+  Committed = false;
+  if (!Existed)
+    return fail(sys::fs::remove(Target));
+  if (std::error_code EC = sys::fs::rename(Backup, Target))
+    return fail(EC);
+  sys::DontRemoveFileOnSignal(Backup);
+  Backup.clear();
   return Error::success();
 }
 
 bool norvex::isSameFile(StringRef A, StringRef B) {
   return sys::fs::equivalent(A, B);
+}
+
+bool norvex::isDescriptorFile(StringRef Path, int FD) {
+  if (linkedDescriptor(Path) == FD)
+    return true;
+  struct stat File, Open;
+  return !::stat(std::string(Path).c_str(), &File) && !::fstat(FD, &Open) &&
+         File.st_dev == Open.st_dev && File.st_ino == Open.st_ino;
 }
 
 namespace {

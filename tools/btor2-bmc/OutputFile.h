@@ -9,6 +9,9 @@
 /// or SIGTERM), the path keeps its old bytes or stays absent, and the
 /// temporary file is removed. A path that is one of the tool's own streams,
 /// a device or a FIFO is written in place instead, at the same moment.
+/// Several files are put in place together: each replaced file keeps a
+/// second name for its old content until all are in place, so that a
+/// failure puts back those already replaced.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -45,13 +48,14 @@ namespace norvex {
 ///
 /// The temporary file of a regular file is named after it, shortened so
 /// that the name always fits. Where the system allows it (Linux, a file
-/// system with O_TMPFILE, /proc mounted), it has no name until close()
-/// links it beside the path: a run killed even by SIGKILL during the
-/// search leaves nothing behind. Otherwise it is created with a name and
-/// registered with llvm::sys::RemoveFileOnSignal, so a signal that LLVM's
-/// handlers catch, and llvm::sys::RunInterruptHandlers (which an
-/// out-of-memory or fatal-error exit should call), remove it. A signal that
-/// the process ignored before its first output file stays ignored.
+/// system with O_TMPFILE, /proc mounted), it has no name until stage()
+/// links it beside the path, when the file is put in place: a run killed
+/// even by SIGKILL during the search leaves nothing behind. Otherwise it is
+/// created with a name and registered with llvm::sys::RemoveFileOnSignal,
+/// so a signal that LLVM's handlers catch, and llvm::sys::RunInterruptHandlers
+/// (which an out-of-memory or fatal-error exit should call), remove it. A
+/// signal that the process ignored before its first output file stays
+/// ignored.
 class OutputFile {
 public:
   /// How the temporary file of a regular file is made.
@@ -88,12 +92,26 @@ public:
   /// Call it at most once.
   llvm::Error close();
 
+  /// Prepares a replaced path for commit(): names the temporary file beside
+  /// it, and gives the path's old content a second name there, so that
+  /// undo() can put it back. Calls close() first if nobody did. On an error
+  /// the temporary file is removed and the error is returned; the path is as
+  /// it was. A path written in place has nothing to stage.
+  llvm::Error stage();
+
   /// Puts the content in place: renames the temporary file over the path,
-  /// or writes the content to the path written in place. Calls close()
-  /// first if nobody did. On an error the temporary file is removed, a
-  /// replaced path is left as it was and the error is returned. Call it at
-  /// most once.
+  /// or writes the content to the path written in place. Calls stage() first
+  /// if nobody did. On an error the temporary file is removed, a replaced
+  /// path is left as it was and the error is returned. Call it at most once.
   llvm::Error commit();
+
+  /// Returns true when undo() can take back a commit(): the path is replaced,
+  /// not written in place, and its old content, if any, has a second name.
+  bool canUndo() const;
+
+  /// Takes back a successful commit() of a replaced path: its old content
+  /// goes back in place, or the path is removed where it did not exist.
+  llvm::Error undo();
 
   /// Removes the temporary file; the path is left as it was.
   void discard();
@@ -106,6 +124,9 @@ private:
   /// The temporary file's name, empty when writing in place, an unnamed
   /// file, or once it has been renamed or removed.
   llvm::SmallString<128> Temporary;
+  /// The second name of the path's old content while a commit may still be
+  /// taken back, else empty.
+  llvm::SmallString<128> Backup;
   /// The descriptor of the unnamed temporary file, which the stream does not
   /// close, or -1.
   int UnnamedFD = -1;
@@ -114,6 +135,11 @@ private:
   int InPlaceFD = -1;
   std::string Content;
   bool Closed = false;
+  bool Staged = false;
+  /// Whether the path existed when it was staged.
+  bool Existed = false;
+  /// Whether commit() renamed the temporary file over the path.
+  bool Committed = false;
   std::unique_ptr<llvm::raw_ostream> OS;
 
   /// Writes through descriptor \p FD of the process.
@@ -127,6 +153,10 @@ private:
   bool openUnnamed(unsigned Mode);
   /// Gives the unnamed file a temporary name beside the target.
   llvm::Error linkUnnamed();
+  /// Gives the target's old content a second name beside it, where it can.
+  void linkBackup();
+  /// Removes the second name of the old content, if any.
+  void dropBackup();
   /// Writes Content to InPlaceFD and closes it.
   llvm::Error writeInPlace();
 };
@@ -134,6 +164,11 @@ private:
 /// Returns true when \p A and \p B name the same existing file (the same
 /// device and inode, symbolic links followed).
 bool isSameFile(llvm::StringRef A, llvm::StringRef B);
+
+/// Returns true when \p Path leads to descriptor \p FD of the process
+/// (/dev/stdin for 0, /dev/fd/N, /proc/self/fd/N) or names the file that
+/// \p FD is open on.
+bool isDescriptorFile(llvm::StringRef Path, int FD);
 
 /// Returns true when output paths \p A and \p B would write one file: they
 /// name the same existing file, or they lead to the same name in the same

@@ -1,24 +1,58 @@
-//===- Outputs.cpp - The output files a run of btor2-bmc writes
-//-------------===//
+//===- Outputs.cpp - The output files a run of btor2-bmc writes -----------===//
 ///
 /// \file
 /// Prepares, writes and puts in place the outputs of the driver's table,
-/// reporting each failure with the file's path.
+/// reporting each failure with the file's path. The files of one answer go
+/// in place together: every replaced file is staged first (named beside its
+/// path, its old content given a second name), then the streams and devices
+/// are written, then the renames are made, and a failure at any point
+/// leaves every replaced file as it was. SIGINT and SIGTERM wait until that
+/// is over.
 ///
 //===----------------------------------------------------------------------===//
 
 #include "Outputs.h"
 #include "ExitStatus.h"
 #include "Messages.h"
+#include "llvm/ADT/STLExtras.h"
 #include "llvm/ADT/Twine.h"
+#include <csignal>
+#include <pthread.h>
 
 using namespace llvm;
 
 namespace norvex::bmc {
 
+namespace {
+
+/// Holds back the signals that end a run while it lives, so that the files
+/// of an answer are put in place whole or not at all.
+class SignalsHeld {
+public:
+  SignalsHeld() {
+    sigset_t Held;
+    sigemptyset(&Held);
+    for (int Signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2})
+      sigaddset(&Held, Signal);
+    pthread_sigmask(SIG_BLOCK, &Held, &Previous);
+  }
+  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &Previous, nullptr); }
+  SignalsHeld(const SignalsHeld &) = delete;
+  SignalsHeld &operator=(const SignalsHeld &) = delete;
+
+private:
+  sigset_t Previous;
+};
+
+} // namespace
+
+StringRef Output::getFilePath() const {
+  return Kind.Path == "-" ? StringRef("/dev/stdout") : StringRef(Kind.Path);
+}
+
 bool Output::prepare(OutputFile::TemporaryKind Temporary) {
   Expected<std::unique_ptr<OutputFile>> Created =
-      OutputFile::create(Kind.Path, Temporary);
+      OutputFile::create(getFilePath(), Temporary);
   if (!Created) {
     reportFailure(Created.takeError());
     return false;
@@ -27,11 +61,22 @@ bool Output::prepare(OutputFile::TemporaryKind Temporary) {
   return true;
 }
 
-bool Output::write(const OutputSource &Source) {
-  Error Err = Kind.Write(File->os(), Kind.Path, Source);
-  if (!Err)
-    Err = File->close();
-  if (Err) {
+std::optional<Output::WriteFailure> Output::write(const OutputSource &Source) {
+  if (Error Err = Kind.Write(File->os(), getFilePath(), Source)) {
+    File.reset();
+    reportFailure(std::move(Err));
+    return WriteFailure::Content;
+  }
+  if (Error Err = File->close()) {
+    File.reset();
+    reportFailure(std::move(Err));
+    return WriteFailure::Storage;
+  }
+  return std::nullopt;
+}
+
+bool Output::stage() {
+  if (Error Err = File->stage()) {
     File.reset();
     reportFailure(std::move(Err));
     return false;
@@ -40,10 +85,18 @@ bool Output::write(const OutputSource &Source) {
 }
 
 bool Output::commit() {
-  Error Err = File->commit();
-  File.reset();
-  if (Err) {
+  if (Error Err = File->commit()) {
+    File.reset();
     reportFailure(std::move(Err));
+    return false;
+  }
+  return true;
+}
+
+bool Output::undo() {
+  if (Error Err = File->undo()) {
+    error("cannot put back the old content of '" + Kind.Path +
+          "': " + toString(std::move(Err)));
     return false;
   }
   return true;
@@ -63,10 +116,21 @@ Outputs::Outputs(ArrayRef<OutputKind> Table,
 
 bool Outputs::checkNotModel(StringRef ModelPath) const {
   for (const Output &O : List) {
-    if (!O.isRequested() || !isSameFile(ModelPath, O.Kind.Path))
+    if (!O.isRequested() || !isSameFile(ModelPath, O.getFilePath()))
       continue;
     error("the " + Twine(O.Kind.What) + " file '" + O.Kind.Path +
           "' is the model '" + ModelPath + "'");
+    return false;
+  }
+  return true;
+}
+
+bool Outputs::checkNotStandardInput() const {
+  for (const Output &O : List) {
+    if (!O.isRequested() || !isDescriptorFile(O.getFilePath(), 0))
+      continue;
+    error("the " + Twine(O.Kind.What) + " file '" + O.Kind.Path +
+          "' is the model '<stdin>'");
     return false;
   }
   return true;
@@ -78,7 +142,7 @@ bool Outputs::checkDistinct() const {
     if (!A.isRequested())
       continue;
     for (const Output &B : ArrayRef(List).drop_front(I + 1)) {
-      if (!B.isRequested() || !isSameOutput(A.Kind.Path, B.Kind.Path))
+      if (!B.isRequested() || !isSameOutput(A.getFilePath(), B.getFilePath()))
         continue;
       error("the " + Twine(A.Kind.What) + " and " + B.Kind.What +
             " files are both '" + B.Kind.Path + "'");
@@ -95,33 +159,80 @@ bool Outputs::prepare() {
   return true;
 }
 
-bool Outputs::write(Written When, const OutputSource &Source) {
+std::optional<int> Outputs::write(Written When, const OutputSource &Source) {
   for (Output *O : getPrepared(When))
-    if (!O->write(Source))
-      return false;
-  return true;
+    if (std::optional<Output::WriteFailure> Failure = O->write(Source))
+      return *Failure == Output::WriteFailure::Content ? ExitBadInput
+                                                       : ExitUnknown;
+  return std::nullopt;
 }
 
-bool Outputs::commit(Written When) {
-  for (bool InPlace : {true, false})
-    for (Output *O : getPrepared(When))
-      if (O->isInPlace() == InPlace && !O->commit())
-        return false;
+SmallVector<Output *, 4> Outputs::getDue(int Status) {
+  // What the model alone gives goes in place with any answer, never with
+  // bad input or no answer (exit 3), which leave every file as it was.
+  SmallVector<Output *, 4> Due;
+  if (Status != ExitCounterexample && Status != ExitNoCounterexample &&
+      Status != ExitProved)
+    return Due;
+  append_range(Due, getPrepared(Written::BeforeSearch));
+  if (Status == ExitCounterexample)
+    append_range(Due, getPrepared(Written::WithCounterexample));
+  if (Status == ExitProved)
+    append_range(Due, getPrepared(Written::WithProof));
+  return Due;
+}
+
+/// Notes that each of \p Files, but \p Failed, was left as it was.
+static void noteLeft(ArrayRef<Output *> Files, const Output *Failed) {
+  for (const Output *O : Files)
+    if (O != Failed)
+      note("the " + Twine(O->Kind.What) + " file '" + O->Kind.Path +
+           "' was left as it was");
+}
+
+bool Outputs::commitAll(ArrayRef<Output *> Due) {
+  SmallVector<Output *, 4> Replaced, InPlace;
+  for (Output *O : Due)
+    (O->isInPlace() ? InPlace : Replaced).push_back(O);
+  // What makes a name in a folder fails here, before a stream gets a byte.
+  for (Output *O : Replaced) {
+    if (O->stage())
+      continue;
+    noteLeft(Replaced, O);
+    return false;
+  }
+  for (Output *O : InPlace) {
+    if (O->commit())
+      continue;
+    noteLeft(Replaced, nullptr);
+    return false;
+  }
+  // A file whose commit cannot be taken back goes last.
+  std::stable_partition(Replaced.begin(), Replaced.end(),
+                        [](Output *O) { return O->canUndo(); });
+  for (auto [I, O] : enumerate(Replaced)) {
+    if (O->commit())
+      continue;
+    SmallVector<Output *, 4> Left;
+    for (Output *Done : reverse(ArrayRef(Replaced).take_front(I)))
+      if (Done->undo())
+        Left.push_back(Done);
+    append_range(Left, ArrayRef(Replaced).drop_front(I + 1));
+    noteLeft(Left, nullptr);
+    return false;
+  }
   return true;
 }
 
 int Outputs::commit(int Status) {
-  // What the model alone gives goes in place with any answer, never with
-  // bad input or no answer (exit 3), which leave every file as it was.
-  bool Answered = Status == ExitCounterexample ||
-                  Status == ExitNoCounterexample || Status == ExitProved;
-  if (Answered && !commit(Written::BeforeSearch))
-    return ExitUnknown;
-  if (Status == ExitCounterexample)
-    return commit(Written::WithCounterexample) ? Status : ExitUnknown;
-  if (Status == ExitProved)
-    return commit(Written::WithProof) ? Status : ExitUnknown;
-  return Status;
+  SmallVector<Output *, 4> Due = getDue(Status);
+  if (Due.empty())
+    return Status;
+  SignalsHeld Held;
+  bool Committed = commitAll(Due);
+  for (Output *O : Due)
+    O->discard();
+  return Committed ? Status : ExitUnknown;
 }
 
 SmallVector<Output *, 4> Outputs::getPrepared(Written When) {

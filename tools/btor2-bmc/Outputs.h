@@ -1,5 +1,4 @@
-//===- Outputs.h - The output files a run of btor2-bmc writes ----*- C++
-//-*-===//
+//===- Outputs.h - The output files a run of btor2-bmc writes --*- C++ -*-===//
 ///
 /// \file
 /// The files that options ask for beside the trace. The driver lists them in
@@ -8,7 +7,8 @@
 /// that is the model or that another output writes too, prepares every file
 /// before the search so that a path that cannot be written fails at once,
 /// writes each with the answer it is for, and puts it in place only once the
-/// run's exit status is known to be that answer's.
+/// run's exit status is known to be that answer's: all the files of the
+/// answer, or none of them. An output named "-" is standard output.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -22,6 +22,7 @@
 #include "llvm/Support/Error.h"
 #include "llvm/Support/raw_ostream.h"
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,10 @@ public:
   /// Returns true when the option asks for the file.
   bool isRequested() const { return !Kind.Path.empty(); }
 
+  /// The path the file is written to: the option's value, standard output
+  /// for "-".
+  llvm::StringRef getFilePath() const;
+
   /// Returns true when the file is prepared and not yet put in place or
   /// discarded.
   bool isPrepared() const { return File != nullptr; }
@@ -95,19 +100,39 @@ public:
   /// device or a FIFO) rather than replaced.
   bool isInPlace() const { return File->isInPlace(); }
 
+  /// Returns true when a commit of the prepared file can be taken back.
+  bool canUndo() const { return File->canUndo(); }
+
   /// Prepares the requested file with temporary files of kind \p Temporary;
   /// returns false after a message when its path cannot be written.
   bool prepare(OutputFile::TemporaryKind Temporary);
 
+  /// How writing a file failed.
+  enum class WriteFailure {
+    /// The content cannot be made from the model: bad input.
+    Content,
+    /// The content could not be written: a full disk, a size limit.
+    Storage,
+  };
+
   /// Writes the prepared file's content from \p Source and closes it, the
-  /// path still as it was; returns false after a message when it fails.
-  bool write(const OutputSource &Source);
+  /// path still as it was; returns the failure after a message.
+  std::optional<WriteFailure> write(const OutputSource &Source);
+
+  /// Names the prepared file's temporary file for commit(); returns false
+  /// after a message when it fails, the path then as it was.
+  bool stage();
 
   /// Puts the prepared file in place; returns false after a message when it
-  /// fails, the path then as it was.
+  /// fails, the path then as it was. The file stays prepared, so that
+  /// undo() may take the commit back, until discard().
   bool commit();
 
-  /// Drops the prepared file, the path as it was.
+  /// Takes back a commit of a replaced file; returns false after a message
+  /// when the old content could not be put back.
+  bool undo();
+
+  /// Drops the prepared file, the path as it was unless it was committed.
   void discard() { File.reset(); }
 
 private:
@@ -129,6 +154,11 @@ public:
   /// requested output whose path is the file \p ModelPath.
   bool checkNotModel(llvm::StringRef ModelPath) const;
 
+  /// For a model read from standard input: returns false after "the W file
+  /// 'P' is the model '<stdin>'" for the first requested output whose path
+  /// is the file or the descriptor that standard input is open on.
+  bool checkNotStandardInput() const;
+
   /// Returns false after "the A and B files are both 'P'" for the first pair
   /// of requested outputs that would write one file; P is B's path.
   bool checkDistinct() const;
@@ -137,19 +167,19 @@ public:
   /// after a message at the first that cannot be written.
   bool prepare();
 
-  /// Writes and closes every prepared output of \p When; returns false after
-  /// a message at the first failure.
-  bool write(Written When, const OutputSource &Source);
-
-  /// Puts every prepared output of \p When in place, those written in place
-  /// first, since a stream may fail where a rename does not; returns false
-  /// after a message at the first failure.
-  bool commit(Written When);
+  /// Writes and closes every prepared output of \p When. Returns nothing
+  /// when all were written, else, after a message at the first failure, the
+  /// exit status it gives: ExitBadInput for content that the model cannot
+  /// give, ExitUnknown for a write that failed.
+  std::optional<int> write(Written When, const OutputSource &Source);
 
   /// Puts the outputs of the answer that exit status \p Status gives in
   /// place: those written before the search with any answer, and a
-  /// counterexample's or a proof's. Returns \p Status, or ExitUnknown when
-  /// one cannot be put in place.
+  /// counterexample's or a proof's. Either all of them are put in place or,
+  /// after a message, every replaced file is left as it was and ExitUnknown
+  /// is returned; what a stream or a device received cannot be taken back,
+  /// so they are written once every replaced file is ready. Returns
+  /// \p Status otherwise.
   int commit(int Status);
 
   /// Returns the prepared outputs of \p When, in the table's order.
@@ -158,6 +188,11 @@ public:
 private:
   std::vector<Output> List;
   OutputFile::TemporaryKind Temporary;
+
+  /// Returns the prepared outputs that exit status \p Status puts in place.
+  llvm::SmallVector<Output *, 4> getDue(int Status);
+  /// Puts \p Due in place, all or none; returns false after a message.
+  bool commitAll(llvm::ArrayRef<Output *> Due);
 };
 
 } // namespace bmc

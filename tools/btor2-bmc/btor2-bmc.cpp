@@ -34,6 +34,7 @@
 #include "Reports.h"
 #include "Timings.h"
 #include "Tool.h"
+#include "UsageErrors.h"
 #include "Z3Link.h"
 #include "norvex/btor2/Model.h"
 #include "norvex/mc/Backend.h"
@@ -58,6 +59,7 @@
 #include <csignal>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -74,8 +76,8 @@ using namespace norvex::mc;
 
 namespace {
 
-/// Reads an option's value as a decimal number without sign, so that "010"
-/// is ten and "0x10" is refused.
+/// Reads an option's value as a whole number in decimal, without sign, so
+/// that "010" is ten and "0x10" is refused.
 class DecimalParser : public cl::parser<unsigned> {
 public:
   using cl::parser<unsigned>::parser;
@@ -83,17 +85,52 @@ public:
   bool parse(cl::Option &O, StringRef, StringRef Arg, unsigned &Val) {
     if (!Arg.empty() && all_of(Arg, isDigit) && !Arg.getAsInteger(10, Val))
       return false;
-    return O.error("'" + escapeText(Arg) +
-                   "' is not a decimal number that fits 32 bits");
+    return O.error("'" + Arg + "' is not a whole number that fits 32 bits");
+  }
+};
+
+/// Reads a whole number of at least one, as DecimalParser does.
+class PositiveParser : public DecimalParser {
+public:
+  using DecimalParser::DecimalParser;
+
+  bool parse(cl::Option &O, StringRef Name, StringRef Arg, unsigned &Val) {
+    if (DecimalParser::parse(O, Name, Arg, Val))
+      return true;
+    return Val == 0 && O.error("must be 1 or more");
+  }
+};
+
+/// Reads one of an option's named values, and names them all when the
+/// value is none of them.
+template <class T> class ChoiceParser : public cl::parser<T> {
+public:
+  using cl::parser<T>::parser;
+
+  bool parse(cl::Option &O, StringRef, StringRef Arg, T &Val) {
+    SmallVector<StringRef, 4> Names;
+    for (const auto &Value : this->Values) {
+      if (Value.Name == Arg) {
+        Val = Value.V.getValue();
+        return false;
+      }
+      Names.push_back(Value.Name);
+    }
+    return O.error("'" + Arg + "' is not one of " + join(Names, ", "));
   }
 };
 
 cl::OptionCategory Category("btor2-bmc options");
 
-cl::opt<std::string> ModelPath(cl::Positional, cl::Required,
+cl::opt<std::string> ModelPath(cl::Positional,
                                cl::desc("<model.btor2, or - for standard "
                                         "input>"),
                                cl::cat(Category));
+
+cl::opt<std::string>
+    DefaultModel("default-model", cl::Hidden,
+                 cl::desc("The model to check when none is given (for run.sh)"),
+                 cl::value_desc("FILE"), cl::cat(Category));
 
 /// Whether the model is read from standard input.
 bool modelIsStdin() { return ModelPath == "-"; }
@@ -105,14 +142,15 @@ std::string getModelName() {
 
 cl::opt<unsigned, false, DecimalParser>
     Bound("bound",
-          cl::desc("Check runs of steps 0 up to step N, N in decimal "
-                   "(default 20)"),
+          cl::desc("Check runs of steps 0 up to step N, N a whole number "
+                   "(default 20); no algorithm answers with a "
+                   "counterexample past it"),
           cl::value_desc("N"), cl::init(20), cl::cat(Category));
 
 /// The algorithms --algorithm chooses from.
 enum class AlgorithmKind { Bmc, KInduction, Ic3, Portfolio };
 
-cl::opt<AlgorithmKind> AlgorithmChoice(
+cl::opt<AlgorithmKind, false, ChoiceParser<AlgorithmKind>> AlgorithmChoice(
     "algorithm", cl::desc("The algorithm that searches (default bmc)"),
     cl::values(clEnumValN(AlgorithmKind::Bmc, "bmc",
                           "bounded model checking: a shortest counterexample "
@@ -123,8 +161,9 @@ cl::opt<AlgorithmKind> AlgorithmChoice(
                clEnumValN(AlgorithmKind::Ic3, "ic3",
                           "IC3 on the bit-level system: a proof by an "
                           "inductive invariant, checked before it is "
-                          "reported, or a shortest counterexample; a model "
-                          "with arrays is refused (exit 3)"),
+                          "reported, or a shortest counterexample; small "
+                          "arrays are split into words, a model with larger "
+                          "ones is refused (exit 3)"),
                clEnumValN(AlgorithmKind::Portfolio, "portfolio",
                           "k-induction, IC3 and bounded model checking side "
                           "by side (--jobs): the first answer wins")),
@@ -134,11 +173,12 @@ cl::opt<AlgorithmKind> AlgorithmChoice(
 constexpr AlgorithmKind PortfolioAlgorithms[] = {
     AlgorithmKind::KInduction, AlgorithmKind::Ic3, AlgorithmKind::Bmc};
 
-cl::opt<unsigned, false, DecimalParser> Jobs(
+cl::opt<unsigned, false, PositiveParser> Jobs(
     "jobs",
     cl::desc("The algorithms of a portfolio that run at once, each in a "
-             "thread of its own (default: one per core, at most the number "
-             "of algorithms); with 2 or more, --prove runs the portfolio, "
+             "thread of its own, 1 or more (default: one per core; at most "
+             "the number of algorithms); with 2 or more, --prove runs the "
+             "portfolio, "
              "and bounded model checking of a model that multiplies races "
              "two circuits of its products"),
     cl::value_desc("N"), cl::cat(Category));
@@ -153,8 +193,8 @@ cl::opt<std::string> WitnessPath(
     "witness",
     cl::desc("Write the counterexample as a BTOR2 witness to FILE. FILE is "
              "replaced only once the witness is complete and stays as it was "
-             "otherwise; a symbolic link is written through to its target. "
-             "FILE must not be the model"),
+             "otherwise; a symbolic link is written through to its target, "
+             "and - is standard output. FILE must not be the model"),
     cl::value_desc("FILE"), cl::cat(Category));
 
 cl::opt<std::string> VcdPath(
@@ -176,8 +216,9 @@ cl::opt<std::string> AigerPath(
     cl::desc("Write the bit-level system to FILE as AIGER 1.9 (ASCII when "
              "FILE ends in .aag, else binary) before the search: a latch "
              "per state bit, the constraints, a bad state per bad "
-             "property; a model with arrays is refused (exit 2). FILE is "
-             "written as the witness file is"),
+             "property; small arrays are split into words, a model with "
+             "larger ones is refused (exit 2). FILE is written as the "
+             "witness file is"),
     cl::value_desc("FILE"), cl::cat(Category));
 
 cl::opt<std::string> TopName("top",
@@ -243,7 +284,7 @@ cl::opt<unsigned, false, DecimalParser> TimeLimitSeconds(
 cl::opt<bool> Verbose("verbose",
                       cl::desc("Print each step's depth, time and solver "
                                "calls on standard error, and why the search "
-                               "stopped"),
+                               "stopped (-v for short)"),
                       cl::cat(Category));
 cl::alias VerboseShort("v", cl::desc("Alias for --verbose"),
                        cl::aliasopt(Verbose), cl::cat(Category));
@@ -251,7 +292,7 @@ cl::alias VerboseShort("v", cl::desc("Alias for --verbose"),
 /// The solvers --solver chooses from.
 enum class SolverKind { Sat, Z3 };
 
-cl::opt<SolverKind> SolverChoice(
+cl::opt<SolverKind, false, ChoiceParser<SolverKind>> SolverChoice(
     "solver",
     cl::desc("The solver the algorithm runs on (default sat; --engine is "
              "another name of this option)"),
@@ -479,7 +520,7 @@ int printCounterexample(const Model &M, const Run &Replayed,
   Source.Replayed = &Replayed;
   Source.Bad = Cex.Bad;
   Source.Top = Top;
-  if (!Files.write(Written::WithCounterexample, Source))
+  if (Files.write(Written::WithCounterexample, Source).has_value())
     return ExitUnknown;
   return ExitCounterexample;
 }
@@ -521,7 +562,7 @@ int confirmAndReportInvariant(const Model &M, unsigned Frame, Timings &Times,
   }
   OutputSource Source(M);
   Source.Certificate = Ic3Result.Certificate;
-  if (!Files.write(Written::WithProof, Source))
+  if (Files.write(Written::WithProof, Source).has_value())
     return ExitUnknown;
   return reportProof(Frame, /*NoRun=*/false, /*ByIc3=*/true);
 }
@@ -563,9 +604,11 @@ int confirmAndReportProof(const Model &M, const CheckResult &Proof,
 /// Checks the model, with the output files prepared first and those of
 /// the model alone written; leaves the files to put in place in \p Files.
 int check(const Model &M, Timings &Times, Outputs &Files) {
-  if (!Files.checkDistinct() || !Files.prepare() ||
-      !Files.write(Written::BeforeSearch, OutputSource(M)))
+  if (!Files.checkDistinct() || !Files.prepare())
     return ExitBadInput;
+  if (std::optional<int> Failed =
+          Files.write(Written::BeforeSearch, OutputSource(M)))
+    return *Failed;
   if (M.NumLiveness)
     note("ignoring " + Twine(M.NumLiveness) +
          " liveness properties (fair, justice)");
@@ -620,8 +663,13 @@ int check(const Model &M, Timings &Times, Outputs &Files) {
 /// Reads the model and checks it, leaving the output files to put in place
 /// in \p Files; the model is destroyed before it returns.
 int run(Timings &Times, Outputs &Files) {
-  if (!modelIsStdin() && !Files.checkNotModel(ModelPath))
+  if (modelIsStdin() ? !Files.checkNotStandardInput()
+                     : !Files.checkNotModel(ModelPath))
     return ExitBadInput;
+  if (modelIsStdin() && wasClosed(0)) {
+    error("cannot read the model from standard input: it is closed");
+    return ExitBadInput;
+  }
 
   Stopwatch Parse;
   ErrorOr<std::unique_ptr<MemoryBuffer>> Buffer =
@@ -654,6 +702,37 @@ int run(Timings &Times, Outputs &Files) {
   return Status;
 }
 
+/// The names of the options --help lists, for the suggestions of usage
+/// errors.
+std::vector<std::string> getListedOptions() {
+  std::vector<std::string> Names;
+  for (const auto &Entry : cl::getRegisteredOptions())
+    if (Entry.second->getOptionHiddenFlag() == cl::NotHidden)
+      Names.push_back(Entry.first().str());
+  return Names;
+}
+
+/// Parses the command line; returns false after the usage errors. With no
+/// model, --default-model names it.
+bool parseCommandLine(int Argc, char **Argv) {
+  bool Parsed = false;
+  std::string Report = catchStandardError([&] {
+    Parsed = cl::ParseCommandLineOptions(Argc, Argv, getHelpText(), &errs());
+  });
+  printUsageErrors(errs(), Report, sys::path::filename(Argv[0]),
+                   getListedOptions());
+  if (!Parsed)
+    return false;
+  if (ModelPath.getNumOccurrences())
+    return true;
+  if (DefaultModel.empty()) {
+    error("no model given: name a BTOR2 file, or - for standard input");
+    return false;
+  }
+  ModelPath.setValue(DefaultModel);
+  return true;
+}
+
 } // namespace
 
 int main(int Argc, char **Argv) {
@@ -679,12 +758,7 @@ int main(int Argc, char **Argv) {
   cl::SetVersionPrinter([](raw_ostream &OS) {
     OS << ToolName << ' ' << NORVEX_BMC_VERSION << '\n';
   });
-  std::string Usage;
-  raw_string_ostream UsageErrors(Usage);
-  std::string Help = getHelpText();
-  bool Parsed = cl::ParseCommandLineOptions(Argc, Argv, Help, &UsageErrors);
-  printEscapedLines(errs(), Usage);
-  if (!Parsed)
+  if (!parseCommandLine(Argc, Argv))
     return finish(ExitBadInput);
 #if !NORVEX_BMC_LINKS_Z3
   if (SolverChoice == SolverKind::Z3 || CheckWithZ3)

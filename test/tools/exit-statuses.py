@@ -22,7 +22,7 @@ def from_def(path):
 def from_readme(path):
     statuses = {}
     for line in open(path):
-        m = re.match(r"^\| (\d) \| (.*) \|$", line.rstrip("\n"))
+        m = re.match(r"^\| (\d+) \| (.*) \|$", line.rstrip("\n"))
         if m:
             statuses[int(m.group(1))] = m.group(2).replace("`", "")
     return statuses
@@ -33,7 +33,7 @@ def from_help(path):
     block = text.split("Exit status:\n", 1)[1].split("\n\n", 1)[0]
     statuses, current = {}, None
     for line in block.splitlines():
-        m = re.match(r"^ +(\d)  (.*)$", line)
+        m = re.match(r"^ +(\d+)  (.*)$", line)
         if m:
             current = int(m.group(1))
             statuses[current] = m.group(2)

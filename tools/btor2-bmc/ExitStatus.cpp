@@ -1,5 +1,4 @@
-//===- ExitStatus.cpp - The exit statuses of btor2-bmc
-//----------------------===//
+//===- ExitStatus.cpp - The exit statuses of btor2-bmc --------------------===//
 ///
 /// \file
 /// Builds the help text's table of exit statuses from ExitStatus.def.
@@ -9,6 +8,7 @@
 #include "ExitStatus.h"
 #include "llvm/ADT/SmallVector.h"
 #include "llvm/ADT/StringRef.h"
+#include <algorithm>
 
 using namespace llvm;
 
@@ -17,7 +17,9 @@ namespace norvex::bmc {
 /// Appends status \p Status to \p Text, its meaning wrapped to the width of
 /// the overview.
 static void addStatus(std::string &Text, unsigned Status, StringRef Meaning) {
-  std::string Line = "    " + std::to_string(Status) + "  ";
+  std::string Number = std::to_string(Status);
+  std::string Line =
+      std::string(7 - std::min<size_t>(Number.size(), 3), ' ') + Number + "  ";
   const size_t Indent = Line.size(), Width = 72;
   SmallVector<StringRef, 32> Words;
   Meaning.split(Words, ' ', -1, /*KeepEmpty=*/false);

@@ -1,5 +1,4 @@
-//===- Help.cpp - The text of btor2-bmc --help
-//------------------------------===//
+//===- Help.cpp - The text of btor2-bmc --help ----------------------------===//
 ///
 /// \file
 /// The overview that --help prints above the options, and the table of exit
@@ -42,10 +41,12 @@ static const char *const Overview =
     "  vacuously, \"proved: no bad property can hold (no run reaches step\n"
     "  K)\". With --check, Z3 confirms that no run reaches step K.\n"
     "\n"
-    "  A witness or VCD path that is one of the tool's own streams\n"
-    "  (/dev/stdout, /dev/stderr, /dev/fd/N, or the file standard output or\n"
+    "  An output path that is one of the tool's own streams (- or\n"
+    "  /dev/stdout, /dev/stderr, /dev/fd/N, or the file standard output or\n"
     "  error is), a device or a FIFO is written in place, appended to it\n"
-    "  after the trace; a FIFO must have a reader.\n"
+    "  after the trace; a FIFO must have a reader. Any other output file is\n"
+    "  replaced only when the run ends with the answer it is for, together\n"
+    "  with the answer's other files, or all are left as they were.\n"
     "\n";
 
 std::string getHelpText() { return Overview + getExitStatusHelp(); }

@@ -47,7 +47,7 @@ expect_match("Depends of libnorvexbmcruntime" "${depends}"
   "(^|, )libc6 \\(>= [^)]+\\)(, |$)")
 expect_match("Depends of libnorvexbmcruntime" "${depends}"
   "(^|, )libstdc\\+\\+6 \\(>= [^)]+\\)(, |$)")
-# The tool's package needs libz3 for its Z3 module; the runtime's does not.
+# The tool's package needs libz3 for btor2-bmc-z3; the runtime's does not.
 if(WITH_TOOL)
   deb_field(depends btor2-bmc Depends)
   expect_match("Depends of btor2-bmc" "${depends}" "(^|, )libz3-4 ")

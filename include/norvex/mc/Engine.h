@@ -261,7 +261,7 @@ struct Ic3Proof {
 /// fresh bit-level backends; it then fills \p Proof if not null. A
 /// counterexample of depth D is searched again by bounded model checking on
 /// \p MakeBackend up to D, so it is a shortest one. NoneUpToBound means
-/// that its frames reached \p Bound. A model with arrays gets Unknown.
+/// that its frames reached \p Bound. Arrays too large to split give Unknown.
 std::unique_ptr<Engine> createIc3(const btor2::Model &M,
                                   BackendFactory MakeBackend,
                                   const EngineOptions &Opts,

@@ -278,8 +278,8 @@ llvm::Expected<std::string> checkCertificate(
 /// Writes the bit-level system of \p M as AIGER 1.9, binary when
 /// \p Binary, else ASCII: the latches with their resets (0, 1, or the latch
 /// itself for one that starts free), the constraint as an invariant
-/// constraint and a bad state per bad property. Fails for a model with
-/// arrays.
+/// constraint and a bad state per bad property. Arrays small enough are
+/// split into words first; fails for a model with larger ones.
 llvm::Error writeAiger(const btor2::Model &M, llvm::raw_ostream &OS,
                        bool Binary);
 

@@ -68,9 +68,9 @@ MUTANTS = {
             "  if (false)\n    for (unsigned L : C)"),
         "ic3-propagate-unchecked": (
             "propagation moves a clause up without asking whether it holds",
-            "      if (solveMain(Assumptions) != 20)\n        continue;\n"
+            "      if (Main->solve(Assumptions) != 20)\n        continue;\n"
             "      llvm::erase_if",
-            "      (void)solveMain(Assumptions);\n      llvm::erase_if"),
+            "      (void)Main->solve(Assumptions);\n      llvm::erase_if"),
         "ic3-reset-ignored": (
             "the first frame forgets the initial values",
             "      Main->addClause({-Act[0], R == Reset::One ? Current[I] "
@@ -90,6 +90,10 @@ MUTANTS = {
             "short of its depth",
             "createBmc(M, MakeBackend, Opts)->check(Depth);",
             "createBmc(M, MakeBackend, Opts)->check(Depth ? Depth - 1 : 0);"),
+        "ic3-timeout-unnoted": (
+            "a query of IC3 that runs out of time is taken for an answer",
+            "    int R = S.solve();\n    GaveUp = !R;\n",
+            "    int R = S.solve();\n"),
     },
     "lib/MC/Sat/Words.cpp": {
         "bound-sum-low": (

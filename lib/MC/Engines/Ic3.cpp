@@ -18,6 +18,8 @@
 /// kept if the smaller cube is still blocked, shrunk again by the core. Clauses
 /// move to the next level while they stay blocked there; a level left empty
 /// makes two equal frames, and the clauses above it are an inductive invariant.
+/// A query of the first instance that runs out of time ends the search: no
+/// further query is made, and the engine gives up.
 ///
 /// Step 0 is left to bounded model checking on the word-level backend
 /// first: a counterexample there, or constraints that are false there on
@@ -111,18 +113,25 @@ public:
       S.constrain(L);
     S.constrain(0);
   }
-  /// 10 for sat, 20 for unsat, 0 when the time limit ran out.
+  /// 10 for sat, 20 for unsat, 0 when the time limit ran out or the
+  /// engine must stop. After a 0, every call answers 0 at once: the engine
+  /// is giving up, and need not wait for the limit of each query left.
   int solve(ArrayRef<int> Assumptions) {
-    if (Opts.mustStop()) {
+    if (GaveUp || Opts.mustStop()) {
       S.reset_constraint();
+      GaveUp = true;
       return 0;
     }
     for (int A : Assumptions)
       S.assume(A);
     Timer.start(Opts);
     ++NumSolves;
-    return S.solve();
+    int R = S.solve();
+    GaveUp = !R;
+    return R;
   }
+  /// Whether a call has answered 0.
+  bool hasGivenUp() const { return GaveUp; }
   bool value(int L) { return S.val(L) > 0; }
   bool failed(int L) { return S.failed(L); }
   unsigned NumSolves = 0;
@@ -134,6 +143,7 @@ private:
   CallLimit Timer;
   std::vector<int> VarOf;
   int NumVars = 0;
+  bool GaveUp = false;
 
   void encode(unsigned Root);
 };
@@ -209,8 +219,6 @@ private:
   BitModel BM;
   AigLit AnyBad = Aig::False;
   std::unique_ptr<AigSolver> Main, Lift;
-  /// A solve ran out of time: no answer may be given from here on.
-  bool TimedOut = false;
   int Constraint = 0, Bad = 0;
   /// Per latch: its current and primed literal in Main, its current
   /// literal in Lift.
@@ -232,11 +240,10 @@ private:
   bool meetsReset(const Cube &C) const;
   /// The assumptions of frame \p Level.
   void assumeFrame(unsigned Level, SmallVectorImpl<int> &Assumptions) const;
-  int solveMain(ArrayRef<int> Assumptions) {
-    int R = Main->solve(Assumptions);
-    TimedOut |= !R;
-    return R;
-  }
+  /// Whether a query of Main ran out of time, or the engine must stop: no
+  /// answer may be given from here on. A lift that runs out of time leaves
+  /// its state, and every later one, unlifted.
+  bool hasGivenUp() const { return Main->hasGivenUp(); }
   /// Whether \p C is blocked relative to frame \p Level: no state of that
   /// frame outside \p C reaches \p C in one step. When it is, shrinks \p C
   /// to the literals the solver needed, keeping it apart from the reset
@@ -355,7 +362,7 @@ bool Ic3::isBlocked(Cube &C, unsigned Level, Cube *Pred) {
   Main->constrain(Clause);
   for (unsigned L : C)
     Assumptions.push_back(primedLit(L));
-  int R = solveMain(Assumptions);
+  int R = Main->solve(Assumptions);
   if (!R)
     return true;
   if (R == 10) {
@@ -426,7 +433,7 @@ bool Ic3::isExcluded(const Cube &C, unsigned Level) {
   assumeFrame(Level, Assumptions);
   for (unsigned L : C)
     Assumptions.push_back(mainLit(L));
-  return solveMain(Assumptions) == 20;
+  return Main->solve(Assumptions) == 20;
 }
 
 void Ic3::addClause(const Cube &C, unsigned Level) {
@@ -446,7 +453,7 @@ bool Ic3::block(Cube BadCube) {
   std::set<Obligation> Queue;
   Queue.insert({getTop(), 0, std::move(BadCube)});
   while (!Queue.empty()) {
-    if (TimedOut)
+    if (hasGivenUp())
       return true;
     Obligation O = *Queue.begin();
     Queue.erase(Queue.begin());
@@ -484,7 +491,7 @@ unsigned Ic3::propagate() {
       Assumptions.push_back(Constraint);
       for (unsigned L : C)
         Assumptions.push_back(primedLit(L));
-      if (solveMain(Assumptions) != 20)
+      if (Main->solve(Assumptions) != 20)
         continue;
       llvm::erase_if(Levels[I], [&](const Cube &D) { return D == C; });
       addClause(C, I + 1);
@@ -563,8 +570,8 @@ Expected<CheckResult> Ic3::check(unsigned Bound) {
   };
   // Depth 0.
   SmallVector<int, 4> Assumptions{Act[0], Constraint, Bad};
-  int R = solveMain(Assumptions);
-  if (TimedOut)
+  int R = Main->solve(Assumptions);
+  if (hasGivenUp())
     return GaveUp(0);
   if (R == 10)
     return counterexample(0);
@@ -575,7 +582,7 @@ Expected<CheckResult> Ic3::check(unsigned Bound) {
     Act.push_back(Main->newVar());
     Levels.emplace_back();
     unsigned Level = K > 1 ? propagate() : 0;
-    if (TimedOut)
+    if (hasGivenUp())
       return GaveUp(K);
     if (Level)
       return proved(Level);
@@ -584,13 +591,13 @@ Expected<CheckResult> Ic3::check(unsigned Bound) {
       assumeFrame(K, Assumptions);
       Assumptions.push_back(Constraint);
       Assumptions.push_back(Bad);
-      R = solveMain(Assumptions);
-      if (TimedOut)
+      R = Main->solve(Assumptions);
+      if (hasGivenUp())
         return GaveUp(K);
       if (R == 20)
         break;
       bool Blocked = block(liftState(nullptr));
-      if (TimedOut)
+      if (hasGivenUp())
         return GaveUp(K);
       if (!Blocked)
         return counterexample(K);

@@ -94,6 +94,10 @@ MUTANTS = {
             "a query of IC3 that runs out of time is taken for an answer",
             "    int R = S.solve();\n    GaveUp = !R;\n",
             "    int R = S.solve();\n"),
+        "ic3-past-bound": (
+            "IC3 reports a counterexample one frame past the bound",
+            "    if (K > Bound)\n      return NoneUpToBound();\n    for (;;) {",
+            "    if (K > Bound + 1)\n      return NoneUpToBound();\n    for (;;) {"),
     },
     "lib/MC/Sat/Words.cpp": {
         "bound-sum-low": (

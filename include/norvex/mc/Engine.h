@@ -260,8 +260,10 @@ struct Ic3Proof {
 /// the certificate has been found to hold by bounded model checking on
 /// fresh bit-level backends; it then fills \p Proof if not null. A
 /// counterexample of depth D is searched again by bounded model checking on
-/// \p MakeBackend up to D, so it is a shortest one. NoneUpToBound means
-/// that its frames reached \p Bound. Arrays too large to split give Unknown.
+/// \p MakeBackend up to D, so it is a shortest one. Its frames stop at
+/// \p Bound, their clauses moved up once more for a proof: NoneUpToBound
+/// means that they reached it, and D is never past it. Arrays too large to
+/// split give Unknown.
 std::unique_ptr<Engine> createIc3(const btor2::Model &M,
                                   BackendFactory MakeBackend,
                                   const EngineOptions &Opts,

@@ -18,6 +18,7 @@
 /// kept if the smaller cube is still blocked, shrunk again by the core. Clauses
 /// move to the next level while they stay blocked there; a level left empty
 /// makes two equal frames, and the clauses above it are an inductive invariant.
+/// Frames stop at the bound, their clauses moved up once more for a proof.
 /// A query of the first instance that runs out of time ends the search: no
 /// further query is made, and the engine gives up.
 ///
@@ -575,6 +576,12 @@ Expected<CheckResult> Ic3::check(unsigned Bound) {
     return GaveUp(0);
   if (R == 10)
     return counterexample(0);
+  auto NoneUpToBound = [Bound] {
+    CheckResult Result;
+    Result.Answer = CheckResult::NoneUpToBound;
+    Result.Depth = Bound;
+    return Result;
+  };
   for (unsigned K = 1;; ++K) {
     auto Start = EngineOptions::Clock::now();
     unsigned Solves = Main->NumSolves + Lift->NumSolves;
@@ -582,10 +589,16 @@ Expected<CheckResult> Ic3::check(unsigned Bound) {
     Act.push_back(Main->newVar());
     Levels.emplace_back();
     unsigned Level = K > 1 ? propagate() : 0;
+    // Frames stop at the bound: frame K - 1 holds no bad state, so no run
+    // of K - 1 steps or fewer reaches one, and no counterexample is deeper
+    // than the bound. The clauses up to the bound still move up once, for
+    // a proof at a frame within it.
     if (hasGivenUp())
-      return GaveUp(K);
+      return K > Bound ? NoneUpToBound() : GaveUp(K);
     if (Level)
       return proved(Level);
+    if (K > Bound)
+      return NoneUpToBound();
     for (;;) {
       Assumptions.clear();
       assumeFrame(K, Assumptions);
@@ -607,12 +620,6 @@ Expected<CheckResult> Ic3::check(unsigned Bound) {
                    std::chrono::duration<double, std::milli>(
                        EngineOptions::Clock::now() - Start)
                        .count()});
-    if (K >= Bound) {
-      CheckResult Result;
-      Result.Answer = CheckResult::NoneUpToBound;
-      Result.Depth = Bound;
-      return Result;
-    }
   }
 }
 

@@ -10,6 +10,7 @@
 ///
 //===----------------------------------------------------------------------===//
 
+#include "norvex/mc/Ic3.h"
 #include "Sat/BitModel.h"
 #include "norvex/btor2/Model.h"
 #include "norvex/mc/Backend.h"
@@ -136,9 +137,7 @@ TEST(Ic3Test, Answers) {
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.Name);
     Model M = parse(C.Text);
-    Ic3Proof Proof;
-    Expected<CheckResult> R =
-        createIc3(M, satBackends(M), {}, &Proof)->check(C.Bound);
+    Expected<CheckResult> R = createIc3(M, satBackends(M), {})->check(C.Bound);
     ASSERT_TRUE(bool(R)) << toString(R.takeError());
     EXPECT_EQ(R->Answer, C.Answer);
     if (C.Answer == CheckResult::Found) {
@@ -151,8 +150,10 @@ TEST(Ic3Test, Answers) {
     }
     if (C.Answer != CheckResult::Proved)
       continue;
+    ASSERT_TRUE(R->ProvedBy);
+    ASSERT_EQ(R->ProvedBy->getAlgorithm(), Algorithm::Ic3);
     Expected<std::string> Failure =
-        checkCertificate(Proof.Certificate, satBackends);
+        checkCertificate(R->ProvedBy->getCertificate(), satBackends);
     ASSERT_TRUE(bool(Failure)) << toString(Failure.takeError());
     EXPECT_EQ(*Failure, "");
   }

@@ -10,6 +10,7 @@
 ///
 //===----------------------------------------------------------------------===//
 
+#include "norvex/mc/Portfolio.h"
 #include "norvex/mc/Engine.h"
 #include "gtest/gtest.h"
 #include <atomic>

@@ -362,10 +362,12 @@ MUTANTS = {
             "an engine that gives up keeps its memory until the others end",
             "    Engines[I].reset();\n", ""),
     },
-    "tools/btor2-bmc/btor2-bmc.cpp": {
+    "lib/MC/Engines/Check.cpp": {
         "race-steps-twice": (
             "in a race, both engines report every step",
             "        if (R.Step < Steps->Next)\n          return;\n", ""),
+    },
+    "tools/btor2-bmc/btor2-bmc.cpp": {
         "stdin-model-overwritten": (
             "an output may be the file that a model on standard input is",
             "  if (modelIsStdin() ? !Files.checkNotStandardInput()",

@@ -45,8 +45,7 @@ void norvex::bmc::reportStop(const CheckResult &R) {
       note("stopped: the bound " + Twine(R.Depth) + " was reached");
     return;
   case CheckResult::Proved:
-    note("stopped: proved by " + Twine(R.Algorithm) +
-         (R.Algorithm == "IC3" ? " at frame " : " at k=") + Twine(R.Depth));
+    note("stopped: proved by " + R.ProvedBy->getSummary());
     return;
   case CheckResult::Unknown:
     note("stopped: " + R.Reason);

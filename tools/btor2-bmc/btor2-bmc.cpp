@@ -37,9 +37,13 @@
 #include "UsageErrors.h"
 #include "Z3Link.h"
 #include "norvex/btor2/Model.h"
+#include "norvex/mc/Aiger.h"
+#include "norvex/mc/Algorithm.h"
 #include "norvex/mc/Backend.h"
+#include "norvex/mc/Check.h"
 #include "norvex/mc/Engine.h"
 #include "norvex/mc/Printers.h"
+#include "norvex/mc/Proof.h"
 #include "norvex/mc/Replay.h"
 #include "norvex/mc/Vcd.h"
 #include "llvm/ADT/StringExtras.h"
@@ -147,31 +151,15 @@ cl::opt<unsigned, false, DecimalParser>
                    "counterexample past it"),
           cl::value_desc("N"), cl::init(20), cl::cat(Category));
 
-/// The algorithms --algorithm chooses from.
-enum class AlgorithmKind { Bmc, KInduction, Ic3, Portfolio };
-
-cl::opt<AlgorithmKind, false, ChoiceParser<AlgorithmKind>> AlgorithmChoice(
-    "algorithm", cl::desc("The algorithm that searches (default bmc)"),
-    cl::values(clEnumValN(AlgorithmKind::Bmc, "bmc",
-                          "bounded model checking: a shortest counterexample "
-                          "up to the bound"),
-               clEnumValN(AlgorithmKind::KInduction, "k-induction",
-                          "bounded model checking, and a proof by "
-                          "k-induction that no bad property can hold"),
-               clEnumValN(AlgorithmKind::Ic3, "ic3",
-                          "IC3 on the bit-level system: a proof by an "
-                          "inductive invariant, checked before it is "
-                          "reported, or a shortest counterexample; small "
-                          "arrays are split into words, a model with larger "
-                          "ones is refused (exit 3)"),
-               clEnumValN(AlgorithmKind::Portfolio, "portfolio",
-                          "k-induction, IC3 and bounded model checking side "
-                          "by side (--jobs): the first answer wins")),
-    cl::init(AlgorithmKind::Bmc), cl::cat(Category));
-
-/// The algorithms of a portfolio, in the order they take a thread.
-constexpr AlgorithmKind PortfolioAlgorithms[] = {
-    AlgorithmKind::KInduction, AlgorithmKind::Ic3, AlgorithmKind::Bmc};
+cl::opt<Algorithm, false, ChoiceParser<Algorithm>>
+    AlgorithmChoice("algorithm",
+                    cl::desc("The algorithm that searches (default bmc)"),
+                    cl::ValuesClass({
+#define NORVEX_ALGORITHM(Name, Value, Description)                             \
+  clEnumValN(Algorithm::Name, Value, Description),
+#include "norvex/mc/Algorithms.def"
+                    }),
+                    cl::init(Algorithm::Bmc), cl::cat(Category));
 
 cl::opt<unsigned, false, PositiveParser> Jobs(
     "jobs",
@@ -289,9 +277,6 @@ cl::opt<bool> Verbose("verbose",
 cl::alias VerboseShort("v", cl::desc("Alias for --verbose"),
                        cl::aliasopt(Verbose), cl::cat(Category));
 
-/// The solvers --solver chooses from.
-enum class SolverKind { Sat, Z3 };
-
 cl::opt<SolverKind, false, ChoiceParser<SolverKind>> SolverChoice(
     "solver",
     cl::desc("The solver the algorithm runs on (default sat; --engine is "
@@ -341,143 +326,36 @@ EngineOptions getEngineOptions() {
   return Opts;
 }
 
-/// Makes the backends of the solver that --solver names, the bit-level
-/// ones with \p Settings.
-BackendFactory makeBackends(const Model &M, SolverKind Kind,
-                            const EngineOptions &Opts = getEngineOptions(),
-                            SatOptions Settings = {}) {
-  switch (Kind) {
-  case SolverKind::Sat:
-    return [&M, Opts, Settings](Start From) {
-      return createSatBackend(M, From, Opts, Settings);
-    };
-  case SolverKind::Z3:
-    return
-        [&M, Opts](Start From) { return createZ3BackendHere(M, From, Opts); };
-  }
-  llvm_unreachable("not a solver");
-}
-
-/// The threads of a portfolio: --jobs, or one per core, at most one per
-/// algorithm.
-unsigned getJobs() {
-  unsigned Algorithms = std::size(PortfolioAlgorithms);
-  if (Jobs.getNumOccurrences())
-    return std::clamp(unsigned(Jobs), 1u, Algorithms);
-  return std::clamp(std::thread::hardware_concurrency(), 1u, Algorithms);
-}
-
-/// The algorithm that --algorithm and --prove name: --prove turns bounded
-/// model checking into the portfolio, or into k-induction with one job.
-AlgorithmKind getAlgorithm() {
-  if (Prove && AlgorithmChoice == AlgorithmKind::Bmc)
-    return getJobs() > 1 ? AlgorithmKind::Portfolio : AlgorithmKind::KInduction;
-  return AlgorithmChoice;
-}
-
-/// Whether the algorithm may prove that no bad property can hold.
-bool proves() { return getAlgorithm() != AlgorithmKind::Bmc; }
-
-/// What IC3 leaves beside a proof.
-Ic3Proof Ic3Result;
-
-/// Creates the engine of algorithm \p Kind, not the portfolio, on the
-/// solver --solver names.
-Expected<std::unique_ptr<Engine>>
-createAlgorithm(const Model &M, AlgorithmKind Kind, const EngineOptions &Opts) {
-  BackendFactory Backends = makeBackends(M, SolverChoice, Opts);
-  switch (Kind) {
-  case AlgorithmKind::Ic3:
-    return createIc3(M, Backends, Opts, &Ic3Result);
-  case AlgorithmKind::KInduction:
-    return createKInduction(M, Backends, Opts);
-  case AlgorithmKind::Bmc:
-    if (SolverChoice == SolverKind::Z3)
-      return createZ3EngineHere(M, Opts);
-    return createBmc(M, Backends, Opts);
-  case AlgorithmKind::Portfolio:
-    break;
-  }
-  llvm_unreachable("the portfolio is made of the others");
-}
-
-/// Whether \p M multiplies two words neither of which is a constant.
-bool hasProducts(const Model &M) {
-  return any_of(M.Nodes, [&](const Node &N) {
-    if (N.Kind != Op::Mul && N.Kind != Op::Umulo && N.Kind != Op::Smulo)
-      return false;
-    return none_of(
-        N.Args, [&](Operand A) { return isConstantOp(M.Nodes[A.Node].Kind); });
-  });
-}
-
 cl::opt<unsigned, false, DecimalParser> RaceMaxNodes(
-    "race-max-nodes", cl::Hidden, cl::init(16384),
+    "race-max-nodes", cl::Hidden, cl::init(RaceOptions().MaxNodes),
     cl::desc("The most AND nodes of the plain circuits that race bounded "
              "model checking on a model with products"),
     cl::value_desc("N"), cl::cat(Category));
 
-/// How long the plain circuits run alone in a race.
-constexpr std::chrono::milliseconds RaceHeadStart(20);
-
-/// Bounded model checking on the bit-level solver on two circuits of
-/// products side by side: a search through a multiplier turns on how its
-/// circuit leads the solver, and neither circuit is the faster on every
-/// one. The plain circuits (SatOptions::PlainArithmetic), which answer
-/// some such searches with a few conflicts, run first and alone for
-/// RaceHeadStart, so that a quick answer costs no thread; then the default
-/// circuits join. The first answer wins. The plain engine gives up once
-/// its graph passes RaceMaxNodes, so that a large design keeps the memory
-/// of one search. Each step is reported once, by the engine that
-/// completes it first.
-Expected<std::unique_ptr<Engine>> createBmcRace(const Model &M,
-                                                const EngineOptions &Opts) {
-  struct Reported {
-    std::mutex Lock;
-    unsigned Next = 0;
-  };
-  auto Steps = std::make_shared<Reported>();
-  auto Maker = [&M, Steps](bool Plain) -> EngineMaker {
-    return [&M, Steps, Plain](const EngineOptions &Own) {
-      EngineOptions Racer = Own;
-      Racer.OnStep = [Steps, OnStep = Own.OnStep](const StepReport &R) {
-        std::lock_guard<std::mutex> Guard(Steps->Lock);
-        if (R.Step < Steps->Next)
-          return;
-        Steps->Next = R.Step + 1;
-        if (OnStep)
-          OnStep(R);
-      };
-      SatOptions Settings;
-      Settings.PlainArithmetic = Plain;
-      if (Plain)
-        Settings.MaxNodes = RaceMaxNodes;
-      return createBmc(M, makeBackends(M, SolverKind::Sat, Racer, Settings),
-                       Racer);
-    };
-  };
-  EngineMaker Makers[] = {Maker(true), Maker(false)};
-  PortfolioOptions How;
-  How.HeadStart = RaceHeadStart;
-  How.Race = true;
-  return createPortfolio(Makers, getJobs(), Opts, How);
+/// What the command line asks the check to run.
+CheckConfig getCheckConfig() {
+  CheckConfig C;
+  C.Algo = AlgorithmChoice;
+  C.Prove = Prove;
+  C.Jobs = Jobs;
+  C.Solver = SolverChoice;
+  C.Limits = getEngineOptions();
+  C.Race.MaxNodes = RaceMaxNodes;
+  C.MakeZ3Backend = createZ3BackendHere;
+  C.MakeZ3Bmc = createZ3EngineHere;
+  return C;
 }
 
-/// Creates the engine that the algorithm and the solver name; the
-/// portfolio makes its engines with options of its own.
-Expected<std::unique_ptr<Engine>> createEngine(const Model &M) {
-  EngineOptions Opts = getEngineOptions();
-  if (getAlgorithm() == AlgorithmKind::Bmc && SolverChoice == SolverKind::Sat &&
-      getJobs() > 1 && hasProducts(M))
-    return createBmcRace(M, Opts);
-  if (getAlgorithm() != AlgorithmKind::Portfolio)
-    return createAlgorithm(M, getAlgorithm(), Opts);
-  std::vector<EngineMaker> Makers;
-  for (AlgorithmKind Kind : PortfolioAlgorithms)
-    Makers.push_back([&M, Kind](const EngineOptions &Own) {
-      return createAlgorithm(M, Kind, Own);
-    });
-  return createPortfolio(Makers, getJobs(), Opts);
+/// The check the command line asks for.
+const CheckConfig &getConfig() {
+  static const CheckConfig Config = getCheckConfig();
+  return Config;
+}
+
+/// Makes Z3's backends for a model, with the run's limits.
+BackendFactory makeZ3Backends(const Model &M) {
+  const CheckConfig &C = getConfig();
+  return makeBackends(M, SolverKind::Z3, C, C.Limits, C.Sat);
 }
 
 /// Searches with the engine, timed. The engine is not destroyed: the
@@ -485,7 +363,7 @@ Expected<std::unique_ptr<Engine>> createEngine(const Model &M) {
 /// more than many a search; it stays reachable for leak checkers.
 Expected<CheckResult> search(const Model &M, Timings &Times) {
   Stopwatch Solve;
-  Expected<std::unique_ptr<Engine>> E = createEngine(M);
+  Expected<std::unique_ptr<Engine>> E = createEngine(M, getConfig());
   if (!E)
     return E.takeError();
   Expected<CheckResult> Result = (*E)->check(Bound);
@@ -525,80 +403,47 @@ int printCounterexample(const Model &M, const Run &Replayed,
   return ExitCounterexample;
 }
 
-/// Whether \p Proof is IC3's.
-bool isIc3Proof(const CheckResult &Proof) { return Proof.Algorithm == "IC3"; }
-
-/// Prints the proof at \p K, vacuous when \p NoRun, by IC3 when \p ByIc3;
-/// returns ExitProved.
-int reportProof(unsigned K, bool NoRun = false, bool ByIc3 = false) {
-  if (NoRun)
-    outs() << "proved: no bad property can hold (no run reaches step " << K
-           << ")\n";
-  else if (ByIc3)
-    outs() << "proved: no bad property can hold (IC3, invariant of "
-           << Ic3Result.NumClauses << " clauses, frame " << K << ")\n";
-  else
-    outs() << "proved: no bad property can hold (k-induction, k=" << K << ")\n";
+/// Prints the proof; returns ExitProved.
+int reportProof(const Proof &P) {
+  outs() << "proved: no bad property can hold (";
+  P.print(outs());
+  outs() << ")\n";
   return ExitProved;
 }
 
-/// Has Z3 check IC3's certificate with --check, writes it if asked, then
-/// prints the proof at frame \p Frame.
-int confirmAndReportInvariant(const Model &M, unsigned Frame, Timings &Times,
-                              Outputs &Files) {
-  if (CheckWithZ3) {
+/// Has Z3 decide \p Proof again with --check, unless Z3 decided it itself;
+/// writes its certificate if asked, then prints it.
+int confirmAndReportProof(const Model &M, const CheckResult &Proved,
+                          Timings &Times, Outputs &Files) {
+  const Proof &P = *Proved.ProvedBy;
+  if (Proved.NoRunAt)
+    warnNoRun(*Proved.NoRunAt);
+  if (P.getCertificate().empty()) {
+    for (Output *O : Files.getPrepared(Written::WithProof)) {
+      O->discard();
+      note("no " + Twine(O->Kind.What) + " is written for " + P.describe() +
+           "; '" + O->Kind.Path + "' was left as it was");
+    }
+  }
+  bool DecidedByZ3 = SolverChoice == SolverKind::Z3 && P.isDecidedByBackends();
+  if (CheckWithZ3 && !DecidedByZ3) {
     Stopwatch SelfCheck;
-    Expected<std::string> Failure =
-        checkCertificate(Ic3Result.Certificate, [](const Model &C) {
-          return makeBackends(C, SolverKind::Z3);
-        });
+    Expected<std::string> Failure = P.confirm(makeZ3Backends);
     Times.CheckMs = SelfCheck.elapsedMs();
     if (!Failure)
       return reportError(Failure.takeError());
     if (!Failure->empty()) {
-      error("self-check of the invariant failed: Z3 finds that " + *Failure);
+      error("self-check of the " +
+            Twine(P.getCertificate().empty() ? "proof" : "invariant") +
+            " failed: Z3 finds that " + *Failure);
       return ExitUnknown;
     }
   }
   OutputSource Source(M);
-  Source.Certificate = Ic3Result.Certificate;
+  Source.Certificate = P.getCertificate();
   if (Files.write(Written::WithProof, Source).has_value())
     return ExitUnknown;
-  return reportProof(Frame, /*NoRun=*/false, /*ByIc3=*/true);
-}
-
-/// Has Z3 decide the base case and the inductive step of a proof at \p K
-/// by the bit-level engine again, or, for a vacuous proof, that no run
-/// reaches step \p K; then prints the proof.
-int confirmAndReportProof(const Model &M, const CheckResult &Proof,
-                          Timings &Times, Outputs &Files) {
-  unsigned K = Proof.Depth;
-  bool NoRun = Proof.NoRunAt.has_value();
-  if (NoRun)
-    warnNoRun(K);
-  if (isIc3Proof(Proof))
-    return confirmAndReportInvariant(M, K, Times, Files);
-  for (Output *O : Files.getPrepared(Written::WithProof)) {
-    O->discard();
-    note("no " + Twine(O->Kind.What) + " is written for " +
-         (NoRun ? "a proof that no run reaches a step"
-                : "a proof by k-induction") +
-         "; '" + O->Kind.Path + "' was left as it was");
-  }
-  if (SolverChoice != SolverKind::Sat || !CheckWithZ3)
-    return reportProof(K, NoRun);
-  Stopwatch SelfCheck;
-  BackendFactory Z3Backends = makeBackends(M, SolverKind::Z3);
-  Expected<std::string> Failure =
-      NoRun ? confirmNoRun(M, Z3Backends, K) : confirmProof(M, Z3Backends, K);
-  Times.CheckMs = SelfCheck.elapsedMs();
-  if (!Failure)
-    return reportError(Failure.takeError());
-  if (!Failure->empty()) {
-    error("self-check of the proof failed: Z3 finds that " + *Failure);
-    return ExitUnknown;
-  }
-  return reportProof(K, NoRun);
+  return reportProof(P);
 }
 
 /// Checks the model, with the output files prepared first and those of
@@ -614,8 +459,10 @@ int check(const Model &M, Timings &Times, Outputs &Files) {
          " liveness properties (fair, justice)");
   if (M.Bads.empty()) {
     warning("the model has no bad property");
-    if (proves())
-      return reportProof(0);
+    if (mayProve(getConfig())) {
+      outs() << "proved: no bad property can hold (k-induction, k=0)\n";
+      return ExitProved;
+    }
     outs() << "no counterexample up to bound " << Bound << "\n";
     return ExitNoCounterexample;
   }

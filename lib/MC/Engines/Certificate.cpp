@@ -15,6 +15,7 @@
 #include "norvex/btor2/Writer.h"
 #include "norvex/mc/Backend.h"
 #include "norvex/mc/Engine.h"
+#include "norvex/mc/Ic3.h"
 #include "llvm/ADT/DenseMap.h"
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/Support/raw_ostream.h"
@@ -174,9 +175,9 @@ std::string norvex::mc::writeCertificate(const Model &M, const BitModel &BM,
   return CertificateWriter(M, BM).write(Invariant);
 }
 
-Expected<std::string> norvex::mc::checkCertificate(
-    StringRef Certificate,
-    const std::function<BackendFactory(const Model &)> &MakeBackends) {
+Expected<std::string>
+norvex::mc::checkCertificate(StringRef Certificate,
+                             const BackendsFor &MakeBackends) {
   Expected<Model> C = parseModel(Certificate);
   if (!C)
     return C.takeError();

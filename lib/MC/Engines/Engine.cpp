@@ -7,12 +7,27 @@
 //===----------------------------------------------------------------------===//
 
 #include "norvex/mc/Engine.h"
+#include "norvex/mc/Algorithm.h"
+#include "llvm/Support/ErrorHandling.h"
 #include <algorithm>
 #include <string>
 
+using namespace llvm;
 using namespace norvex::mc;
 
 Engine::~Engine() = default;
+
+Proof::~Proof() = default;
+
+StringRef norvex::mc::getAlgorithmValue(Algorithm A) {
+  switch (A) {
+#define NORVEX_ALGORITHM(Name, Value, Description)                             \
+  case Algorithm::Name:                                                        \
+    return Value;
+#include "norvex/mc/Algorithms.def"
+  }
+  llvm_unreachable("not an algorithm");
+}
 
 uint64_t EngineOptions::getCallLimitMs() const {
   uint64_t Limit = uint64_t(TimeoutSeconds) * 1000;

@@ -38,6 +38,7 @@
 ///
 //===----------------------------------------------------------------------===//
 
+#include "norvex/mc/Ic3.h"
 #include "Sat/BitModel.h"
 #include "Sat/CallLimit.h"
 #include "norvex/mc/Backend.h"
@@ -205,9 +206,8 @@ struct Obligation {
 
 class Ic3 final : public Engine {
 public:
-  Ic3(const Model &M, BackendFactory MakeBackend, const EngineOptions &Opts,
-      Ic3Proof *Proof)
-      : M(M), MakeBackend(std::move(MakeBackend)), Opts(Opts), Proof(Proof) {}
+  Ic3(const Model &M, BackendFactory MakeBackend, const EngineOptions &Opts)
+      : M(M), MakeBackend(std::move(MakeBackend)), Opts(Opts) {}
 
   Expected<CheckResult> check(unsigned Bound) override;
 
@@ -215,7 +215,6 @@ private:
   const Model &M;
   BackendFactory MakeBackend;
   EngineOptions Opts;
-  Ic3Proof *Proof;
 
   BitModel BM;
   AigLit AnyBad = Aig::False;
@@ -532,12 +531,11 @@ Expected<CheckResult> Ic3::proved(unsigned Level) {
     return createStringError(std::errc::state_not_recoverable,
                              "the invariant IC3 found fails its check: %s",
                              Failure->c_str());
-  if (Proof)
-    *Proof = Ic3Proof{unsigned(Invariant.size()), Level, Certificate};
   CheckResult Result;
   Result.Answer = CheckResult::Proved;
   Result.Depth = Level;
-  Result.Algorithm = "IC3";
+  Result.ProvedBy = std::make_shared<Ic3Proof>(unsigned(Invariant.size()),
+                                               Level, std::move(Certificate));
   return Result;
 }
 
@@ -549,6 +547,7 @@ Expected<CheckResult> Ic3::check(unsigned Bound) {
     return First;
   if (First->NoRunAt) {
     First->Answer = CheckResult::Proved;
+    First->ProvedBy = createNoRunProof(M, *First->NoRunAt, Algorithm::Ic3);
     return First;
   }
   Expected<BitModel> Built = buildBitModel(M);
@@ -623,9 +622,16 @@ Expected<CheckResult> Ic3::check(unsigned Bound) {
   }
 }
 
+void Ic3Proof::print(raw_ostream &OS) const {
+  OS << "IC3, invariant of " << NumClauses << " clauses, frame " << Frame;
+}
+
+Expected<std::string> Ic3Proof::confirm(const BackendsFor &MakeBackends) const {
+  return checkCertificate(Certificate, MakeBackends);
+}
+
 std::unique_ptr<Engine> norvex::mc::createIc3(const Model &M,
                                               BackendFactory MakeBackend,
-                                              const EngineOptions &Opts,
-                                              Ic3Proof *Proof) {
-  return std::make_unique<Ic3>(M, std::move(MakeBackend), Opts, Proof);
+                                              const EngineOptions &Opts) {
+  return std::make_unique<Ic3>(M, std::move(MakeBackend), Opts);
 }

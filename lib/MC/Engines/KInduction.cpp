@@ -30,8 +30,11 @@
 #include "llvm/ADT/Hashing.h"
 #include "llvm/ADT/SmallVector.h"
 #include "llvm/Support/CommandLine.h"
+#include "llvm/Support/raw_ostream.h"
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -187,6 +190,57 @@ Expected<SolveResult> InductiveStep::check(unsigned K) {
   }
 }
 
+/// A proof by k-induction at K.
+class KInductionProof final : public Proof {
+public:
+  KInductionProof(const Model &M, unsigned K) : M(M), K(K) {}
+
+  Algorithm getAlgorithm() const override { return Algorithm::KInduction; }
+  void print(raw_ostream &OS) const override { OS << "k-induction, k=" << K; }
+  std::string describe() const override { return "a proof by k-induction"; }
+  std::string getSummary() const override {
+    return "k-induction at k=" + std::to_string(K);
+  }
+  bool isDecidedByBackends() const override { return true; }
+  Expected<std::string>
+  confirm(const BackendsFor &MakeBackends) const override {
+    return confirmProof(M, MakeBackends(M), K);
+  }
+
+private:
+  const Model &M;
+  unsigned K;
+};
+
+/// A proof that no run from the initial states reaches step K, as
+/// algorithm By found it.
+class NoRunProof final : public Proof {
+public:
+  NoRunProof(const Model &M, unsigned K, Algorithm By) : M(M), K(K), By(By) {}
+
+  Algorithm getAlgorithm() const override { return By; }
+  void print(raw_ostream &OS) const override {
+    OS << "no run reaches step " << K;
+  }
+  std::string describe() const override {
+    return "a proof that no run reaches a step";
+  }
+  std::string getSummary() const override {
+    return getAlgorithmValue(By).str() + ": no run reaches step " +
+           std::to_string(K);
+  }
+  bool isDecidedByBackends() const override { return true; }
+  Expected<std::string>
+  confirm(const BackendsFor &MakeBackends) const override {
+    return confirmNoRun(M, MakeBackends(M), K);
+  }
+
+private:
+  const Model &M;
+  unsigned K;
+  Algorithm By;
+};
+
 class KInduction final : public Engine {
 public:
   KInduction(const Model &M, BackendFactory MakeBackend,
@@ -224,7 +278,8 @@ Expected<CheckResult> KInduction::check(unsigned Bound) {
     if (Covered->NoRunAt) {
       Covered->Answer = CheckResult::Proved;
       Covered->Depth = *Covered->NoRunAt;
-      Covered->Algorithm = "k-induction";
+      Covered->ProvedBy =
+          createNoRunProof(M, Covered->Depth, Algorithm::KInduction);
       return Covered;
     }
     auto Start = EngineOptions::Clock::now();
@@ -245,7 +300,7 @@ Expected<CheckResult> KInduction::check(unsigned Bound) {
     CheckResult Result;
     Result.Answer = CheckResult::Proved;
     Result.Depth = K;
-    Result.Algorithm = "k-induction";
+    Result.ProvedBy = std::make_shared<KInductionProof>(M, K);
     return Result;
   }
   CheckResult Result;
@@ -281,6 +336,11 @@ confirmBaseCase(const Model &M, BackendFactory MakeBackend, unsigned K) {
   }
   return "the base case to step " + std::to_string(K) +
          " is undecided: " + Covered->Reason;
+}
+
+std::shared_ptr<const Proof>
+norvex::mc::createNoRunProof(const Model &M, unsigned K, Algorithm By) {
+  return std::make_shared<NoRunProof>(M, K, By);
 }
 
 Expected<std::string> norvex::mc::confirmNoRun(const Model &M,

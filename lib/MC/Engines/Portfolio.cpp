@@ -21,7 +21,7 @@
 ///
 //===----------------------------------------------------------------------===//
 
-#include "norvex/mc/Engine.h"
+#include "norvex/mc/Portfolio.h"
 #include <algorithm>
 #include <atomic>
 #include <chrono>

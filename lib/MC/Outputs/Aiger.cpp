@@ -12,7 +12,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "Sat/BitModel.h"
-#include "norvex/mc/Engine.h"
+#include "norvex/mc/Aiger.h"
 #include "llvm/ADT/DenseMap.h"
 #include "llvm/Support/raw_ostream.h"
 

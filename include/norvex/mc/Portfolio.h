@@ -1,0 +1,54 @@
+//===- Portfolio.h - Engines side by side -----------------------*- C++ -*-===//
+///
+/// \file
+/// A portfolio runs several engines on one model at once, each in a thread
+/// of its own, and answers with the first of them to answer.
+///
+//===----------------------------------------------------------------------===//
+
+#ifndef NORVEX_MC_PORTFOLIO_H
+#define NORVEX_MC_PORTFOLIO_H
+
+#include "norvex/mc/Engine.h"
+#include "llvm/ADT/ArrayRef.h"
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace norvex {
+namespace mc {
+
+/// Makes one engine of a portfolio, with the options the portfolio gives it.
+using EngineMaker = std::function<llvm::Expected<std::unique_ptr<Engine>>(
+    const EngineOptions &)>;
+
+/// How the engines of a portfolio divide the work.
+struct PortfolioOptions {
+  /// How long the first engine runs alone.
+  std::chrono::milliseconds HeadStart{50};
+  /// The engines ask one question in different ways (bounded model checking
+  /// on different circuits), so that reaching the bound is an answer too:
+  /// it wins like a counterexample, with no grace for the others. Without
+  /// an answer, the Unknown of the engine that got furthest is the answer,
+  /// the later engine's of two that got as far.
+  bool Race = false;
+};
+
+/// Creates a portfolio of the engines \p Makers make, at least one, run side
+/// by side on one model, at most \p Jobs at once, in the order given. Each
+/// is made with \p Opts and a stop flag they share (Opts.Stop, or a new
+/// one). The first engine starts alone; the others start once it has run
+/// for the head start or has ended. The first counterexample or proof
+/// wins and stops the others; an engine that gives up while others still
+/// run is destroyed, its answer kept. Once the first engine has reached the
+/// bound, the others are stopped after a quarter of its time, or half a second.
+/// Without an answer, the answer is NoneUpToBound when an engine reached the
+/// bound, else the first engine's answer or error.
+llvm::Expected<std::unique_ptr<Engine>>
+createPortfolio(llvm::ArrayRef<EngineMaker> Makers, unsigned Jobs,
+                const EngineOptions &Opts, PortfolioOptions How = {});
+
+} // namespace mc
+} // namespace norvex
+
+#endif // NORVEX_MC_PORTFOLIO_H

@@ -334,14 +334,25 @@ AigLit BitBlaster::umulo(ArrayRef<AigLit> A, ArrayRef<AigLit> B) {
 
 AigLit BitBlaster::smulo(ArrayRef<AigLit> A, ArrayRef<AigLit> B) {
   unsigned W = A.size();
+  // Each operand's bits but the sign, flipped where it is negative: a bit
+  // I set there means a magnitude of 2^I or more. Two such bits I and J
+  // with I + J >= W - 1 make a product of magnitude 2^(W-1) or more, and
+  // past the range (2^(W-1) itself only from two positive powers of two).
+  // Without such a pair the product's magnitude is at most 2^W, so the
+  // product of the operands extended by one bit tells the rest: its top
+  // two bits differ exactly where it is out of range.
+  Bits Overflows;
+  AigLit HighA = Aig::False;
+  for (unsigned J = 1; J + 1 < W; ++J) {
+    HighA = G.makeOr(HighA, G.makeXor(A[W - 1 - J], A.back()));
+    Overflows.push_back(G.makeAnd(G.makeXor(B[J], B.back()), HighA));
+  }
   Bits WideA(A.begin(), A.end()), WideB(B.begin(), B.end());
-  WideA.append(W, A.back());
-  WideB.append(W, B.back());
+  WideA.push_back(A.back());
+  WideB.push_back(B.back());
   Bits P = mul(WideA, WideB);
-  Bits Differs;
-  for (unsigned I = W; I != 2 * W; ++I)
-    Differs.push_back(G.makeXor(P[I], P[W - 1]));
-  return G.makeOrAll(Differs);
+  Overflows.push_back(G.makeXor(P[W], P[W - 1]));
+  return G.makeOrAll(Overflows);
 }
 
 Bits BitBlaster::blast(const Node &N, ArrayRef<ArrayRef<AigLit>> Args) {

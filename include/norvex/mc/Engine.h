@@ -105,6 +105,9 @@ struct CheckResult {
   std::string Reason;
   /// For Proved: the algorithm whose proof it is, "k-induction" or "IC3".
   std::string Algorithm;
+  /// What the user is to be told beside the answer, if anything: that it
+  /// is not the engine's own, for instance.
+  std::string Note;
 };
 
 /// What an algorithm says after each step it completes.

@@ -114,7 +114,8 @@ bool configureRewriter(const Model &M) {
 
 class Z3Backend final : public Backend {
 public:
-  Z3Backend(const Model &M, Start From, const EngineOptions &Opts);
+  Z3Backend(const Model &M, Start From, const EngineOptions &Opts,
+            std::shared_ptr<std::string> BrokenModel);
 
   StringRef getName() const override { return "z3"; }
   Error addFrame() override;
@@ -150,6 +151,9 @@ private:
   std::string ReasonUnknown;
   /// The ids of the equalities of arrays stated cell by cell so far.
   std::set<unsigned> StatedByCells;
+  /// Where to say why a solve gave Unknown on a model that breaks the query,
+  /// if anywhere.
+  std::shared_ptr<std::string> BrokenModel;
 
   Lit newLit(const z3::expr &Term);
   z3::expr term(Lit L) const;
@@ -179,12 +183,14 @@ template <typename T, typename Fn> Expected<T> Z3Backend::guard(Fn F) {
   }
 }
 
-Z3Backend::Z3Backend(const Model &M, Start From, const EngineOptions &Opts)
+Z3Backend::Z3Backend(const Model &M, Start From, const EngineOptions &Opts,
+                     std::shared_ptr<std::string> BrokenModel)
     : M(M), Opts(Opts), Configured(configureRewriter(M)),
       Solver(makeSolver(Ctx, M)),
       E(Ctx, M,
         Encoder::Options{/*Fold=*/true,
-                         /*FreeStart=*/From == Start::Free}) {
+                         /*FreeStart=*/From == Start::Free}),
+      BrokenModel(std::move(BrokenModel)) {
   // Z3's incremental SMT core as QF_AUFBV sets it up. Measured against the
   // finite-domain (bit-blasting SAT) solver and Z3's default set-up, it takes
   // a third of the time or less on deep unrollings and on sums of free
@@ -356,6 +362,8 @@ Expected<SolveResult> Z3Backend::solve(ArrayRef<Lit> Assumptions) {
         LastModel.reset();
         LastFacts.reset();
         ReasonUnknown = getBrokenModelReason();
+        if (BrokenModel)
+          *BrokenModel = ReasonUnknown;
         return SolveResult::Unknown;
       }
     }
@@ -395,17 +403,17 @@ Expected<ArrayValue> Z3Backend::getArrayValue(unsigned Frame, unsigned Node) {
 
 Expected<std::unique_ptr<Backend>>
 norvex::mc::createZ3Backend(const Model &M, Start From,
-                            const EngineOptions &Opts) {
+                            const EngineOptions &Opts,
+                            std::shared_ptr<std::string> BrokenModel) {
   try {
-    return std::make_unique<Z3Backend>(M, From, Opts);
+    return std::make_unique<Z3Backend>(M, From, Opts, std::move(BrokenModel));
   } catch (const z3::exception &Ex) {
     return z3Error(Ex);
   }
 }
 
-Expected<std::unique_ptr<Engine>>
-norvex::mc::createZ3Engine(const Model &M, const EngineOptions &Opts) {
-  return createBmc(
-      M, [&M, Opts](Start From) { return createZ3Backend(M, From, Opts); },
-      Opts);
+Expected<std::unique_ptr<Backend>>
+norvex::mc::createZ3Backend(const Model &M, Start From,
+                            const EngineOptions &Opts) {
+  return createZ3Backend(M, From, Opts, nullptr);
 }

@@ -1,7 +1,8 @@
 # The mutants of the model checker for unittests/mutants.py
 # --subject=checker: each is one small edit of the replay, the engines, the
-# reader, the evaluator or the printers that makes the tool wrong (or its
-# safety net blind), which the whole suite, unit and lit tests, must catch.
+# reader, the evaluator, the printers or the Z3 backend that makes the tool
+# wrong (or its safety net blind), which the whole suite, unit and lit
+# tests, must catch.
 
 # file: {name: (what the fault is, text replaced, replacement)}
 MUTANTS = {
@@ -361,6 +362,30 @@ MUTANTS = {
         "giving-up-engine-kept": (
             "an engine that gives up keeps its memory until the others end",
             "    Engines[I].reset();\n", ""),
+    },
+    "lib/MC/Z3/Z3Backend.cpp": {
+        "z3-model-believed": (
+            "a model of Z3's that breaks the query is taken as it is",
+            "OnBrokenModel == BrokenModels::Believe || modelHolds(Assumed))",
+            "true)"),
+        "z3-not-restated": (
+            "a model that breaks the query gives up at once",
+            "OnBrokenModel != BrokenModels::Restate || !stateEqualitiesByCells()",
+            "true"),
+        "z3-cells-distinct-as-equal": (
+            "a disequality of arrays is restated as their equality",
+            "E.decl().decl_kind() == Z3_OP_EQ ? Same : !Same",
+            "Same"),
+    },
+    "lib/MC/Z3/Z3Engine.cpp": {
+        "z3-fallback-unnoted": (
+            "an answer of the bit-level engine in place of Z3 says nothing",
+            "R->Note = Refused + ",
+            "R->Reason = Refused + "),
+        "z3-run-not-replayed": (
+            "Z3's counterexample is not replayed before it is believed",
+            "std::string Failure = replay(M, *R.Cex, Replayed);",
+            "std::string Failure;"),
     },
     "lib/MC/Engines/Check.cpp": {
         "race-steps-twice": (

@@ -368,6 +368,8 @@ Expected<CheckResult> search(const Model &M, Timings &Times) {
     return E.takeError();
   Expected<CheckResult> Result = (*E)->check(Bound);
   Times.SolveMs = Solve.elapsedMs();
+  if (Result && !Result->Note.empty())
+    note(Result->Note);
   if (Result && Verbose)
     reportStop(*Result);
   BuryPointer(std::move(*E));

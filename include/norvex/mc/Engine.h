@@ -50,6 +50,9 @@ struct CheckResult {
   std::string Reason;
   /// For Proved: what the proof rests on.
   std::shared_ptr<const Proof> ProvedBy;
+  /// What the user is to be told beside the answer, if anything: that it
+  /// is not the engine's own, for instance.
+  std::string Note;
 };
 
 /// The answer of an engine that must stop at \p Step: it ran out of the

@@ -18,7 +18,12 @@
 namespace norvex {
 namespace mc {
 
-/// Creates the engine that unrolls \p M into Z3's incremental SMT core.
+/// Creates the engine that unrolls \p M into Z3's incremental SMT core:
+/// bounded model checking, whose counterexample the concrete evaluator has
+/// replayed before it is returned. Where Z3's model breaks a query however
+/// it is asked again, or its run fails the replay, the engine searches again
+/// from step 0 to the same bound on the bit-level backend and answers with
+/// that engine's answer, which CheckResult::Note then says.
 llvm::Expected<std::unique_ptr<Engine>>
 createZ3Engine(const btor2::Model &M, const EngineOptions &Opts);
 

@@ -301,10 +301,8 @@ ArrayValue norvex::mc::arrayInModel(z3::model &Z3Model, const z3::expr &Term,
   return ArrayReader(Z3Model, IndexWidth, Width, Formula).read(Term);
 }
 
-/// Appends the equalities and disequalities of arrays in \p Term to
-/// \p Found, each after those inside it, once each.
-static void collectArrayEqualities(const z3::expr &Term,
-                                   std::vector<z3::expr> &Found) {
+void norvex::mc::collectArrayEqualities(const z3::expr &Term,
+                                        std::vector<z3::expr> &Found) {
   std::set<unsigned> Seen;
   // Post-order: an entry is expanded once, then emitted.
   std::vector<std::pair<z3::expr, bool>> Work = {{Term, false}};

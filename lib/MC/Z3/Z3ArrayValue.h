@@ -13,6 +13,7 @@
 
 #include "norvex/btor2/ArrayValue.h"
 #include "llvm/ADT/APInt.h"
+#include <vector>
 #include <z3++.h>
 
 namespace norvex {
@@ -36,6 +37,10 @@ z3::expr arrayTerm(z3::context &Ctx, const btor2::ArrayValue &Value);
 
 /// Returns the Z3 numeral of \p Value.
 z3::expr bitsTerm(z3::context &Ctx, const llvm::APInt &Value);
+
+/// Appends the equalities and disequalities of arrays in \p Term to
+/// \p Found, each after those inside it, once each.
+void collectArrayEqualities(const z3::expr &Term, std::vector<z3::expr> &Found);
 
 /// Whether the Boolean \p Term is true under \p Z3Model, completed for
 /// constants it left free. With \p HasArrays (the model holds arrays) each

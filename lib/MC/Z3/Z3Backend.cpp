@@ -7,6 +7,15 @@
 /// Z3 assumes constants only. Values are read from the model of the last
 /// satisfiable solve, which later literals do not disturb.
 ///
+/// Z3 can answer sat on a query with arrays with a model that breaks it,
+/// even where the query has no model at all: it gets equalities of arrays
+/// over narrow indices wrong. So the model of every such solve is checked
+/// against the facts and the assumptions, with each equality of arrays
+/// decided on the arrays read back from it. A model that breaks them has
+/// each equality of arrays over narrow indices stated again, cell by cell,
+/// which Z3 decides correctly, and the solve is repeated; when there is no
+/// such equality left to state, the solve answers Unknown.
+///
 //===----------------------------------------------------------------------===//
 
 #include "Z3Backend.h"
@@ -14,12 +23,15 @@
 #include "Z3Encoder.h"
 #include "norvex/mc/Z3.h"
 #include "llvm/ADT/SmallVector.h"
+#include "llvm/Support/CommandLine.h"
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 #include <z3++.h>
 
@@ -62,6 +74,26 @@ bool hasSharedNesting(const Model &M) {
   return false;
 }
 
+/// The widest index of an equality of arrays that is stated cell by cell
+/// once Z3 gives a model that breaks a query.
+constexpr unsigned MaxCellsIndexWidth = 8;
+
+/// What a solve does with a model that breaks the query.
+enum class BrokenModels { Restate, GiveUp, Believe };
+
+// For testing what follows a model that breaks the query.
+cl::opt<BrokenModels> OnBrokenModel(
+    "z3-broken-models", cl::Hidden,
+    cl::desc("What a solve on Z3 does with a model that breaks the query "
+             "(for testing)"),
+    cl::values(clEnumValN(BrokenModels::Restate, "restate",
+                          "state its equalities of arrays again cell by cell "
+                          "and solve again (default)"),
+               clEnumValN(BrokenModels::GiveUp, "give-up", "answer Unknown"),
+               clEnumValN(BrokenModels::Believe, "believe",
+                          "answer Sat, as Z3 did")),
+    cl::init(BrokenModels::Restate));
+
 /// Z3's incremental SMT core as QF_AUFBV sets it up, which gives up on
 /// constant arrays; models with arrays get Z3's default set-up.
 z3::solver makeSolver(z3::context &Ctx, const Model &M) {
@@ -82,7 +114,8 @@ bool configureRewriter(const Model &M) {
 
 class Z3Backend final : public Backend {
 public:
-  Z3Backend(const Model &M, Start From, const EngineOptions &Opts);
+  Z3Backend(const Model &M, Start From, const EngineOptions &Opts,
+            std::shared_ptr<std::string> BrokenModel);
 
   StringRef getName() const override { return "z3"; }
   Error addFrame() override;
@@ -116,10 +149,28 @@ private:
   /// The facts LastModel satisfies, for the reads of arrays it leaves open.
   std::optional<z3::expr_vector> LastFacts;
   std::string ReasonUnknown;
+  /// The ids of the equalities of arrays stated cell by cell so far.
+  std::set<unsigned> StatedByCells;
+  /// Where to say why a solve gave Unknown on a model that breaks the query,
+  /// if anywhere.
+  std::shared_ptr<std::string> BrokenModel;
 
   Lit newLit(const z3::expr &Term);
   z3::expr term(Lit L) const;
   z3::expr selector(Lit L);
+  /// One call of the solver under \p Assumed, which sets LastModel and
+  /// LastFacts when it answers Sat.
+  SolveResult check(const z3::expr_vector &Assumed);
+  /// Whether LastModel satisfies the facts and \p Assumed, each equality of
+  /// arrays decided on the arrays read back from it.
+  bool modelHolds(const z3::expr_vector &Assumed);
+  /// Adds, for each equality of arrays in the facts whose indices are at most
+  /// MaxCellsIndexWidth wide and that has not been stated so yet, that it
+  /// holds exactly when the arrays agree at every index. Returns how many it
+  /// added.
+  unsigned stateEqualitiesByCells();
+  /// Why a solve answers Unknown when its model still breaks the query.
+  std::string getBrokenModelReason() const;
   /// Runs \p F, turning a z3::exception into an Error.
   template <typename T, typename Fn> Expected<T> guard(Fn F);
 };
@@ -132,12 +183,14 @@ template <typename T, typename Fn> Expected<T> Z3Backend::guard(Fn F) {
   }
 }
 
-Z3Backend::Z3Backend(const Model &M, Start From, const EngineOptions &Opts)
+Z3Backend::Z3Backend(const Model &M, Start From, const EngineOptions &Opts,
+                     std::shared_ptr<std::string> BrokenModel)
     : M(M), Opts(Opts), Configured(configureRewriter(M)),
       Solver(makeSolver(Ctx, M)),
       E(Ctx, M,
         Encoder::Options{/*Fold=*/true,
-                         /*FreeStart=*/From == Start::Free}) {
+                         /*FreeStart=*/From == Start::Free}),
+      BrokenModel(std::move(BrokenModel)) {
   // Z3's incremental SMT core as QF_AUFBV sets it up. Measured against the
   // finite-domain (bit-blasting SAT) solver and Z3's default set-up, it takes
   // a third of the time or less on deep unrollings and on sums of free
@@ -228,31 +281,92 @@ Error Z3Backend::addClause(ArrayRef<Lit> Lits) {
   }
 }
 
+SolveResult Z3Backend::check(const z3::expr_vector &Assumed) {
+  LastModel.reset();
+  LastFacts.reset();
+  if (Opts.Deadline) {
+    z3::params Params(Ctx);
+    Params.set("timeout",
+               unsigned(std::min<uint64_t>(Opts.getCallLimitMs(), UINT_MAX)));
+    Solver.set(Params);
+  }
+  switch (Solver.check(Assumed)) {
+  case z3::sat:
+    LastModel = Solver.get_model();
+    LastFacts = Solver.assertions();
+    return SolveResult::Sat;
+  case z3::unsat:
+    return SolveResult::Unsat;
+  case z3::unknown:
+    ReasonUnknown = Solver.reason_unknown();
+    return SolveResult::Unknown;
+  }
+  return SolveResult::Unknown;
+}
+
+bool Z3Backend::modelHolds(const z3::expr_vector &Assumed) {
+  // A copy of an expr_vector shares its elements: a new one is built.
+  z3::expr_vector All(Ctx);
+  for (const z3::expr_vector *Part : {&std::as_const(*LastFacts), &Assumed})
+    for (unsigned I = 0, N = Part->size(); I != N; ++I)
+      All.push_back((*Part)[I]);
+  return holdsInModel(*LastModel, z3::mk_and(All), /*HasArrays=*/true,
+                      &*LastFacts);
+}
+
+unsigned Z3Backend::stateEqualitiesByCells() {
+  std::vector<z3::expr> Equalities;
+  collectArrayEqualities(z3::mk_and(*LastFacts), Equalities);
+  unsigned Added = 0;
+  for (const z3::expr &E : Equalities) {
+    unsigned IndexWidth = E.arg(0).get_sort().array_domain().bv_size();
+    if (IndexWidth > MaxCellsIndexWidth || !StatedByCells.insert(E.id()).second)
+      continue;
+    z3::expr_vector Cells(Ctx);
+    APInt Index = APInt::getZero(IndexWidth);
+    do {
+      z3::expr At = bitsTerm(Ctx, Index);
+      Cells.push_back(z3::select(E.arg(0), At) == z3::select(E.arg(1), At));
+      ++Index;
+    } while (!Index.isZero());
+    z3::expr Same = z3::mk_and(Cells);
+    Solver.add(E == (E.decl().decl_kind() == Z3_OP_EQ ? Same : !Same));
+    ++Added;
+  }
+  return Added;
+}
+
+std::string Z3Backend::getBrokenModelReason() const {
+  if (OnBrokenModel != BrokenModels::Restate)
+    return "Z3's model breaks the query (not asked again)";
+  std::string Narrow = "arrays over indices of up to " +
+                       std::to_string(MaxCellsIndexWidth) + " bits";
+  if (StatedByCells.empty())
+    return "Z3's model breaks the query, which compares no " + Narrow +
+           " (those are stated again cell by cell)";
+  return "Z3's model breaks the query, also with every equality of " + Narrow +
+         " stated again cell by cell";
+}
+
 Expected<SolveResult> Z3Backend::solve(ArrayRef<Lit> Assumptions) {
   return guard<SolveResult>([&] {
-    LastModel.reset();
-    LastFacts.reset();
-    if (Opts.Deadline) {
-      z3::params Params(Ctx);
-      Params.set("timeout",
-                 unsigned(std::min<uint64_t>(Opts.getCallLimitMs(), UINT_MAX)));
-      Solver.set(Params);
-    }
     z3::expr_vector Assumed(Ctx);
     for (Lit L : Assumptions)
       Assumed.push_back(selector(L));
-    switch (Solver.check(Assumed)) {
-    case z3::sat:
-      LastModel = Solver.get_model();
-      LastFacts = Solver.assertions();
-      return SolveResult::Sat;
-    case z3::unsat:
-      return SolveResult::Unsat;
-    case z3::unknown:
-      ReasonUnknown = Solver.reason_unknown();
-      return SolveResult::Unknown;
+    for (;;) {
+      SolveResult R = check(Assumed);
+      if (R != SolveResult::Sat || !M.hasArrays() ||
+          OnBrokenModel == BrokenModels::Believe || modelHolds(Assumed))
+        return R;
+      if (OnBrokenModel != BrokenModels::Restate || !stateEqualitiesByCells()) {
+        LastModel.reset();
+        LastFacts.reset();
+        ReasonUnknown = getBrokenModelReason();
+        if (BrokenModel)
+          *BrokenModel = ReasonUnknown;
+        return SolveResult::Unknown;
+      }
     }
-    return SolveResult::Unknown;
   });
 }
 
@@ -289,17 +403,17 @@ Expected<ArrayValue> Z3Backend::getArrayValue(unsigned Frame, unsigned Node) {
 
 Expected<std::unique_ptr<Backend>>
 norvex::mc::createZ3Backend(const Model &M, Start From,
-                            const EngineOptions &Opts) {
+                            const EngineOptions &Opts,
+                            std::shared_ptr<std::string> BrokenModel) {
   try {
-    return std::make_unique<Z3Backend>(M, From, Opts);
+    return std::make_unique<Z3Backend>(M, From, Opts, std::move(BrokenModel));
   } catch (const z3::exception &Ex) {
     return z3Error(Ex);
   }
 }
 
-Expected<std::unique_ptr<Engine>>
-norvex::mc::createZ3Engine(const Model &M, const EngineOptions &Opts) {
-  return createBmc(
-      M, [&M, Opts](Start From) { return createZ3Backend(M, From, Opts); },
-      Opts);
+Expected<std::unique_ptr<Backend>>
+norvex::mc::createZ3Backend(const Model &M, Start From,
+                            const EngineOptions &Opts) {
+  return createZ3Backend(M, From, Opts, nullptr);
 }

@@ -24,6 +24,13 @@ namespace mc {
 /// Returns Z3's error as an llvm::Error.
 llvm::Error z3Error(const z3::exception &E);
 
+/// Creates the backend on Z3, as createZ3Backend does; each time one of its
+/// solves answers Unknown because Z3's model breaks the query however it is
+/// asked again, \p BrokenModel, if not null, gets the reason.
+llvm::Expected<std::unique_ptr<Backend>>
+createZ3Backend(const btor2::Model &M, Start From, const EngineOptions &Opts,
+                std::shared_ptr<std::string> BrokenModel);
+
 /// Returns Z3's value of \p Term under \p Z3Model, completing the model for
 /// constants it left free.
 llvm::APInt evalInModel(z3::model &Z3Model, const z3::expr &Term,

@@ -23,12 +23,13 @@ using namespace norvex::bmc;
 using namespace norvex::btor2;
 using namespace norvex::mc;
 
-void norvex::bmc::printStep(const StepReport &R) {
+void norvex::bmc::printStep(const StepReport &R, double ElapsedSeconds) {
   // The engines of a portfolio report from threads of their own.
   static std::mutex Lock;
   std::lock_guard<std::mutex> Guard(Lock);
   WithColor::note(errs(), ToolName)
-      << "step " << R.Step << ": " << R.Part << ", " << R.SolverCalls
+      << format("%.2f s: ", ElapsedSeconds) << "step " << R.Step << ": "
+      << R.Part << ", " << R.SolverCalls
       << (R.SolverCalls == 1 ? " solver call, " : " solver calls, ")
       << format("%.2f ms", R.Milliseconds) << '\n';
 }

@@ -19,9 +19,10 @@
 
 namespace norvex::bmc {
 
-/// Prints one step's report as a note; safe from the threads of a
+/// Prints "ELAPSED s: step K: PART, N solver calls, T ms" for --verbose,
+/// ELAPSED the seconds since the run started; safe from the threads of a
 /// portfolio.
-void printStep(const mc::StepReport &R);
+void printStep(const mc::StepReport &R, double ElapsedSeconds);
 
 /// Says as a note why the search stopped with \p R.
 void reportStop(const mc::CheckResult &R);

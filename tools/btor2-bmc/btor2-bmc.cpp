@@ -270,9 +270,12 @@ cl::opt<unsigned, false, DecimalParser> TimeLimitSeconds(
     cl::value_desc("SECONDS"), cl::init(0), cl::cat(Category));
 
 cl::opt<bool> Verbose("verbose",
-                      cl::desc("Print each step's depth, time and solver "
-                               "calls on standard error, and why the search "
-                               "stopped (-v for short)"),
+                      cl::desc("Print on standard error, for each step, "
+                               "the seconds since the start, its depth, the "
+                               "part that completed it (BMC, k-induction "
+                               "base, k-induction step, IC3), its solver "
+                               "calls and time, and why the search stopped "
+                               "(-v for short)"),
                       cl::cat(Category));
 cl::alias VerboseShort("v", cl::desc("Alias for --verbose"),
                        cl::aliasopt(Verbose), cl::cat(Category));
@@ -312,7 +315,9 @@ EngineOptions::Clock::time_point RunStart;
 void onStep(const StepReport &R) {
   noteStepCompleted(R.Step);
   if (Verbose)
-    printStep(R);
+    printStep(
+        R, std::chrono::duration<double>(EngineOptions::Clock::now() - RunStart)
+               .count());
 }
 
 /// The settings of every engine and backend: the time limits, and the

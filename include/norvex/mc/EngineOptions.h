@@ -22,8 +22,9 @@ namespace mc {
 
 /// What an algorithm says after each step it completes.
 struct StepReport {
-  /// The part of the algorithm: "bmc" for a step of bounded model checking,
-  /// "k-induction" for an inductive step.
+  /// The part of the algorithm that completed it: "BMC" for a step of
+  /// bounded model checking, "k-induction base" and "k-induction step" for
+  /// the two halves of k-induction, "IC3" for a frame of IC3.
   llvm::StringRef Part;
   unsigned Step = 0;
   /// The solver calls the step took, and its time in milliseconds.
@@ -50,6 +51,19 @@ struct EngineOptions {
   /// (mustStop, and the solver's own checks during a call), from the thread
   /// that runs the engine.
   std::function<void()> OnPoll;
+
+  /// Returns these options with every step reported as \p Part's, for an
+  /// engine that runs another as a part of its own.
+  EngineOptions reportingAs(llvm::StringRef Part) const {
+    EngineOptions Own = *this;
+    if (OnStep)
+      Own.OnStep = [Part, Outer = OnStep](const StepReport &R) {
+        StepReport Relabelled = R;
+        Relabelled.Part = Part;
+        Outer(Relabelled);
+      };
+    return Own;
+  }
 
   /// Whether the deadline has passed.
   bool isPastDeadline() const { return Deadline && Clock::now() >= *Deadline; }

@@ -206,7 +206,7 @@ Expected<CheckResult> Bmc::check(unsigned Bound) {
       return Result;
     }
     if (Opts.OnStep)
-      Opts.OnStep({"bmc", K, 1,
+      Opts.OnStep({"BMC", K, 1,
                    std::chrono::duration<double, std::milli>(
                        EngineOptions::Clock::now() - Start)
                        .count()});

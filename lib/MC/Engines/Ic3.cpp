@@ -542,7 +542,8 @@ Expected<CheckResult> Ic3::proved(unsigned Level) {
 Expected<CheckResult> Ic3::check(unsigned Bound) {
   // Step 0 by bounded model checking first: a counterexample there, or
   // constraints that fold to false, needs no bit-level system.
-  Expected<CheckResult> First = createBmc(M, MakeBackend, Opts)->check(0);
+  Expected<CheckResult> First =
+      createBmc(M, MakeBackend, Opts.reportingAs("IC3"))->check(0);
   if (!First || First->Answer != CheckResult::NoneUpToBound)
     return First;
   if (First->NoRunAt) {

@@ -246,7 +246,8 @@ public:
   KInduction(const Model &M, BackendFactory MakeBackend,
              const EngineOptions &Opts)
       : M(M), MakeBackend(std::move(MakeBackend)), Opts(Opts),
-        Base(createBmc(M, this->MakeBackend, Opts)) {}
+        Base(createBmc(M, this->MakeBackend,
+                       Opts.reportingAs("k-induction base"))) {}
 
   Expected<CheckResult> check(unsigned Bound) override;
 
@@ -289,7 +290,7 @@ Expected<CheckResult> KInduction::check(unsigned Bound) {
     if (*Holds == SolveResult::Unknown && Opts.mustStop())
       return stoppedAt(Opts, K);
     if (Opts.OnStep)
-      Opts.OnStep({"k-induction", K, Step->getNumCalls(),
+      Opts.OnStep({"k-induction step", K, Step->getNumCalls(),
                    std::chrono::duration<double, std::milli>(
                        EngineOptions::Clock::now() - Start)
                        .count()});

@@ -62,6 +62,7 @@
 #include <chrono>
 #include <csignal>
 #include <memory>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -136,6 +137,9 @@ cl::opt<std::string>
                  cl::desc("The model to check when none is given (for run.sh)"),
                  cl::value_desc("FILE"), cl::cat(Category));
 
+/// The bound of the search: --bound, or with --prove and no --bound none.
+unsigned getBound();
+
 /// Whether the model is read from standard input.
 bool modelIsStdin() { return ModelPath == "-"; }
 
@@ -147,8 +151,9 @@ std::string getModelName() {
 cl::opt<unsigned, false, DecimalParser>
     Bound("bound",
           cl::desc("Check runs of steps 0 up to step N, N a whole number "
-                   "(default 20); no algorithm answers with a "
-                   "counterexample past it"),
+                   "(default 20; with --prove none: the search goes on until "
+                   "an answer, --time-limit or memory runs out); no "
+                   "algorithm answers with a counterexample past it"),
           cl::value_desc("N"), cl::init(20), cl::cat(Category));
 
 cl::opt<Algorithm, false, ChoiceParser<Algorithm>>
@@ -171,11 +176,18 @@ cl::opt<unsigned, false, PositiveParser> Jobs(
              "two circuits of its products"),
     cl::value_desc("N"), cl::cat(Category));
 
+/// The bound of a search that has none.
+constexpr unsigned Unbounded = std::numeric_limits<unsigned>::max();
+
 cl::opt<bool> Prove("prove",
                     cl::desc("Also try to prove that no bad property can hold "
                              "at any step (--algorithm=portfolio, or "
                              "k-induction with --jobs=1)"),
                     cl::cat(Category));
+
+unsigned getBound() {
+  return Prove && !Bound.getNumOccurrences() ? Unbounded : unsigned(Bound);
+}
 
 cl::opt<std::string> WitnessPath(
     "witness",
@@ -371,7 +383,7 @@ Expected<CheckResult> search(const Model &M, Timings &Times) {
   Expected<std::unique_ptr<Engine>> E = createEngine(M, getConfig());
   if (!E)
     return E.takeError();
-  Expected<CheckResult> Result = (*E)->check(Bound);
+  Expected<CheckResult> Result = (*E)->check(getBound());
   Times.SolveMs = Solve.elapsedMs();
   if (Result && !Result->Note.empty())
     note(Result->Note);
@@ -470,7 +482,7 @@ int check(const Model &M, Timings &Times, Outputs &Files) {
       outs() << "proved: no bad property can hold (k-induction, k=0)\n";
       return ExitProved;
     }
-    outs() << "no counterexample up to bound " << Bound << "\n";
+    outs() << "no counterexample up to bound " << getBound() << "\n";
     return ExitNoCounterexample;
   }
 
@@ -481,7 +493,7 @@ int check(const Model &M, Timings &Times, Outputs &Files) {
   case CheckResult::NoneUpToBound:
     if (Result->NoRunAt)
       warnNoRun(*Result->NoRunAt);
-    outs() << "no counterexample up to bound " << Bound << "\n";
+    outs() << "no counterexample up to bound " << getBound() << "\n";
     return ExitNoCounterexample;
   case CheckResult::Proved:
     return confirmAndReportProof(M, *Result, Times, Files);

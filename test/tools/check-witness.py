@@ -2,7 +2,8 @@
 # ===- check-witness.py - Replay a BTOR2 witness on its model -------------===#
 #
 # Reads a BTOR2 model (bit-vectors and arrays of bit-vectors) and a witness
-# for one of its bad properties,
+# file, which holds one witness or several one after the other, each for one
+# of its bad properties,
 # simulates the model concretely on the witness's values and checks that every
 # constraint holds at every step and that the named bad property is 1 at the
 # last one. It shares no code with the checker that wrote the witness: it is
@@ -13,8 +14,8 @@
 # With --trace it also reads the text counterexample the checker printed and
 # checks that every value line matches the simulated input or state, and
 # that the cells of each array it prints are those the run reads or writes.
-# Exit 0 with "witness accepted: b<P> at step K" on stdout, or 1 with the
-# reason on stderr.
+# Exit 0 with "witness accepted: b<P> at step K" on stdout for each witness,
+# or 1 with the reason on stderr. --trace compares the first witness.
 #
 # ===----------------------------------------------------------------------===#
 
@@ -438,8 +439,8 @@ class Witness:
         self.inputs = {}
 
 
-def parse_witness(path):
-    witness = Witness()
+def parse_witnesses(path):
+    """Returns the witnesses of the file, in order."""
     try:
         with open(path, encoding="utf-8") as f:
             lines = f.read().splitlines()
@@ -447,6 +448,19 @@ def parse_witness(path):
         raise Reject(f"cannot read witness '{path}': {e.strerror}")
     body = [(n, t.strip()) for n, t in enumerate(lines, 1)]
     body = [(n, t) for n, t in body if t and not t.startswith(";")]
+    # A witness ends at its '.'; a further one starts with 'sat'.
+    witnesses, start = [], 0
+    for i, (_, text) in enumerate(body):
+        if text == "." and (i + 1 == len(body) or body[i + 1][1] == "sat"):
+            witnesses.append(parse_witness(path, body[start:i + 1]))
+            start = i + 1
+    if start != len(body) or not witnesses:
+        witnesses.append(parse_witness(path, body[start:]))
+    return witnesses
+
+
+def parse_witness(path, body):
+    witness = Witness()
     if not body or body[0][1] != "sat":
         raise Reject(f"{path}: the witness does not start with 'sat'")
     if len(body) < 2 or not re.fullmatch(r"b\d+", body[1][1]):
@@ -700,9 +714,8 @@ def check_trace(model, history, bad, path):
                      f"got {rest}")
 
 
-def check(args):
-    model = parse_model(args.model)
-    witness = parse_witness(args.witness)
+def check_one(model, witness):
+    """Checks one witness; returns its simulated history."""
     history = simulate(model, witness)
     for step, values in enumerate(history):
         for index, ref in enumerate(model.constraints):
@@ -711,9 +724,19 @@ def check(args):
     last = len(history) - 1
     if not history[last][model.bads[witness.bad]]:
         raise Reject(f"b{witness.bad} is 0 at the last step {last}")
-    if args.trace:
-        check_trace(model, history, witness.bad, args.trace)
-    return f"witness accepted: b{witness.bad} at step {last}"
+    return history
+
+
+def check(args):
+    model = parse_model(args.model)
+    lines = []
+    for i, witness in enumerate(parse_witnesses(args.witness)):
+        history = check_one(model, witness)
+        if args.trace and i == 0:
+            check_trace(model, history, witness.bad, args.trace)
+        lines.append(f"witness accepted: b{witness.bad} at step "
+                     f"{len(history) - 1}")
+    return "\n".join(lines)
 
 
 def main():

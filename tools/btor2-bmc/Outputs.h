@@ -52,10 +52,14 @@ struct OutputSource {
   explicit OutputSource(const btor2::Model &M) : M(M) {}
 
   const btor2::Model &M;
-  /// With a counterexample: the replayed run, its bad property and the
+  /// A replayed run and the bad property it reaches.
+  struct Counterexample {
+    const mc::Run *Replayed;
+    unsigned Bad;
+  };
+  /// With counterexamples: each, in the order they were found, and the
   /// trace's name.
-  const mc::Run *Replayed = nullptr;
-  unsigned Bad = 0;
+  llvm::SmallVector<Counterexample, 1> Found;
   llvm::StringRef Top;
   /// With a proof by IC3: its certificate.
   llvm::StringRef Certificate;

@@ -31,6 +31,7 @@
 #include "Messages.h"
 #include "OutputFile.h"
 #include "Outputs.h"
+#include "Properties.h"
 #include "Reports.h"
 #include "Timings.h"
 #include "Tool.h"
@@ -61,13 +62,15 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <memory>
 #include <limits>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <variant>
 #include <vector>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -176,6 +179,20 @@ cl::opt<unsigned, false, PositiveParser> Jobs(
              "two circuits of its products"),
     cl::value_desc("N"), cl::cat(Category));
 
+cl::list<std::string> PropertyNames(
+    "property",
+    cl::desc("Check only bad property NAME: the symbol of its line, or bN "
+             "for the N-th from 0 (repeatable; default every one)"),
+    cl::value_desc("NAME"), cl::cat(Category));
+
+cl::opt<bool> KeepGoing(
+    "keep-going",
+    cl::desc("Report every bad property that fails up to the bound, each at "
+             "its own shortest step with its own trace (the witness file "
+             "holds one witness for each, the VCD file the first), then a "
+             "summary line for each property checked"),
+    cl::cat(Category));
+
 /// The bound of a search that has none.
 constexpr unsigned Unbounded = std::numeric_limits<unsigned>::max();
 
@@ -234,13 +251,14 @@ StringRef getTop() {
 }
 
 Error writeWitnessFile(raw_ostream &OS, StringRef, const OutputSource &S) {
-  writeWitness(OS, S.M, *S.Replayed, S.Bad);
+  for (const OutputSource::Counterexample &C : S.Found)
+    writeWitness(OS, S.M, *C.Replayed, C.Bad);
   return Error::success();
 }
 
 Error writeVcdFile(raw_ostream &OS, StringRef, const OutputSource &S) {
-  writeVcd(OS, S.Top, getWaveSignals(S.M, *S.Replayed),
-           S.Replayed->getNumSteps());
+  const Run &First = *S.Found.front().Replayed;
+  writeVcd(OS, S.Top, getWaveSignals(S.M, First), First.getNumSteps());
   return Error::success();
 }
 
@@ -393,38 +411,79 @@ Expected<CheckResult> search(const Model &M, Timings &Times) {
   return Result;
 }
 
-/// Prints the trace, then writes the counterexample's output files whole,
-/// only once the trace reached standard output whole; main() puts them in
-/// place.
-int printCounterexample(const Model &M, const Run &Replayed,
-                        const Counterexample &Cex, Outputs &Files) {
-  StringRef Top = getTop();
-  if (!printTrace(outs(), escapeText(Top), M, Replayed)) {
-    error("the counterexample could not be printed whole");
+/// A counterexample replayed and checked: the run the printers print.
+struct Confirmed {
+  Run Replayed;
+  unsigned Bad = 0;
+  unsigned Step = 0;
+};
+
+/// Replays \p Cex on \p M and, with --check or Z3 as the solver, has Z3
+/// check it on the unfolded model; returns the run, or the exit status
+/// after a message.
+std::variant<Confirmed, int> confirmCounterexample(const Model &M,
+                                                   const Counterexample &Cex,
+                                                   Timings &Times) {
+  Stopwatch SelfCheck;
+  Confirmed C;
+  C.Bad = Cex.Bad;
+  C.Step = Cex.Step;
+  std::string Failure = replay(M, Cex, C.Replayed);
+  if (Failure.empty() && (CheckWithZ3 || SolverChoice == SolverKind::Z3)) {
+    Expected<std::string> Z3Failure = checkWithZ3Here(M, C.Replayed, Cex.Bad);
+    if (!Z3Failure)
+      return reportError(Z3Failure.takeError());
+    Failure = std::move(*Z3Failure);
+  }
+  Times.CheckMs += SelfCheck.elapsedMs();
+  if (!Failure.empty()) {
+    error("self-check failed: " + Failure);
     return ExitUnknown;
   }
-  outs() << "bad property " << getBadName(M, Cex.Bad) << " fails at step "
-         << Cex.Step << "\n";
+  return C;
+}
+
+/// Prints the trace of \p C and its verdict; returns false after a message
+/// when standard output did not take it whole.
+bool printCounterexample(const Model &M, const Confirmed &C, Outputs &Files) {
+  if (!printTrace(outs(), escapeText(getTop()), M, C.Replayed)) {
+    error("the counterexample could not be printed whole");
+    return false;
+  }
+  outs() << "bad property " << getBadName(M, C.Bad) << " fails at step "
+         << C.Step << "\n";
   outs().flush();
   if (std::error_code EC = outs().error()) {
     outs().clear_error();
     error("cannot write the trace to standard output: " + EC.message());
     for (Output *O : Files.getPrepared(Written::WithCounterexample))
       note("the " + Twine(O->Kind.What) + " file was left as it was");
-    return ExitUnknown;
+    return false;
   }
+  return true;
+}
+
+/// Writes the counterexamples' output files whole from \p Found, once every
+/// trace reached standard output whole; main() puts them in place.
+int writeCounterexamples(const Model &M, ArrayRef<Confirmed> Found,
+                         Outputs &Files) {
   OutputSource Source(M);
-  Source.Replayed = &Replayed;
-  Source.Bad = Cex.Bad;
-  Source.Top = Top;
+  for (const Confirmed &C : Found)
+    Source.Found.push_back({&C.Replayed, C.Bad});
+  Source.Top = getTop();
   if (Files.write(Written::WithCounterexample, Source).has_value())
     return ExitUnknown;
   return ExitCounterexample;
 }
 
+/// Whether some bad property was found to fail before the proof of the
+/// others.
+bool OthersFailed = false;
+
 /// Prints the proof; returns ExitProved.
 int reportProof(const Proof &P) {
-  outs() << "proved: no bad property can hold (";
+  outs() << (OthersFailed ? "proved: no other bad property can hold ("
+                          : "proved: no bad property can hold (");
   P.print(outs());
   outs() << ")\n";
   return ExitProved;
@@ -465,13 +524,96 @@ int confirmAndReportProof(const Model &M, const CheckResult &Proved,
   return reportProof(P);
 }
 
+/// Sets \p Statuses of the checked properties that \p Found did not find
+/// as \p Last, the search's last answer, says.
+void setStatuses(std::vector<PropertyStatus> &Statuses,
+                 const CheckResult &Last) {
+  for (PropertyStatus &S : Statuses) {
+    if (S.Status != PropertyStatus::Unknown)
+      continue;
+    switch (Last.Answer) {
+    case CheckResult::NoneUpToBound:
+      S.Status = PropertyStatus::NoneUpToBound;
+      S.Depth = getBound();
+      break;
+    case CheckResult::Proved: {
+      S.Status = PropertyStatus::Proved;
+      raw_string_ostream OS(S.Detail);
+      Last.ProvedBy->print(OS);
+      break;
+    }
+    case CheckResult::Unknown:
+      S.Detail = Last.Reason;
+      break;
+    case CheckResult::Found:
+      break;
+    }
+  }
+}
+
+/// Answers with \p Last, the search's last answer, once the counterexamples
+/// \p Found were printed: the proof or the verdict of the properties left.
+int answer(const Model &Checked, const CheckResult &Last,
+           ArrayRef<Confirmed> Found, Timings &Times, Outputs &Files) {
+  OthersFailed = !Found.empty();
+  switch (Last.Answer) {
+  case CheckResult::NoneUpToBound:
+    if (Last.NoRunAt)
+      warnNoRun(*Last.NoRunAt);
+    if (Found.empty()) {
+      outs() << "no counterexample up to bound " << getBound() << "\n";
+      return ExitNoCounterexample;
+    }
+    break;
+  case CheckResult::Proved: {
+    int Status = confirmAndReportProof(Checked, Last, Times, Files);
+    if (Found.empty() || Status != ExitProved)
+      return Status;
+    break;
+  }
+  case CheckResult::Unknown:
+    if (Found.empty()) {
+      error(Last.Reason);
+      return ExitUnknown;
+    }
+    warning("no answer for the other properties: " + Last.Reason);
+    break;
+  case CheckResult::Found:
+    break;
+  }
+  return ExitCounterexample;
+}
+
 /// Checks the model, with the output files prepared first and those of
 /// the model alone written; leaves the files to put in place in \p Files.
+/// With --keep-going, each counterexample's property is set aside and the
+/// search goes on with the others.
 int check(const Model &M, Timings &Times, Outputs &Files) {
   if (!Files.checkDistinct() || !Files.prepare())
     return ExitBadInput;
+  Expected<std::vector<bool>> Selected = selectProperties(M, PropertyNames);
+  if (!Selected) {
+    error(toString(Selected.takeError()));
+    return ExitBadInput;
+  }
+  // The models searched, each with one more property set aside; engines
+  // keep a reference to theirs.
+  std::list<Model> Views;
+  const Model *Checked = &M;
+  auto SetAside = [&](unsigned Bad) {
+    Views.push_back(*Checked);
+    setAside(Views.back(), Bad);
+    Checked = &Views.back();
+  };
+  std::vector<PropertyStatus> Statuses(M.Bads.size());
+  for (unsigned I = 0, E = M.Bads.size(); I != E; ++I) {
+    if ((*Selected)[I])
+      Statuses[I].Status = PropertyStatus::Unknown;
+    else
+      SetAside(I);
+  }
   if (std::optional<int> Failed =
-          Files.write(Written::BeforeSearch, OutputSource(M)))
+          Files.write(Written::BeforeSearch, OutputSource(*Checked)))
     return *Failed;
   if (M.NumLiveness)
     note("ignoring " + Twine(M.NumLiveness) +
@@ -486,44 +628,45 @@ int check(const Model &M, Timings &Times, Outputs &Files) {
     return ExitNoCounterexample;
   }
 
-  Expected<CheckResult> Result = search(M, Times);
-  if (!Result)
-    return reportError(Result.takeError());
-  switch (Result->Answer) {
-  case CheckResult::NoneUpToBound:
-    if (Result->NoRunAt)
-      warnNoRun(*Result->NoRunAt);
-    outs() << "no counterexample up to bound " << getBound() << "\n";
-    return ExitNoCounterexample;
-  case CheckResult::Proved:
-    return confirmAndReportProof(M, *Result, Times, Files);
-  case CheckResult::Unknown:
-    error(Result->Reason);
-    return ExitUnknown;
-  case CheckResult::Found:
-    break;
+  std::vector<Confirmed> Found;
+  CheckResult Last;
+  for (;;) {
+    Expected<CheckResult> Result = search(*Checked, Times);
+    if (!Result)
+      return reportError(Result.takeError());
+    if (Result->Answer != CheckResult::Found) {
+      Last = std::move(*Result);
+      break;
+    }
+    std::variant<Confirmed, int> C =
+        confirmCounterexample(M, *Result->Cex, Times);
+    if (int *Status = std::get_if<int>(&C))
+      return *Status;
+    Stopwatch Print;
+    bool Printed = printCounterexample(M, std::get<Confirmed>(C), Files);
+    Times.PrintMs += Print.elapsedMs();
+    if (!Printed)
+      return ExitUnknown;
+    Found.push_back(std::move(std::get<Confirmed>(C)));
+    unsigned Bad = Found.back().Bad;
+    Statuses[Bad].Status = PropertyStatus::Fails;
+    Statuses[Bad].Depth = Found.back().Step;
+    bool Left = any_of(Statuses, [](const PropertyStatus &S) {
+      return S.Status == PropertyStatus::Unknown;
+    });
+    if (!KeepGoing || !Left) {
+      Last.Answer = CheckResult::Found;
+      break;
+    }
+    SetAside(Bad);
   }
-
-  Stopwatch SelfCheck;
-  const Counterexample &Cex = *Result->Cex;
-  Run Replayed;
-  std::string Failure = replay(M, Cex, Replayed);
-  if (Failure.empty() && (CheckWithZ3 || SolverChoice == SolverKind::Z3)) {
-    Expected<std::string> Z3Failure = checkWithZ3Here(M, Replayed, Cex.Bad);
-    if (!Z3Failure)
-      return reportError(Z3Failure.takeError());
-    Failure = std::move(*Z3Failure);
-  }
-  Times.CheckMs = SelfCheck.elapsedMs();
-  if (!Failure.empty()) {
-    error("self-check failed: " + Failure);
-    return ExitUnknown;
-  }
-
-  Stopwatch Print;
-  int Status = printCounterexample(M, Replayed, Cex, Files);
-  Times.PrintMs = Print.elapsedMs();
-  return Status;
+  setStatuses(Statuses, Last);
+  int Status = answer(*Checked, Last, Found, Times, Files);
+  if (KeepGoing && Status != ExitUnknown)
+    printSummary(outs(), M, Statuses);
+  if (Status != ExitCounterexample || Found.empty())
+    return Status;
+  return writeCounterexamples(M, Found, Files);
 }
 
 /// Reads the model and checks it, leaving the output files to put in place

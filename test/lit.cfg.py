@@ -64,9 +64,9 @@ else:
     config.substitutions.append(("%btor2-bmc", f'"{tool}"'))
 config.substitutions.append(
     ("%tool-libs", os.path.join(os.path.dirname(os.path.dirname(tool)), "lib")))
-for name in ["check-witness", "exit-statuses", "expect-exit", "explicit-states",
-             "random-models", "random-proofs", "run-with", "trap-model",
-             "vcd-trace"]:
+for name in ["check-results", "check-witness", "exit-statuses",
+             "expect-exit", "explicit-states", "random-models",
+             "random-proofs", "run-with", "trap-model", "vcd-trace"]:
     add_python_tool(name)
 
 # IC3's certificates are checked with Z3's Python bindings (feature

@@ -32,6 +32,7 @@
 #include "OutputFile.h"
 #include "Outputs.h"
 #include "Reports.h"
+#include "Results.h"
 #include "Timings.h"
 #include "Tool.h"
 #include "UsageErrors.h"
@@ -147,8 +148,10 @@ cl::opt<unsigned, false, DecimalParser>
                    "counterexample past it"),
           cl::value_desc("N"), cl::init(20), cl::cat(Category));
 
-/// The algorithms --algorithm chooses from.
+/// The algorithms --algorithm chooses from, and their names there.
 enum class AlgorithmKind { Bmc, KInduction, Ic3, Portfolio };
+constexpr const char *AlgorithmNames[] = {"bmc", "k-induction", "ic3",
+                                          "portfolio"};
 
 cl::opt<AlgorithmKind, false, ChoiceParser<AlgorithmKind>> AlgorithmChoice(
     "algorithm", cl::desc("The algorithm that searches (default bmc)"),
@@ -254,6 +257,39 @@ Error writeAigerFile(raw_ostream &OS, StringRef Path, const OutputSource &S) {
   return writeAiger(S.M, OS, /*Binary=*/!Path.ends_with(".aag"));
 }
 
+cl::opt<std::string> JsonPath(
+    "json",
+    cl::desc("Write the results as JSON to FILE: the tool's version, the "
+             "model, the status (SymbiYosys's PASS, FAIL, UNKNOWN) and per "
+             "bad property its name, status, depth, algorithm and time. "
+             "Written for every answer, and with status UNKNOWN for a run "
+             "that ends with exit status 3; else FILE is written as the "
+             "witness file is"),
+    cl::value_desc("FILE"), cl::cat(Category));
+
+cl::opt<std::string> JUnitPath(
+    "junit",
+    cl::desc("Write the results as JUnit XML to FILE: a test case per bad "
+             "property, with a failure for a counterexample. FILE is "
+             "written as the JSON file is"),
+    cl::value_desc("FILE"), cl::cat(Category));
+
+/// What the JSON and JUnit files report.
+RunResults Results;
+
+/// Returns the results, with what the run was asked to do filled in.
+RunResults &describeRun();
+
+Error writeJsonFile(raw_ostream &OS, StringRef, const OutputSource &S) {
+  writeJsonResults(OS, describeRun(), S.Status);
+  return Error::success();
+}
+
+Error writeJUnitFile(raw_ostream &OS, StringRef, const OutputSource &S) {
+  writeJUnitResults(OS, describeRun(), S.Status);
+  return Error::success();
+}
+
 /// The output files, one row each: the option, how messages name the file,
 /// when it is written, and its writer. With the same moment, rows are
 /// written in this order.
@@ -262,6 +298,8 @@ const OutputKind OutputTable[] = {
     {VcdPath, "VCD", Written::WithCounterexample, writeVcdFile},
     {CertificatePath, "certificate", Written::WithProof, writeCertificateFile},
     {AigerPath, "AIGER", Written::BeforeSearch, writeAigerFile},
+    {JsonPath, "JSON", Written::AtEnd, writeJsonFile},
+    {JUnitPath, "JUnit", Written::AtEnd, writeJUnitFile},
 };
 
 cl::opt<bool> Timing("time",
@@ -377,6 +415,16 @@ AlgorithmKind getAlgorithm() {
 
 /// Whether the algorithm may prove that no bad property can hold.
 bool proves() { return getAlgorithm() != AlgorithmKind::Bmc; }
+
+RunResults &describeRun() {
+  Results.Version = NORVEX_BMC_VERSION;
+  Results.Model = escapeText(getModelName());
+  Results.Top = escapeText(getTop());
+  Results.Algorithm = AlgorithmNames[size_t(getAlgorithm())];
+  Results.Bound = Bound;
+  Results.Proves = proves();
+  return Results;
+}
 
 /// What IC3 leaves beside a proof.
 Ic3Proof Ic3Result;
@@ -621,6 +669,7 @@ int check(const Model &M, Timings &Times, Outputs &Files) {
   }
 
   Expected<CheckResult> Result = search(M, Times);
+  describeRun().record(M, Result ? &*Result : nullptr, Times.SolveMs / 1000);
   if (!Result)
     return reportError(Result.takeError());
   switch (Result->Answer) {

@@ -8,14 +8,14 @@
 # required attributes, properties, a testcase per property with at most one
 # of failure, error and skipped, system-out and system-err), with counts
 # that match the test cases. Given both, they must say the same of every
-# property. A suite's merged JUnit file (several testsuites, one testcase per
-# model) is checked with --suite.
+# property. A suite's merged JUnit file (a testsuite per model) is checked
+# with --suite.
 #
 #   check-results.py [--json=FILE] [--junit=FILE] [--suite]
 #
 # Prints what the files say, one line each, for FileCheck:
 #   run: STATUS exit N [error: TEXT]
-#   ID NAME: STATUS depth D|none [algorithm A] [reason: TEXT]
+#   ID NAME: STATUS depth D|none algorithm A [(skipped)] [reason: TEXT]
 #   junit: T tests, F failures, E errors, S skipped
 # Exit 0, or 1 with the reason on stderr.
 #
@@ -80,8 +80,13 @@ def read_json(path):
              f"{where}: depth {depth!r}")
         need(depth is not None or p["status"] == "unknown",
              f"{where}: a {p['status']} without a depth")
-        need(("reason" in p) == (p["status"] == "unknown"),
-             f"{where}: a reason where there is an answer, or none without")
+        for key in ["reason", "skipped"]:
+            need((key in p) == (p["status"] == "unknown"),
+                 f"{where}: '{key}' where there is an answer, or none "
+                 "without")
+        if p["status"] == "unknown":
+            check_type(p, "reason", str, where)
+            check_type(p, "skipped", bool, where)
         need(re.fullmatch(r"b\d+", p["id"]), f"{where}: id")
         need(p["id"] not in ids, f"{where}: twice")
         ids.add(p["id"])
@@ -173,7 +178,8 @@ def compare(doc, suite):
         need(p["name"] in cases, f"JUnit: no test case {p['name']!r}")
         kind, element = outcome(cases[p["name"]])
         want = {"fail": ["failure"], "pass": ["pass"], "proved": ["pass"],
-                "unknown": ["error", "skipped"]}[p["status"]]
+                "unknown": ["skipped" if p.get("skipped") else "error"]
+                }[p["status"]]
         need(kind in want, f"{p['name']!r}: {p['status']} in JSON, {kind} "
              "in JUnit")
         if p["status"] == "unknown":
@@ -191,7 +197,8 @@ def print_json(doc):
         line = (f"{p['id']} {p['name']}: {p['status']} depth {depth} "
                 f"algorithm {p['algorithm']}")
         if "reason" in p:
-            line += f" reason: {p['reason']}"
+            skipped = " (skipped)" if p["skipped"] else ""
+            line += f"{skipped} reason: {p['reason']}"
         print(line)
 
 

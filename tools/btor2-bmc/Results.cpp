@@ -266,8 +266,10 @@ void norvex::bmc::writeJsonResults(raw_ostream &OS, const RunResults &R,
             J.attribute("depth", nullptr);
           J.attribute("algorithm", P.Algorithm);
           writeSeconds(J, "time", P.Seconds);
-          if (P.Status == PropertyResult::Unknown)
+          if (P.Status == PropertyResult::Unknown) {
             J.attribute("reason", P.Reason);
+            J.attribute("skipped", P.Skipped);
+          }
         });
     });
   });

@@ -88,7 +88,8 @@ llvm::StringRef getVerdict(int Status, bool Proves);
 
 /// Writes \p R as a JSON object for a run that ends with exit status
 /// \p Status: the tool, the model, the verdict and, per property, its name,
-/// status, depth, algorithm and time.
+/// status, depth, algorithm and time, and for an unknown one the reason and
+/// whether it was skipped.
 void writeJsonResults(llvm::raw_ostream &OS, const RunResults &R, int Status);
 
 /// Writes \p R as JUnit XML for a run that ends with exit status \p Status:

@@ -17,6 +17,8 @@
 #   run: STATUS exit N [error: TEXT]
 #   ID NAME: STATUS depth D|none algorithm A [(skipped)] [reason: TEXT]
 #   junit: T tests, F failures, E errors, S skipped
+# or with --suite, per testsuite:
+#   junit CONFIGURATION MODEL STATUS: T tests, F failures, ...
 # Exit 0, or 1 with the reason on stderr.
 #
 # ===----------------------------------------------------------------------===#
@@ -202,11 +204,15 @@ def print_json(doc):
         print(line)
 
 
-def print_junit(suites):
+def print_junit(suites, named):
     for suite in suites:
-        print(f"junit: {suite.get('tests')} tests, {suite.get('failures')} "
-              f"failures, {suite.get('errors')} errors, "
-              f"{suite.get('skipped', '0')} skipped")
+        name = ""
+        if named:
+            name = (f" {suite.get('package')} {suite.get('name')} "
+                    f"{suite_property(suite, 'status')}")
+        print(f"junit{name}: {suite.get('tests')} tests, "
+              f"{suite.get('failures')} failures, {suite.get('errors')} "
+              f"errors, {suite.get('skipped', '0')} skipped")
 
 
 def main():
@@ -227,7 +233,7 @@ def main():
     if doc:
         print_json(doc)
     if suites:
-        print_junit(suites)
+        print_junit(suites, args.suite)
     return 0
 
 

@@ -18,8 +18,9 @@
 # built-llvm-support when it made
 # libLLVMSupport.so from LLVM's static archive, vcd2fst when GTKWave's
 # converters are installed, gtkwave when GTKWave and xvfb-run are,
-# python-z3 and abc (below), asan in a build with AddressSanitizer (tests
-# that limit the address space are unsupported there).
+# python-z3 and abc (below), matplotlib and slurm (below), asan in a build
+# with AddressSanitizer (tests that limit the address space are unsupported
+# there).
 #
 # %btor2-bmc has Z3 check each counterexample on the unfolded model too,
 # unless `--param z3_check=0` asks for the tool alone (its outputs then go
@@ -64,7 +65,8 @@ else:
     config.substitutions.append(("%btor2-bmc", f'"{tool}"'))
 config.substitutions.append(
     ("%tool-libs", os.path.join(os.path.dirname(os.path.dirname(tool)), "lib")))
-for name in ["check-witness", "exit-statuses", "expect-exit", "explicit-states",
+for name in ["check-results", "check-witness",
+             "exit-statuses", "expect-exit", "explicit-states",
              "random-models", "random-proofs", "run-with", "trap-model",
              "vcd-trace"]:
     add_python_tool(name)
@@ -81,6 +83,36 @@ for candidate in [config.python_executable, "/usr/bin/python3"]:
             ("%check-certificate",
              f'"{candidate}" "{os.path.join(tools, "check-certificate.py")}"'))
         break
+# btor2-bmc-suite (%btor2-bmc-suite) and %check-image, which reads its
+# plots back, run on the first Python that has matplotlib (feature
+# matplotlib), else on lit's, without plots. Feature
+# slurm: squeue answers, on the cluster that SLURM_CONF names (.ci/run
+# starts one) or the machine's own; the tests get SLURM_CONF too.
+suite = os.path.join(config.norvex_source_root, "tools", "btor2-bmc-suite")
+suite_python = config.python_executable
+for candidate in [config.python_executable, "/usr/bin/python3"]:
+    if os.path.isfile(candidate) and subprocess.call(
+            [candidate, "-c", "import matplotlib"], stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL) == 0:
+        config.available_features.add("matplotlib")
+        suite_python = candidate
+        break
+# Before %btor2-bmc, which would take its start.
+config.substitutions.insert(
+    0, ("%btor2-bmc-suite", f'"{suite_python}" "{suite}" --btor2-bmc="{tool}"'))
+config.substitutions.append(
+    ("%check-image",
+     f'"{suite_python}" "{os.path.join(tools, "check-image.py")}"'))
+if "SLURM_CONF" in os.environ:
+    config.environment["SLURM_CONF"] = os.environ["SLURM_CONF"]
+if shutil.which("sbatch") and shutil.which("squeue"):
+    try:
+        if subprocess.call(["squeue", "--noheader"], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=60) == 0:
+            config.available_features.add("slurm")
+    except subprocess.TimeoutExpired:
+        pass
+
 abc = shutil.which("berkeley-abc")
 if abc:
     config.available_features.add("abc")

@@ -406,6 +406,16 @@ MUTANTS = {
             "a stream is written before the replaced files are named",
             "  for (Output *O : Replaced) {\n    if (O->stage())",
             "  for (Output *O : InPlace) {\n    if (O->stage())"),
+        "results-left-without-answer": (
+            "a run without an answer leaves the results as they were",
+            "  if (Status == ExitUnknown) {\n    commitNoAnswer(/*Again=*/false);",
+            "  if (Status == ExitUnknown) {"),
+    },
+    "tools/btor2-bmc/Results.cpp": {
+        "others-none-up-to-k": (
+            "the properties beside a counterexample at K are said to have "
+            "none up to K",
+            "P.Depth = R->Cex->Step - 1;", "P.Depth = R->Cex->Step;"),
     },
     "tools/btor2-bmc/OutputFile.cpp": {
         "named-at-close": (

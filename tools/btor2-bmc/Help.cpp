@@ -46,7 +46,9 @@ static const char *const Overview =
     "  error is), a device or a FIFO is written in place, appended to it\n"
     "  after the trace; a FIFO must have a reader. Any other output file is\n"
     "  replaced only when the run ends with the answer it is for, together\n"
-    "  with the answer's other files, or all are left as they were.\n"
+    "  with the answer's other files, or all are left as they were. The\n"
+    "  results (--json, --junit) are written with every answer, and with\n"
+    "  status UNKNOWN and the error when the run has none (exit status 3).\n"
     "\n";
 
 std::string getHelpText() { return Overview + getExitStatusHelp(); }

@@ -19,9 +19,17 @@ using namespace llvm;
 
 namespace norvex::bmc {
 
+/// The first error's message, escaped.
+static std::string FirstError;
+
 void error(const Twine &Message) {
-  WithColor::error(errs(), ToolName) << mc::escapeText(Message.str()) << '\n';
+  std::string Text = mc::escapeText(Message.str());
+  WithColor::error(errs(), ToolName) << Text << '\n';
+  if (FirstError.empty())
+    FirstError = std::move(Text);
 }
+
+StringRef getFirstError() { return FirstError; }
 
 void warning(const Twine &Message) {
   WithColor::warning(errs(), ToolName) << mc::escapeText(Message.str()) << '\n';

@@ -21,6 +21,10 @@ namespace norvex::bmc {
 /// Prints "btor2-bmc: error: MESSAGE", escaped, on standard error.
 void error(const llvm::Twine &Message);
 
+/// Returns the first error's message as error() printed it, empty when
+/// there was none: what ended a run without an answer.
+llvm::StringRef getFirstError();
+
 /// Prints "btor2-bmc: warning: MESSAGE", escaped, on standard error.
 void warning(const llvm::Twine &Message);
 

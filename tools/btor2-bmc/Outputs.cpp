@@ -7,13 +7,16 @@
 /// path, its old content given a second name), then the streams and devices
 /// are written, then the renames are made, and a failure at any point
 /// leaves every replaced file as it was. SIGINT and SIGTERM wait until that
-/// is over.
+/// is over. The outputs of the end are written last, from the exit status,
+/// and go in place with the answer's files, or alone from ExitUnknown when
+/// the run has no answer or its files could not go in place.
 ///
 //===----------------------------------------------------------------------===//
 
 #include "Outputs.h"
 #include "ExitStatus.h"
 #include "Messages.h"
+#include "norvex/btor2/Model.h"
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/ADT/Twine.h"
 #include <csignal>
@@ -85,11 +88,13 @@ bool Output::stage() {
 }
 
 bool Output::commit() {
+  bool InPlace = File->isInPlace();
   if (Error Err = File->commit()) {
     File.reset();
     reportFailure(std::move(Err));
     return false;
   }
+  Delivered |= InPlace;
   return true;
 }
 
@@ -102,7 +107,8 @@ bool Output::undo() {
   return true;
 }
 
-void Output::reportFailure(Error Err) const {
+void Output::reportFailure(Error Err) {
+  Failed = true;
   error("cannot write '" + Kind.Path + "': " + toString(std::move(Err)));
 }
 
@@ -167,12 +173,17 @@ std::optional<int> Outputs::write(Written When, const OutputSource &Source) {
   return std::nullopt;
 }
 
+/// Returns true when exit status \p Status is that of an answer.
+static bool isAnswer(int Status) {
+  return Status == ExitCounterexample || Status == ExitNoCounterexample ||
+         Status == ExitProved;
+}
+
 SmallVector<Output *, 4> Outputs::getDue(int Status) {
   // What the model alone gives goes in place with any answer, never with
   // bad input or no answer (exit 3), which leave every file as it was.
   SmallVector<Output *, 4> Due;
-  if (Status != ExitCounterexample && Status != ExitNoCounterexample &&
-      Status != ExitProved)
+  if (!isAnswer(Status))
     return Due;
   append_range(Due, getPrepared(Written::BeforeSearch));
   if (Status == ExitCounterexample)
@@ -182,10 +193,10 @@ SmallVector<Output *, 4> Outputs::getDue(int Status) {
   return Due;
 }
 
-/// Notes that each of \p Files, but \p Failed, was left as it was.
-static void noteLeft(ArrayRef<Output *> Files, const Output *Failed) {
+void Outputs::noteLeft(ArrayRef<Output *> Files, const Output *Failed) const {
   for (const Output *O : Files)
-    if (O != Failed)
+    if (O != Failed &&
+        !(Retrying && O->Kind.When == Written::AtEnd && O->canRetry()))
       note("the " + Twine(O->Kind.What) + " file '" + O->Kind.Path +
            "' was left as it was");
 }
@@ -224,15 +235,57 @@ bool Outputs::commitAll(ArrayRef<Output *> Due) {
   return true;
 }
 
-int Outputs::commit(int Status) {
-  SmallVector<Output *, 4> Due = getDue(Status);
-  if (Due.empty())
-    return Status;
+bool Outputs::writeAtEnd(int Status) {
+  // The writers of the end report the run, not the model, which is gone.
+  static const btor2::Model NoModel;
+  OutputSource Source(NoModel);
+  Source.Status = Status;
+  return !write(Written::AtEnd, Source).has_value();
+}
+
+void Outputs::commitNoAnswer(bool Again) {
+  if (Again)
+    for (Output &O : List)
+      if (O.Kind.When == Written::AtEnd && O.isRequested() && O.canRetry())
+        O.prepare(Temporary);
+  bool Written = writeAtEnd(ExitUnknown);
+  SmallVector<Output *, 4> Due = getPrepared(Written::AtEnd);
+  if (!Written)
+    noteLeft(Due, nullptr);
   SignalsHeld Held;
-  bool Committed = commitAll(Due);
+  if (Written && !Due.empty())
+    commitAll(Due);
   for (Output *O : Due)
     O->discard();
-  return Committed ? Status : ExitUnknown;
+}
+
+int Outputs::commit(int Status) {
+  if (Status == ExitUnknown) {
+    commitNoAnswer(/*Again=*/false);
+    return Status;
+  }
+  if (!isAnswer(Status))
+    return Status;
+  SmallVector<Output *, 4> Due = getDue(Status);
+  // The outputs of the end that are left with the answer's files are
+  // written again, from no answer.
+  Retrying = true;
+  bool Written = writeAtEnd(Status);
+  append_range(Due, getPrepared(Written::AtEnd));
+  if (!Written)
+    noteLeft(Due, nullptr);
+  bool Committed = false;
+  {
+    SignalsHeld Held;
+    Committed = Written && (Due.empty() || commitAll(Due));
+    for (Output *O : Due)
+      O->discard();
+  }
+  Retrying = false;
+  if (Committed)
+    return Status;
+  commitNoAnswer(/*Again=*/true);
+  return ExitUnknown;
 }
 
 SmallVector<Output *, 4> Outputs::getPrepared(Written When) {

@@ -8,7 +8,9 @@
 /// before the search so that a path that cannot be written fails at once,
 /// writes each with the answer it is for, and puts it in place only once the
 /// run's exit status is known to be that answer's: all the files of the
-/// answer, or none of them. An output named "-" is standard output.
+/// answer, or none of them. The files that report the run (its results) are
+/// written last, from the exit status: with the files of an answer, or alone
+/// when the run has none. An output named "-" is standard output.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -45,6 +47,9 @@ enum class Written {
   WithCounterexample,
   /// With a proof, put in place with its exit status.
   WithProof,
+  /// At the end, from the exit status: put in place with the files of any
+  /// answer, and alone when the run has no answer (ExitUnknown).
+  AtEnd,
 };
 
 /// What the writers write from: the model, and what the answer left.
@@ -63,6 +68,8 @@ struct OutputSource {
   llvm::StringRef Top;
   /// With a proof by IC3: its certificate.
   llvm::StringRef Certificate;
+  /// At the end: the run's exit status. The model is then an empty one.
+  int Status = 0;
 };
 
 /// Writes the content of the output file \p Path to \p OS from \p Source;
@@ -139,11 +146,20 @@ public:
   /// Drops the prepared file, the path as it was unless it was committed.
   void discard() { File.reset(); }
 
+  /// Returns true when the file may be prepared again once its answer's
+  /// files failed to go in place: it failed at nothing itself, and no
+  /// stream or device got its content.
+  bool canRetry() const { return !Failed && !Delivered; }
+
 private:
   std::unique_ptr<OutputFile> File;
+  /// Whether preparing, writing or putting the file in place failed.
+  bool Failed = false;
+  /// Whether a file written in place got its content.
+  bool Delivered = false;
 
   /// Prints "cannot write 'PATH': REASON".
-  void reportFailure(llvm::Error Err) const;
+  void reportFailure(llvm::Error Err);
 };
 
 /// The output files of a run, one for each row of the table.
@@ -178,12 +194,14 @@ public:
   std::optional<int> write(Written When, const OutputSource &Source);
 
   /// Puts the outputs of the answer that exit status \p Status gives in
-  /// place: those written before the search with any answer, and a
-  /// counterexample's or a proof's. Either all of them are put in place or,
-  /// after a message, every replaced file is left as it was and ExitUnknown
-  /// is returned; what a stream or a device received cannot be taken back,
-  /// so they are written once every replaced file is ready. Returns
-  /// \p Status otherwise.
+  /// place: those written before the search with any answer, a
+  /// counterexample's or a proof's, and those written at the end, from
+  /// \p Status. Either all of them are put in place or, after a message,
+  /// every replaced file is left as it was and the status becomes
+  /// ExitUnknown; what a stream or a device received cannot be taken back,
+  /// so they are written once every replaced file is ready. With
+  /// ExitUnknown, the outputs written at the end are then written from it
+  /// and put in place alone. Returns the status.
   int commit(int Status);
 
   /// Returns the prepared outputs of \p When, in the table's order.
@@ -192,11 +210,23 @@ public:
 private:
   std::vector<Output> List;
   OutputFile::TemporaryKind Temporary;
+  /// Whether the outputs of the end that fail with an answer's files are
+  /// written again, so that they are not said to be left as they were.
+  bool Retrying = false;
+
+  /// Notes that each of \p Files, but \p Failed, was left as it was.
+  void noteLeft(llvm::ArrayRef<Output *> Files, const Output *Failed) const;
 
   /// Returns the prepared outputs that exit status \p Status puts in place.
   llvm::SmallVector<Output *, 4> getDue(int Status);
   /// Puts \p Due in place, all or none; returns false after a message.
   bool commitAll(llvm::ArrayRef<Output *> Due);
+  /// Writes the prepared outputs of the end from exit status \p Status;
+  /// returns false after a message at the first failure.
+  bool writeAtEnd(int Status);
+  /// Puts the outputs of the end, written from ExitUnknown, in place alone,
+  /// each prepared again first when \p Again.
+  void commitNoAnswer(bool Again);
 };
 
 } // namespace bmc

@@ -79,6 +79,7 @@ void printSummary(raw_ostream &OS, const Model &M,
       OS << "proved (" << S.Detail << ")";
       break;
     case PropertyStatus::Unknown:
+    case PropertyStatus::Skipped:
       OS << "unknown (" << S.Detail << ")";
       break;
     case PropertyStatus::Unchecked:

@@ -32,10 +32,15 @@ struct PropertyStatus {
     Proved,
     /// No answer; Detail says why.
     Unknown,
+    /// The search stopped at another property's counterexample at step
+    /// Depth, which Detail names: none up to the step before.
+    Skipped,
   };
   Kind Status = Unchecked;
   unsigned Depth = 0;
   std::string Detail;
+  /// For Proved: the algorithm of the proof, as --algorithm names it.
+  std::string Algorithm;
 };
 
 /// Returns for each bad property of \p M whether \p Names selects it, by

@@ -33,6 +33,7 @@
 #include "Outputs.h"
 #include "Properties.h"
 #include "Reports.h"
+#include "Results.h"
 #include "Timings.h"
 #include "Tool.h"
 #include "UsageErrors.h"
@@ -272,6 +273,39 @@ Error writeAigerFile(raw_ostream &OS, StringRef Path, const OutputSource &S) {
   return writeAiger(S.M, OS, /*Binary=*/!Path.ends_with(".aag"));
 }
 
+cl::opt<std::string> JsonPath(
+    "json",
+    cl::desc("Write the results as JSON to FILE: the tool's version, the "
+             "model, the status (SymbiYosys's PASS, FAIL, UNKNOWN) and per "
+             "bad property its name, status, depth, algorithm and time. "
+             "Written for every answer, and with status UNKNOWN for a run "
+             "that ends with exit status 3; else FILE is written as the "
+             "witness file is"),
+    cl::value_desc("FILE"), cl::cat(Category));
+
+cl::opt<std::string> JUnitPath(
+    "junit",
+    cl::desc("Write the results as JUnit XML to FILE: a test case per bad "
+             "property, with a failure for a counterexample. FILE is "
+             "written as the JSON file is"),
+    cl::value_desc("FILE"), cl::cat(Category));
+
+/// What the JSON and JUnit files report.
+RunResults Results;
+
+/// Returns the results, with what the run was asked to do filled in.
+RunResults &describeRun();
+
+Error writeJsonFile(raw_ostream &OS, StringRef, const OutputSource &S) {
+  writeJsonResults(OS, describeRun(), S.Status);
+  return Error::success();
+}
+
+Error writeJUnitFile(raw_ostream &OS, StringRef, const OutputSource &S) {
+  writeJUnitResults(OS, describeRun(), S.Status);
+  return Error::success();
+}
+
 /// The output files, one row each: the option, how messages name the file,
 /// when it is written, and its writer. With the same moment, rows are
 /// written in this order.
@@ -280,6 +314,8 @@ const OutputKind OutputTable[] = {
     {VcdPath, "VCD", Written::WithCounterexample, writeVcdFile},
     {CertificatePath, "certificate", Written::WithProof, writeCertificateFile},
     {AigerPath, "AIGER", Written::BeforeSearch, writeAigerFile},
+    {JsonPath, "JSON", Written::AtEnd, writeJsonFile},
+    {JUnitPath, "JUnit", Written::AtEnd, writeJUnitFile},
 };
 
 cl::opt<bool> Timing("time",
@@ -391,6 +427,18 @@ const CheckConfig &getConfig() {
 BackendFactory makeZ3Backends(const Model &M) {
   const CheckConfig &C = getConfig();
   return makeBackends(M, SolverKind::Z3, C, C.Limits, C.Sat);
+}
+
+/// The results file's account of the run, as far as the command line
+/// says.
+RunResults &describeRun() {
+  Results.Version = NORVEX_BMC_VERSION;
+  Results.Model = escapeText(getModelName());
+  Results.Top = escapeText(getTop());
+  Results.Algorithm = getAlgorithmValue(getAlgorithm(getConfig())).str();
+  Results.Bound = getBound();
+  Results.Proves = mayProve(getConfig());
+  return Results;
 }
 
 /// Searches with the engine, timed. The engine is not destroyed: the
@@ -524,10 +572,10 @@ int confirmAndReportProof(const Model &M, const CheckResult &Proved,
   return reportProof(P);
 }
 
-/// Sets \p Statuses of the checked properties that \p Found did not find
-/// as \p Last, the search's last answer, says.
-void setStatuses(std::vector<PropertyStatus> &Statuses,
-                 const CheckResult &Last) {
+/// Sets \p Statuses of the checked properties that no counterexample of
+/// \p Found reached as \p Last, the search's last answer, says.
+void setStatuses(const Model &M, std::vector<PropertyStatus> &Statuses,
+                 const CheckResult &Last, ArrayRef<Confirmed> Found) {
   for (PropertyStatus &S : Statuses) {
     if (S.Status != PropertyStatus::Unknown)
       continue;
@@ -538,6 +586,8 @@ void setStatuses(std::vector<PropertyStatus> &Statuses,
       break;
     case CheckResult::Proved: {
       S.Status = PropertyStatus::Proved;
+      S.Depth = Last.Depth;
+      S.Algorithm = getAlgorithmValue(Last.ProvedBy->getAlgorithm()).str();
       raw_string_ostream OS(S.Detail);
       Last.ProvedBy->print(OS);
       break;
@@ -545,8 +595,15 @@ void setStatuses(std::vector<PropertyStatus> &Statuses,
     case CheckResult::Unknown:
       S.Detail = Last.Reason;
       break;
-    case CheckResult::Found:
+    case CheckResult::Found: {
+      // The search stopped at the last counterexample.
+      const Confirmed &C = Found.back();
+      S.Status = PropertyStatus::Skipped;
+      S.Depth = C.Step;
+      S.Detail = "the search stopped at the counterexample of " +
+                 getBadName(M, C.Bad) + " at step " + std::to_string(C.Step);
       break;
+    }
     }
   }
 }
@@ -632,8 +689,10 @@ int check(const Model &M, Timings &Times, Outputs &Files) {
   CheckResult Last;
   for (;;) {
     Expected<CheckResult> Result = search(*Checked, Times);
-    if (!Result)
+    if (!Result) {
+      describeRun().record(M, Statuses, Times.SolveMs / 1000);
       return reportError(Result.takeError());
+    }
     if (Result->Answer != CheckResult::Found) {
       Last = std::move(*Result);
       break;
@@ -660,7 +719,8 @@ int check(const Model &M, Timings &Times, Outputs &Files) {
     }
     SetAside(Bad);
   }
-  setStatuses(Statuses, Last);
+  setStatuses(M, Statuses, Last, Found);
+  describeRun().record(M, Statuses, Times.SolveMs / 1000);
   int Status = answer(*Checked, Last, Found, Times, Files);
   if (KeepGoing && Status != ExitUnknown)
     printSummary(outs(), M, Statuses);

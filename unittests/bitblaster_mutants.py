@@ -172,7 +172,7 @@ MUTANTS = {
             "    if (First < From)\n      continue;",
             "    if (First < From || true)\n      continue;"),
     },
-    "lib/MC/Sat/SatCnf.cpp": {
+    "lib/MC/Sat/CnfEncoder.cpp": {
         "ite-clause-condition-sign": (
             "a multiplexer's clauses take the condition with the wrong sign",
             "{-Out, -CL, -TL, 0, -Out, CL, -EL, 0}",

@@ -99,6 +99,13 @@ cl::opt<bool> UseElimination("sat-elim", cl::Hidden, cl::init(true),
 cl::list<std::string>
     SolverOptions("sat-solver-option", cl::Hidden,
                   cl::desc("Set a CaDiCaL option, as NAME=VALUE"));
+cl::opt<bool> UsePolarity("sat-polarity", cl::Hidden, cl::init(true),
+                          cl::desc("Encode each AND only in the directions "
+                                   "its uses need (default on)"));
+cl::opt<bool>
+    UseIteClauses("sat-ite", cl::Hidden, cl::init(true),
+                  cl::desc("Encode a multiplexer or an exclusive or of AND "
+                           "nodes as one variable (default on)"));
 
 } // namespace
 
@@ -114,6 +121,19 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts,
                                      UseFreshDivision,
                                      UsePlainArithmetic ||
                                          Settings.PlainArithmetic}),
+      Cnf(G, CnfEncoder::Options{UsePolarity, UseIteClauses},
+          [&](CaDiCaL::Solver &Solver) {
+            // CaDiCaL prints some findings, such as a clause false at the
+            // root, on standard output, which is the tool's.
+            Solver.set("quiet", 1);
+            // Variable elimination pays on the deep queries of an unrolling
+            // from the initial states, though it runs again at every call
+            // and gives back the variables that each new frame names; the
+            // inductive steps' many short calls keep it off.
+            Solver.set("elim", UseElimination && From == Start::Init);
+            for (const std::string &Option : SolverOptions)
+              Solver.set_long_option(("--" + Option).c_str());
+          }),
       Timer(Opts), MaxNodes(Settings.MaxNodes), SignalIndex(M.Nodes.size(), 0),
       Current(M.Nodes.size(), 0),
       DeferWrites(LazyWrites && From == Start::Init),
@@ -123,22 +143,7 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts,
     if (M.Nodes[Index].isArray())
       ArraySignal[Index] = NumArraySignals++;
   }
-  // CaDiCaL prints some findings, such as a clause false at the root, on
-  // standard output, which is the tool's.
-  Solver.set("quiet", 1);
-  // Variable elimination pays on the deep queries of an unrolling from the
-  // initial states, though it runs again at every call and gives back the
-  // variables that each new frame names; the inductive steps' many short
-  // calls keep it off.
-  Solver.set("elim", UseElimination && From == Start::Init);
-  for (const std::string &Option : SolverOptions)
-    Solver.set_long_option(("--" + Option).c_str());
-  // The constant node is CNF variable 1, and false.
-  Solver.add(-1);
-  Solver.add(0);
-  CnfVar.push_back(1);
-  Encoded.push_back(Implies | Implied);
-  Timer.connect(Solver, Opts);
+  Timer.connect(Cnf.getSolver(), Opts);
 }
 
 bool SatBackend::mayMoveIntoSum(const Node &N) const {
@@ -432,8 +437,9 @@ Error SatBackend::addFrame() {
 }
 
 void SatBackend::addLemmas() {
+  CaDiCaL::Solver &Solver = Cnf.getSolver();
   for (AigLit L : Lemmas) {
-    Solver.add(encode(L));
+    Solver.add(Cnf.encode(L));
     Solver.add(0);
   }
   Lemmas.clear();
@@ -471,7 +477,8 @@ Error SatBackend::addClause(ArrayRef<Lit> Lits) {
   forgetQuery();
   SmallVector<int, 8> Clause;
   for (Lit L : Lits)
-    Clause.push_back(encode(toAig(L)));
+    Clause.push_back(Cnf.encode(toAig(L)));
+  CaDiCaL::Solver &Solver = Cnf.getSolver();
   for (int L : Clause)
     Solver.add(L);
   Solver.add(0);
@@ -485,6 +492,7 @@ Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
     return SolveResult::Unknown;
   }
   addLemmas();
+  CaDiCaL::Solver &Solver = Cnf.getSolver();
   Timer.start(Opts);
   if (Opts.mustStop()) {
     ReasonUnknown = "stopped";
@@ -500,13 +508,13 @@ Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
     addLemmas();
     SmallVector<int, 4> Assumed;
     for (Lit L : Assumptions)
-      Assumed.push_back(encode(toAig(L)));
+      Assumed.push_back(Cnf.encode(toAig(L)));
     for (int L : Assumed)
       Solver.assume(L);
     if (PrintStats)
       errs() << "sat: frames " << Frames.size() << ", words "
              << Words.getNumWords() << ", AIG nodes " << G.getNumNodes()
-             << ", CNF variables " << NumCnfVars << ", clauses "
+             << ", CNF variables " << Cnf.getNumVars() << ", clauses "
              << Solver.irredundant() << "\n";
     switch (Solver.solve()) {
     case 10: {
@@ -564,8 +572,9 @@ void SatBackend::simulate() {
     return;
   }
   Simulated.assign(G.getNumNodes(), 0);
-  for (unsigned Var = 1, E = CnfVar.size(); Var != E; ++Var)
-    if (CnfVar[Var] && G.isInput(Var) && Solver.val(CnfVar[Var]) > 0)
+  ArrayRef<int> Vars = Cnf.getVars();
+  for (unsigned Var = 1, E = Vars.size(); Var != E; ++Var)
+    if (Vars[Var] && G.isInput(Var) && Cnf.getSolver().val(Vars[Var]) > 0)
       Simulated[Var] = 1;
   // Every fresh quotient and remainder made so far is defined by a lemma
   // the solver had.

@@ -5,7 +5,9 @@
 /// SatBackend.cpp the frames of words, the solves and the values of the
 /// graph, SatArrays.cpp the elimination of arrays and its refinement,
 /// SatValues.cpp the values of a run read after a solve without making any
-/// node, and SatCnf.cpp the clauses of the graph. Only they include it.
+/// node, and SatFreeWords.cpp the search for a bad property that leaves to
+/// fresh bits the words that take every value. Only they include it. The
+/// clauses of the graph are CnfEncoder.h's.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -15,6 +17,7 @@
 #include "Aig.h"
 #include "BitBlaster.h"
 #include "CallLimit.h"
+#include "CnfEncoder.h"
 #include "Core/FrameBuilder.h"
 #include "Words.h"
 #include "norvex/btor2/ArrayValue.h"
@@ -152,7 +155,7 @@ private:
   WordGraph Words;
   Aig G;
   BitBlaster Blaster;
-  CaDiCaL::Solver Solver;
+  CnfEncoder Cnf;
   CallLimit Timer;
   /// SatOptions::MaxNodes.
   unsigned MaxNodes;
@@ -230,16 +233,6 @@ private:
   };
   std::map<unsigned, ArrayQuery> ArrayQueries;
 
-  /// Per AIG node: its CNF variable once it reached the solver, else 0; and
-  /// which of its clauses are there: Implies says that the node implies its
-  /// AND, Implied the converse.
-  std::vector<int> CnfVar;
-  enum Polarity : uint8_t { Implies = 1, Implied = 2 };
-  std::vector<uint8_t> Encoded;
-  int NumCnfVars = 1;
-  /// Nodes and the polarities still to encode, and the clauses found.
-  std::vector<std::pair<unsigned, uint8_t>> Pending;
-  std::vector<int> Clauses;
   /// The graph simulated on the last model, word 0 of each entry.
   std::vector<uint64_t> Simulated;
   bool HaveSimulation = false;
@@ -393,12 +386,6 @@ private:
   Bits blastOperator(const Node &Operator, ArrayRef<Bits> Args);
   /// The bits of \p W, negation applied, bit-blasting it first if need be.
   Bits bitsOf(WordRef W);
-  /// Adds the clauses of the cone of \p L; returns its CNF literal.
-  int encode(AigLit L);
-  int cnfLit(AigLit L) const {
-    int Var = CnfVar[Aig::getVar(L)];
-    return Aig::isNegated(L) ? -Var : Var;
-  }
   /// Brings the simulation of the last model up to every node of the graph.
   void simulate();
   /// Simulates the nodes from \p From on, made since the last model: the

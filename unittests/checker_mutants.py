@@ -148,7 +148,7 @@ MUTANTS = {
             "DivisionKey Key{Signed, Bits(A.begin(), A.end())",
             "DivisionKey Key{false, Bits(A.begin(), A.end())"),
     },
-    "lib/MC/Sat/SatArrays.cpp": {
+    "lib/MC/Sat/ArrayEliminator.cpp": {
         "cells-write-unguarded": (
             "a write to the cells of an array ignores its enable",
             "AigLit Hit = G.makeAnd(Enable, equalBits(W.Index, Index));",
@@ -161,6 +161,8 @@ MUTANTS = {
             "a guarded write to the cells takes the other arm's condition",
             "Aig::negateIf(T.Condition, !Chosen)",
             "Aig::negateIf(T.Condition, Chosen)"),
+    },
+    "lib/MC/Sat/ArrayRefinement.cpp": {
         "pending-write-unguarded": (
             "a pending read, once made, takes a write whatever its enable",
             "Path.push_back({G.makeAnd(Enable, equalBits(W.Index, Index)),",
@@ -176,7 +178,7 @@ MUTANTS = {
             "Path.push_back({C, readLater(Then ? Left : Right, Index), Then});"),
         "pending-never-checked": (
             "a model is taken whatever its pending reads hold",
-            "if (termValue(P.Term).read(At) == valueOf(P.Element))",
+            "if (H.termValue(P.Term).read(At) == H.valueOf(P.Element))",
             "if (true)"),
     },
     "lib/MC/Sat/SatBackend.cpp": {

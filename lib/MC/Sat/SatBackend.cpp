@@ -19,22 +19,9 @@
 /// circuit; a word that has no bits yet is computed from those at word
 /// level, making nothing new.
 ///
-/// Arrays are eliminated. An array at a frame is a term: a free base (an
-/// array input, or an array state with no value to start from), a constant
-/// array, a write over another term, or an ite of two terms. A read walks
-/// the writes that reach it, a chain of ites that compare indices, down to
-/// a constant array, whose element it is, or a base, where it is fresh
-/// bits. Reads of one base at equal indices are equal: each solve that
-/// finds a run where two are not adds the implication for that pair and
-/// solves again, which beats adding one per pair of reads as they are made
-/// on the designs with memories measured. An equality of small arrays
-/// (few cells of few bits) compares every cell. Any other is a literal of
-/// its own: where false, the arrays differ at a free index; where a model
-/// has it true but the arrays it gives apart, the arrays are made equal at
-/// an index of a read or write where they differ, or, when they differ
-/// only at the cells no read or write names, at one such cell when the
-/// indices are narrow, else in the element those cells hold (a base gets
-/// bits for it), and the solve is repeated.
+/// Arrays are eliminated (ArrayEliminator.h): reads and equalities of
+/// arrays are fresh words until a query reaches them, and each solve is
+/// repeated while its model breaks a lemma that the eliminator then adds.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -135,9 +122,8 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts,
               Solver.set_long_option(("--" + Option).c_str());
           }),
       Timer(Opts), MaxNodes(Settings.MaxNodes), SignalIndex(M.Nodes.size(), 0),
-      Current(M.Nodes.size(), 0),
-      DeferWrites(LazyWrites && From == Start::Init),
-      CurrentArray(M.Nodes.size(), 0), ArraySignal(M.Nodes.size(), 0) {
+      Current(M.Nodes.size(), 0), ArraySignal(M.Nodes.size(), 0),
+      Arrays(M, From, Words, G, *this, Lemmas) {
   for (auto [Position, Index] : enumerate(M.Signals)) {
     SignalIndex[Index] = Position;
     if (M.Nodes[Index].isArray())
@@ -160,18 +146,20 @@ void SatBackend::makeWord(unsigned I) {
   if (isArrayOperator(M, N)) {
     // The probe leaves the arrays out: a read or a comparison of arrays
     // is a placeholder, which no definition may read.
-    if (!Probing)
-      blastArrayNode(I);
-    else if (!N.isArray())
+    if (!Probing) {
+      if (std::optional<WordRef> W = Arrays.makeOperator(I))
+        Current[I] = *W;
+    } else if (!N.isArray()) {
       Placeholders.insert(
           WordGraph::getIndex(Current[I] = Words.makeFresh(N.Width)));
+    }
     return;
   }
   switch (N.Kind) {
   case Op::Input:
     if (N.isArray()) {
       if (!Probing)
-        CurrentArray[I] = freshBase(I);
+        Arrays.makeInput(I);
     } else {
       Current[I] = freshWord(I, N.Width);
     }
@@ -201,9 +189,8 @@ void SatBackend::blastOne(unsigned Index) {
   if (Words.isConstant(Ref)) {
     Out = BitBlaster::constant(Words.getValue(Ref));
   } else if (!Operator) {
-    auto Query = ArrayQueries.find(Index);
-    if (Query != ArrayQueries.end())
-      Out = blastQuery(Query->second);
+    if (const ArrayQuery *Query = Arrays.getQuery(Index))
+      Out = Arrays.blastQuery(*Query);
     else
       for (unsigned I = 0, E = Words.getWidth(Ref); I != E; ++I)
         Out.push_back(G.makeInput());
@@ -305,32 +292,8 @@ bool SatBackend::makeStateWord(const StateInfo &S, unsigned Position,
                                StateSource Source, ArrayRef<WordRef> NextWords,
                                ArrayRef<unsigned> NextTerms) {
   const Node &N = M.Nodes[S.Node];
-  if (N.isArray()) {
-    if (Probing)
-      return false;
-    switch (Source) {
-    case StateSource::Next:
-      CurrentArray[S.Node] = NextTerms[Position];
-      return false;
-    case StateSource::Init:
-      CurrentArray[S.Node] = initTerm(S);
-      return false;
-    case StateSource::InitEquation:
-      // A copy of another state, made before it in this frame, starts as
-      // its very term, so that equal writes to both keep one term.
-      if (M.Nodes[S.Init->Node].Kind == Op::State &&
-          M.Nodes[S.Init->Node].Position < N.Position) {
-        CurrentArray[S.Node] = CurrentArray[S.Init->Node];
-        return false;
-      }
-      CurrentArray[S.Node] = freshBase(S.Node);
-      return true;
-    case StateSource::Fresh:
-      CurrentArray[S.Node] = freshBase(S.Node);
-      return false;
-    }
-    llvm_unreachable("every source is handled");
-  }
+  if (N.isArray())
+    return !Probing && Arrays.makeState(S, Position, Source, NextTerms);
   switch (Source) {
   case StateSource::Next:
     Current[S.Node] = NextWords[Position];
@@ -390,7 +353,8 @@ Error SatBackend::addFrame() {
       bool IsArray = M.Nodes[S.Node].isArray();
       bool Made = S.Next && M.InCone[S.Node];
       NextWords.push_back(Made && !IsArray ? operandWord(*S.Next) : 0);
-      NextTerms.push_back(Made && IsArray ? CurrentArray[S.Next->Node] : 0);
+      NextTerms.push_back(Made && IsArray ? Arrays.getCurrent(S.Next->Node)
+                                          : 0);
     }
   // A first pass on words alone finds the inputs that the constraints
   // define (a reset that must be high at step 0 alone, say); the frame is
@@ -411,8 +375,8 @@ Error SatBackend::addFrame() {
   for (const StateInfo *S : InitEquations) {
     const Node &N = M.Nodes[S->Node];
     if (N.isArray()) {
-      Holds.push_back(
-          equalArrays(N.IndexWidth, CurrentArray[S->Node], initTerm(*S)));
+      Holds.push_back(Arrays.equalArrays(
+          N.IndexWidth, Arrays.getCurrent(S->Node), Arrays.initTerm(*S)));
       continue;
     }
     Bits Init = bitsOf(operandWord(*S->Init));
@@ -429,7 +393,7 @@ Error SatBackend::addFrame() {
   for (unsigned Index : M.Signals) {
     F.Signals.push_back(M.Nodes[Index].isArray() ? 0 : Current[Index]);
     if (M.Nodes[Index].isArray())
-      F.Arrays[ArraySignal[Index]] = CurrentArray[Index];
+      F.Arrays[ArraySignal[Index]] = Arrays.getCurrent(Index);
   }
   Frames.push_back(std::move(F));
   addLemmas();
@@ -459,9 +423,9 @@ Expected<Lit> SatBackend::getStatesDiffer(unsigned A, unsigned B) {
       continue;
     const Node &N = M.Nodes[S.Node];
     if (N.isArray()) {
-      Differ.push_back(Aig::negate(
-          equalArrays(N.IndexWidth, Frames[A].Arrays[ArraySignal[S.Node]],
-                      Frames[B].Arrays[ArraySignal[S.Node]])));
+      Differ.push_back(Aig::negate(Arrays.equalArrays(
+          N.IndexWidth, Frames[A].Arrays[ArraySignal[S.Node]],
+          Frames[B].Arrays[ArraySignal[S.Node]])));
       continue;
     }
     unsigned Position = SignalIndex[S.Node];
@@ -502,9 +466,7 @@ Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
     HaveSimulation = false;
     WordValues.clear();
     TermValues.clear();
-    blastComparedTerms();
-    if (DeferWrites)
-      readThroughCells();
+    Arrays.prepare();
     addLemmas();
     SmallVector<int, 4> Assumed;
     for (Lit L : Assumptions)
@@ -520,17 +482,14 @@ Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
     case 10: {
       // Read the model before anything is made on it.
       simulate();
-      bool Refined = LazyReads && refineReads();
-      Refined |= refineComparisons();
-      Refined |= DeferWrites && refineWrites();
-      if (Refined) {
+      if (Arrays.refine()) {
         addLemmas();
         continue;
       }
       return SolveResult::Sat;
     }
     case 20:
-      if (!restIsNamed())
+      if (!Arrays.restIsNamed())
         return SolveResult::Unsat;
       ReasonUnknown = "an equality of arrays whose indices may name every cell";
       return SolveResult::Unknown;
@@ -593,7 +552,7 @@ Expected<APInt> SatBackend::getValue(unsigned FrameIndex, unsigned Node) {
   return wordValue(Frames[FrameIndex].Signals[SignalIndex[Node]]);
 }
 
-APInt SatBackend::valueOf(ArrayRef<AigLit> B) {
+APInt SatBackend::valueOf(ArrayRef<AigLit> B) const {
   APInt Value(B.size(), 0);
   for (unsigned I = 0, E = B.size(); I != E; ++I)
     // An input made since the simulation is 0, like those the solver

@@ -170,7 +170,7 @@ Expected<Lit> SatBackend::getAnyBadToSolve(unsigned Frame) {
   findFreeWords(
       Words,
       [&](unsigned Index) {
-        return !Placeholders.count(Index) && !ArrayQueries.count(Index);
+        return !Placeholders.count(Index) && !Arrays.getQuery(Index);
       },
       Q);
 

@@ -101,13 +101,13 @@ bool SatBackend::evaluateWord(unsigned Index) {
     Slot = evaluateOperator(*Operator, Args);
     return true;
   }
-  auto Query = ArrayQueries.find(Index);
-  if (Query == ArrayQueries.end()) {
+  const ArrayQuery *Query = Arrays.getQuery(Index);
+  if (!Query) {
     // Free: no query reached it.
     Slot = APInt::getZero(Words.getWidth(Ref));
     return true;
   }
-  const ArrayQuery &Q = Query->second;
+  const ArrayQuery &Q = *Query;
   if (Q.IsRead) {
     const ArrayValue *Array = NeedTerm(Q.A);
     const APInt *At = Need(Q.Index);
@@ -140,7 +140,7 @@ bool SatBackend::evaluateTerm(unsigned Root) {
   SmallVector<unsigned, 16> Writes;
   unsigned Term = Root;
   while (!TermValues.count(Term)) {
-    const ArrayTerm &T = Terms[Term];
+    const ArrayTerm &T = Arrays.getTerm(Term);
     if (T.Kind == ArrayTerm::Write) {
       Writes.push_back(Term);
       Term = T.Left;
@@ -165,8 +165,8 @@ bool SatBackend::evaluateTerm(unsigned Root) {
   size_t Pending = EvalStack.size();
   SmallVector<std::pair<APInt, APInt>, 16> Cells;
   for (unsigned W : reverse(Writes)) {
-    std::optional<APInt> Index = Value(Terms[W].IndexWord);
-    std::optional<APInt> Element = Value(Terms[W].ElementWord);
+    std::optional<APInt> Index = Value(Arrays.getTerm(W).IndexWord);
+    std::optional<APInt> Element = Value(Arrays.getTerm(W).ElementWord);
     if (Index && Element)
       Cells.emplace_back(std::move(*Index), std::move(*Element));
   }
@@ -180,7 +180,7 @@ bool SatBackend::evaluateTerm(unsigned Root) {
 }
 
 ArrayValue SatBackend::baseValue(unsigned Term) {
-  const ArrayTerm &T = Terms[Term];
+  const ArrayTerm &T = Arrays.getTerm(Term);
   auto Made = [&](const Bits &B) {
     return !B.empty() && Aig::getVar(B[0]) < NodesAtModel;
   };

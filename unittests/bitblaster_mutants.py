@@ -166,7 +166,7 @@ MUTANTS = {
             "a multiplexer is found without a complemented pair",
             "      if (XC == negate(YC)) {", "      if (XC != YC) {"),
     },
-    "lib/MC/Sat/SatBackend.cpp": {
+    "lib/MC/Sat/RunValues.cpp": {
         "fresh-late-unset": (
             "a fresh division made after the model keeps zero bits",
             "    if (First < From)\n      continue;",

@@ -178,7 +178,7 @@ MUTANTS = {
             "Path.push_back({C, readLater(Then ? Left : Right, Index), Then});"),
         "pending-never-checked": (
             "a model is taken whatever its pending reads hold",
-            "if (H.termValue(P.Term).read(At) == H.valueOf(P.Element))",
+            "if (Values.termValue(P.Term).read(At) == Values.valueOf(P.Element))",
             "if (true)"),
     },
     "lib/MC/Sat/SatBackend.cpp": {
@@ -292,7 +292,7 @@ MUTANTS = {
             "  Line.consume_back(\"\\r\");\n",
             ""),
     },
-    "lib/MC/Sat/SatFreeWords.cpp": {
+    "lib/MC/Sat/RunValues.cpp": {
         "free-sub-left": (
             "the input under a difference it starts is taken as under one it ends",
             "return Position == 0 ? Result + Other : Other - Result;",
@@ -305,18 +305,20 @@ MUTANTS = {
             "an input under an equality takes the other side whatever its value",
             "return Result.isOne() == (N.Kind == Op::Eq) ? Other : ~Other;",
             "return Other;"),
+        "free-neg-same": (
+            "the input under a negation takes the negation's value",
+            "    return -Result;",
+            "    return Result;"),
+    },
+    "lib/MC/Sat/SatFreeWords.cpp": {
         "free-read-twice": (
             "a word read twice is taken as free",
             "if (Q.isFree(Arg) && Q.Uses[Arg] == 1 &&",
             "if (Q.isFree(Arg) &&"),
         "free-blasted": (
             "a word the constraints already read is taken as free",
-            "        return BitsStart[WordGraph::getIndex(W)] == NotBlasted &&\n",
+            "        return !Blasted.isBlasted(WordGraph::getIndex(W)) &&\n",
             "        return true &&\n"),
-        "free-neg-same": (
-            "the input under a negation takes the negation's value",
-            "    return -Result;",
-            "    return Result;"),
     },
     "lib/MC/Sat/SatBackend.h": {
         "free-bad-real": (

@@ -9,6 +9,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "ArrayEliminator.h"
+#include "RunValues.h"
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/Support/CommandLine.h"
 #include <cassert>
@@ -51,9 +52,10 @@ cl::opt<uint64_t> MaxCellsBits(
 } // namespace
 
 ArrayEliminator::ArrayEliminator(const Model &M, Start From, WordGraph &Words,
-                                 Aig &G, Host &H, std::vector<AigLit> &Lemmas)
-    : M(M), Words(Words), G(G), H(H), Lemmas(Lemmas), LazyReads(UseLazyReads),
-      DeferWrites(LazyWrites && From == Start::Init),
+                                 Aig &G, Host &H, RunValues &Values,
+                                 std::vector<AigLit> &Lemmas)
+    : M(M), Words(Words), G(G), H(H), Values(Values), Lemmas(Lemmas),
+      LazyReads(UseLazyReads), DeferWrites(LazyWrites && From == Start::Init),
       Current(M.Nodes.size(), 0) {}
 
 bool ArrayEliminator::hasCells(unsigned IndexWidth, unsigned ElementWidth) {

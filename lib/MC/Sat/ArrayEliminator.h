@@ -50,6 +50,8 @@ namespace norvex {
 namespace mc {
 namespace sat {
 
+class RunValues;
+
 /// An array at one frame, as the writes and choices over the arrays it
 /// starts from.
 struct ArrayTerm {
@@ -107,27 +109,13 @@ public:
     /// The bits of \p W, negation applied, bit-blasting it first if need
     /// be.
     virtual Bits bitsOf(WordRef W) = 0;
-    /// Brings the simulation of the last model up to every node of the
-    /// graph.
-    virtual void simulate() = 0;
-    /// The value of \p L in the simulation as it stands.
-    virtual bool isTrue(AigLit L) const = 0;
-    /// The value of bits \p B in the simulation as it stands, a node made
-    /// since being 0.
-    virtual llvm::APInt valueOf(llvm::ArrayRef<AigLit> B) const = 0;
-    /// The number of nodes of the graph when the last model was read.
-    virtual unsigned getNodesAtModel() const = 0;
-    /// The value of word \p W and of term \p Term in the run of the last
-    /// model, made of no new node.
-    virtual llvm::APInt wordValue(WordRef W) = 0;
-    virtual const btor2::ArrayValue &termValue(unsigned Term) = 0;
   };
 
   /// The eliminator of the arrays of \p M in an unrolling that starts as
   /// \p From, over \p Words and \p G. Its lemmas go to \p Lemmas; it reads
-  /// the last model through \p H. All of them outlive it.
+  /// the last model through \p Values. All of them outlive it.
   ArrayEliminator(const btor2::Model &M, Start From, WordGraph &Words, Aig &G,
-                  Host &H, std::vector<AigLit> &Lemmas);
+                  Host &H, RunValues &Values, std::vector<AigLit> &Lemmas);
 
   /// \name Building a frame
   /// @{
@@ -186,6 +174,7 @@ private:
   WordGraph &Words;
   Aig &G;
   Host &H;
+  RunValues &Values;
   std::vector<AigLit> &Lemmas;
   /// Whether reads of a base at equal indices are made equal only once a
   /// model breaks it, rather than as the reads are made.

@@ -10,6 +10,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "ArrayEliminator.h"
+#include "RunValues.h"
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/Support/CommandLine.h"
 #include <optional>
@@ -41,7 +42,7 @@ void ArrayEliminator::makePendingRead(unsigned Read) {
     Lemmas.push_back(equalBits(Element, readCells(Term, Index)));
     return;
   }
-  APInt At = H.valueOf(Index);
+  APInt At = Values.valueOf(Index);
   // The terms down the arms that the model chooses, to the write that it
   // finds the element at, each a choice whose other arm is the write's
   // element or a read of the ite's other arm; below them, a read of what
@@ -74,19 +75,19 @@ void ArrayEliminator::makePendingRead(unsigned Read) {
       if (Write != Term) {
         blastTerm(Write);
         Enable = Aig::negateIf(Terms[Term].Condition, !Chosen);
-        Enabled = H.wordValue(Terms[Term].ConditionWord).isOne() == Chosen;
+        Enabled = Values.wordValue(Terms[Term].ConditionWord).isOne() == Chosen;
       }
       const ArrayTerm &W = Terms[Write];
       Path.push_back({G.makeAnd(Enable, equalBits(W.Index, Index)), W.Element,
                       /*PathIfTrue=*/false});
       Term = W.Left;
-      if (Enabled && H.wordValue(W.IndexWord) == At) {
+      if (Enabled && Values.wordValue(W.IndexWord) == At) {
         Value = readLater(Term, Index);
         break;
       }
       continue;
     }
-    bool Then = H.wordValue(Terms[Term].ConditionWord).isOne();
+    bool Then = Values.wordValue(Terms[Term].ConditionWord).isOne();
     unsigned Left = Terms[Term].Left, Right = Terms[Term].Right;
     AigLit C = Terms[Term].Condition;
     Path.push_back({C, readLater(Then ? Right : Left, Index), Then});
@@ -112,10 +113,10 @@ bool ArrayEliminator::refineWrites() {
   for (unsigned Read = 0, E = PendingReads.size(); Read != E; ++Read) {
     const PendingRead &P = PendingReads[Read];
     // A read made since the model waits for the next one.
-    if (P.Made || Aig::getVar(P.Element.front()) >= H.getNodesAtModel())
+    if (P.Made || Aig::getVar(P.Element.front()) >= Values.getNodesAtModel())
       continue;
-    APInt At = H.valueOf(P.Index);
-    if (H.termValue(P.Term).read(At) == H.valueOf(P.Element))
+    APInt At = Values.valueOf(P.Index);
+    if (Values.termValue(P.Term).read(At) == Values.valueOf(P.Element))
       continue;
     Refined = true;
     makePendingRead(Read);
@@ -193,7 +194,7 @@ bool ArrayEliminator::refineComparisons() {
         return X.first != Y.first ? X.first < Y.first : X.second.ult(Y.second);
       });
   auto Name = [&](const Bits &Index) {
-    Named.try_emplace({Index.size(), H.valueOf(Index)}, Index);
+    Named.try_emplace({Index.size(), Values.valueOf(Index)}, Index);
   };
   for (const ArrayTerm &T : Terms) {
     if (T.Kind == ArrayTerm::Write && T.Blasted)
@@ -204,9 +205,9 @@ bool ArrayEliminator::refineComparisons() {
   bool Refined = false;
   for (unsigned I = 0; I != Comparisons.size(); ++I) {
     Comparison C = Comparisons[I];
-    if (!H.isTrue(C.Equal))
+    if (!Values.isTrue(C.Equal))
       continue;
-    const ArrayValue &A = H.termValue(C.A), &B = H.termValue(C.B);
+    const ArrayValue &A = Values.termValue(C.A), &B = Values.termValue(C.B);
     if (A == B)
       continue;
     Refined = true;
@@ -248,19 +249,19 @@ void ArrayEliminator::blastComparedTerms() {
 }
 
 bool ArrayEliminator::refineReads() {
-  H.simulate();
+  Values.simulate();
   bool Refined = false;
   for (const ArrayTerm &T : Terms) {
     if (T.Kind != ArrayTerm::Base)
       continue;
     std::map<APInt, unsigned, ArrayValue::IndexLess> First;
     for (unsigned I = 0, E = T.Reads.size(); I != E; ++I) {
-      auto [It, New] = First.try_emplace(H.valueOf(T.Reads[I].first), I);
+      auto [It, New] = First.try_emplace(Values.valueOf(T.Reads[I].first), I);
       if (New)
         continue;
       const auto &[Index, Element] = T.Reads[I];
       const auto &[OtherIndex, OtherElement] = T.Reads[It->second];
-      if (H.valueOf(Element) == H.valueOf(OtherElement))
+      if (Values.valueOf(Element) == Values.valueOf(OtherElement))
         continue;
       Lemmas.push_back(G.makeOr(Aig::negate(equalBits(Index, OtherIndex)),
                                 equalBits(Element, OtherElement)));

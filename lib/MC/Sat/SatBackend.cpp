@@ -9,15 +9,10 @@
 /// property, a value read), so a cone that folds away at word level costs
 /// no circuit; structural hashing then shares logic across frames again at
 /// bit level. Clauses reach CaDiCaL only for the cone of what is asserted
-/// or assumed, one Tseitin encoding per AND node. A backend literal names
-/// an AIG node (its index plus one, negative when negated); CaDiCaL's
-/// variables are numbered densely in the order nodes reach it, since it
-/// keeps every variable up to the largest one in its decision queue. The
-/// constant node is variable 1, false by a unit clause. Values after a
-/// solve come from simulating the graph on CaDiCaL's model, with the inputs
-/// that never reached it taken as 0, so every value read agrees with the
-/// circuit; a word that has no bits yet is computed from those at word
-/// level, making nothing new.
+/// or assumed (CnfEncoder.h). A backend literal names an AIG node (its
+/// index plus one, negative when negated). Values after a solve come from
+/// the simulation of the graph on CaDiCaL's model (RunValues.h), so every
+/// value read agrees with the circuit.
 ///
 /// Arrays are eliminated (ArrayEliminator.h): reads and equalities of
 /// arrays are fresh words until a query reaches them, and each solve is
@@ -123,7 +118,8 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts,
           }),
       Timer(Opts), MaxNodes(Settings.MaxNodes), SignalIndex(M.Nodes.size(), 0),
       Current(M.Nodes.size(), 0), ArraySignal(M.Nodes.size(), 0),
-      Arrays(M, From, Words, G, *this, Lemmas) {
+      Arrays(M, From, Words, G, *this, Values, Lemmas),
+      Values(Words, G, Blaster, Cnf, Blasted, Free, Arrays) {
   for (auto [Position, Index] : enumerate(M.Signals)) {
     SignalIndex[Index] = Position;
     if (M.Nodes[Index].isArray())
@@ -200,8 +196,7 @@ void SatBackend::blastOne(unsigned Index) {
       Args.push_back(bitsOf(A));
     Out = blastOperator(*Operator, Args);
   }
-  BitsStart[Index] = BitPool.size();
-  BitPool.insert(BitPool.end(), Out.begin(), Out.end());
+  Blasted.set(Index, Out);
 }
 
 Bits SatBackend::blastOperator(const Node &Operator, ArrayRef<Bits> Args) {
@@ -227,8 +222,8 @@ Bits SatBackend::blastOperator(const Node &Operator, ArrayRef<Bits> Args) {
 }
 
 void SatBackend::blast(unsigned Root) {
-  BitsStart.resize(Words.getNumWords(), NotBlasted);
-  if (BitsStart[Root] != NotBlasted)
+  Blasted.resize(Words.getNumWords());
+  if (Blasted.isBlasted(Root))
     return;
   // Operands first, without recursion: a chain of words through the frames
   // can be as deep as the unrolling is long. Blasting a read of an array
@@ -238,13 +233,13 @@ void SatBackend::blast(unsigned Root) {
   BlastStack.push_back(Root);
   while (BlastStack.size() > Base) {
     unsigned Index = BlastStack.back();
-    if (BitsStart[Index] != NotBlasted) {
+    if (Blasted.isBlasted(Index)) {
       BlastStack.pop_back();
       continue;
     }
     bool Ready = true;
     for (WordRef A : Words.getArgs(Index)) {
-      if (BitsStart[WordGraph::getIndex(A)] == NotBlasted) {
+      if (!Blasted.isBlasted(WordGraph::getIndex(A))) {
         BlastStack.push_back(WordGraph::getIndex(A));
         Ready = false;
       }
@@ -259,8 +254,7 @@ void SatBackend::blast(unsigned Root) {
 Bits SatBackend::bitsOf(WordRef W) {
   unsigned Index = WordGraph::getIndex(W);
   blast(Index);
-  ArrayRef<AigLit> Pool(BitPool);
-  ArrayRef<AigLit> B = Pool.slice(BitsStart[Index], Words.getWidth(W));
+  ArrayRef<AigLit> B = Blasted.get(Index, Words.getWidth(W));
   Bits Out(B.begin(), B.end());
   if (WordGraph::isNegated(W))
     for (AigLit &L : Out)
@@ -463,9 +457,7 @@ Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
     return SolveResult::Unknown;
   }
   while (true) {
-    HaveSimulation = false;
-    WordValues.clear();
-    TermValues.clear();
+    Values.forget();
     Arrays.prepare();
     addLemmas();
     SmallVector<int, 4> Assumed;
@@ -481,7 +473,7 @@ Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
     switch (Solver.solve()) {
     case 10: {
       // Read the model before anything is made on it.
-      simulate();
+      Values.simulate();
       if (Arrays.refine()) {
         addLemmas();
         continue;
@@ -500,67 +492,18 @@ Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
   }
 }
 
-void SatBackend::simulateFrom(unsigned From) {
-  G.simulate(Simulated, From);
-  // A fresh quotient and remainder made since the solve take their values
-  // from their operands'; the nodes after them follow again.
-  for (const BitBlaster::FreshDivision &D : Blaster.getFreshDivisions()) {
-    unsigned First = Aig::getVar(D.Q.front());
-    if (First < From)
-      continue;
-    APInt Args[] = {valueOf(D.A), valueOf(D.B)};
-    Node Division;
-    Division.Kind = Op::Udiv;
-    Division.Width = D.A.size();
-    APInt Q = evaluateOperator(Division, Args);
-    Division.Kind = Op::Urem;
-    APInt R = evaluateOperator(Division, Args);
-    for (unsigned I = 0, E = D.A.size(); I != E; ++I) {
-      Simulated[Aig::getVar(D.Q[I])] = Q[I];
-      Simulated[Aig::getVar(D.R[I])] = R[I];
-    }
-    G.simulate(Simulated, First);
-  }
-}
-
-void SatBackend::simulate() {
-  if (HaveSimulation) {
-    // Nodes made since the solve: their inputs never reached the solver.
-    if (Simulated.size() != G.getNumNodes())
-      simulateFrom(Simulated.size());
-    return;
-  }
-  Simulated.assign(G.getNumNodes(), 0);
-  ArrayRef<int> Vars = Cnf.getVars();
-  for (unsigned Var = 1, E = Vars.size(); Var != E; ++Var)
-    if (Vars[Var] && G.isInput(Var) && Cnf.getSolver().val(Vars[Var]) > 0)
-      Simulated[Var] = 1;
-  // Every fresh quotient and remainder made so far is defined by a lemma
-  // the solver had.
-  G.simulate(Simulated);
-  HaveSimulation = true;
-  PoolAtModel = BitPool.size();
-  NodesAtModel = G.getNumNodes();
-}
-
 Expected<bool> SatBackend::getValue(Lit L) {
-  simulate();
-  return Aig::valueOf(toAig(L), Simulated) & 1;
+  Values.simulate();
+  return Values.isTrue(toAig(L));
 }
 
 Expected<APInt> SatBackend::getValue(unsigned FrameIndex, unsigned Node) {
-  return wordValue(Frames[FrameIndex].Signals[SignalIndex[Node]]);
+  return Values.wordValue(Frames[FrameIndex].Signals[SignalIndex[Node]]);
 }
 
-APInt SatBackend::valueOf(ArrayRef<AigLit> B) const {
-  APInt Value(B.size(), 0);
-  for (unsigned I = 0, E = B.size(); I != E; ++I)
-    // An input made since the simulation is 0, like those the solver
-    // never saw.
-    if (Aig::getVar(B[I]) < Simulated.size() &&
-        (Aig::valueOf(B[I], Simulated) & 1))
-      Value.setBit(I);
-  return Value;
+Expected<ArrayValue> SatBackend::getArrayValue(unsigned FrameIndex,
+                                               unsigned Node) {
+  return Values.termValue(Frames[FrameIndex].Arrays[ArraySignal[Node]]);
 }
 
 Expected<std::unique_ptr<Backend>>

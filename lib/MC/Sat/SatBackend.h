@@ -1,13 +1,13 @@
 //===- SatBackend.h - The bit-level backend's state -------------*- C++ -*-===//
 ///
 /// \file
-/// The class of the bit-level backend, which three files implement:
-/// SatBackend.cpp the frames of words, their bits, the solves and the
-/// values of the graph, SatValues.cpp the values of a run read after a
-/// solve without making any node, and SatFreeWords.cpp the search for a bad
-/// property that leaves to fresh bits the words that take every value. Only
-/// they include it. The clauses are CnfEncoder.h's, the arrays
-/// ArrayEliminator.h's.
+/// The class of the bit-level backend, which two files implement:
+/// SatBackend.cpp the frames of words, their bits and the solves, and
+/// SatFreeWords.cpp the search for a bad property that leaves to fresh bits
+/// the words that take every value. Only they include it. The parts it
+/// owns are classes of their own: the word graph (Words.h), the graph of
+/// bits (Aig.h, BitBlaster.h), the clauses in CaDiCaL (CnfEncoder.h), the
+/// arrays (ArrayEliminator.h) and the values of a run (RunValues.h).
 ///
 //===----------------------------------------------------------------------===//
 
@@ -20,6 +20,8 @@
 #include "CallLimit.h"
 #include "CnfEncoder.h"
 #include "Core/FrameBuilder.h"
+#include "RunValues.h"
+#include "WordBits.h"
 #include "Words.h"
 #include "norvex/btor2/ArrayValue.h"
 #include "norvex/btor2/Model.h"
@@ -29,17 +31,10 @@
 #include "llvm/ADT/DenseMap.h"
 #include "llvm/ADT/DenseSet.h"
 #include "llvm/ADT/SmallVector.h"
-#include "llvm/Support/CommandLine.h"
 #include "llvm/Support/Error.h"
-#include <atomic>
-#include <cadical.hpp>
-#include <chrono>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -137,59 +132,26 @@ private:
   DenseSet<unsigned> Placeholders;
   std::vector<Frame> Frames;
 
-  /// Per word: where its bits start in BitPool once it is bit-blasted, else
-  /// NotBlasted; and the words still to blast.
-  static constexpr unsigned NotBlasted = ~0u;
-  std::vector<unsigned> BitsStart;
-  std::vector<AigLit> BitPool;
+  /// The bits of the words blasted so far, and the words still to blast.
+  WordBits Blasted;
   std::vector<unsigned> BlastStack;
-
   /// Per array input and state: its place in Frame::Arrays.
   std::vector<unsigned> ArraySignal;
   unsigned NumArraySignals = 0;
   /// Facts that hold on every run, not yet given to the solver.
   std::vector<AigLit> Lemmas;
-
-  /// The graph simulated on the last model, word 0 of each entry.
-  std::vector<uint64_t> Simulated;
-  bool HaveSimulation = false;
-  /// The sizes of BitPool and of the graph when the last model was read:
-  /// what was made after it never reached the solver.
-  size_t PoolAtModel = 0;
-  unsigned NodesAtModel = 0;
-  /// The values of words and terms on the last model, once computed, and
-  /// the words (false) and terms (true) still to compute.
-  std::vector<std::optional<APInt>> WordValues;
-
-  /// A word that the last query left to fresh bits (SatFreeWords.cpp): its
-  /// value is that of the bits, or, below such a word, the one that gives
-  /// its one user the user's value.
-  static constexpr unsigned NoUser = ~0u;
-  struct FreeWord {
-    unsigned User;
-    /// Which operand of User the word is.
-    unsigned Position;
-    /// Where its bits start in FreeBits, for one with bits.
-    unsigned BitsStart;
-  };
-  DenseMap<unsigned, FreeWord> FreeWords;
-  std::vector<AigLit> FreeBits;
-  /// The bad properties of the last query at QueryFrame, on those bits.
+  /// The words that the last query left to fresh bits, and the bad
+  /// properties of that query at QueryFrame, on those bits.
+  FreeWords Free;
   unsigned QueryFrame = 0;
   Bits QueryBads;
+  ArrayEliminator Arrays;
+  RunValues Values;
+
   void forgetQuery() {
-    FreeWords.clear();
-    FreeBits.clear();
+    Free.clear();
     QueryBads.clear();
   }
-  bool evaluateFreeWord(unsigned Index, const FreeWord &F);
-  /// The value of word \p Index on the last model if it is computed, or
-  /// null after pushing the word to compute it.
-  const APInt *needWord(unsigned Index);
-  std::map<unsigned, ArrayValue> TermValues;
-  std::vector<std::pair<bool, unsigned>> EvalStack;
-
-  ArrayEliminator Arrays;
 
   static Lit toLit(AigLit L) {
     Lit Var = Lit(Aig::getVar(L)) + 1;
@@ -218,27 +180,6 @@ private:
   /// After the probe: replaces the fresh word of each input that the
   /// constraints define by its value.
   void defineInputs();
-  /// Whether the bits of word \p Index were made before the last model.
-  bool blastedAtModel(unsigned Index) const;
-  /// The value of word \p W and of term \p Term in the run of the last
-  /// model, made of no new node: see evaluate.
-  APInt wordValue(WordRef W) override;
-  const ArrayValue &termValue(unsigned Term) override;
-  /// Computes the value on the last model of the word or term \p Root and
-  /// of all it depends on, without recursion.
-  void evaluate(bool IsTerm, unsigned Root);
-  /// Whether the value of word \p Index can be computed now; if not, its
-  /// operands still to compute are pushed on EvalStack.
-  bool evaluateWord(unsigned Index);
-  bool evaluateTerm(unsigned Term);
-  /// The value of base \p Term: the cells of the reads made before the
-  /// last model, the rest's element or 0 elsewhere.
-  ArrayValue baseValue(unsigned Term);
-  APInt valueOf(ArrayRef<AigLit> B) const override;
-  bool isTrue(AigLit L) const override {
-    return Aig::valueOf(L, Simulated) & 1;
-  }
-  unsigned getNodesAtModel() const override { return NodesAtModel; }
   /// Gives the lemmas to the solver for good.
   void addLemmas();
   /// Bit-blasts word \p Index and every word it reads that is not yet.
@@ -248,11 +189,6 @@ private:
   Bits blastOperator(const Node &Operator, ArrayRef<Bits> Args);
   /// The bits of \p W, negation applied, bit-blasting it first if need be.
   Bits bitsOf(WordRef W) override;
-  /// Brings the simulation of the last model up to every node of the graph.
-  void simulate() override;
-  /// Simulates the nodes from \p From on, made since the last model: the
-  /// fresh quotients and remainders among them take their operands'.
-  void simulateFrom(unsigned From);
 };
 
 } // namespace sat

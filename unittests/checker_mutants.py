@@ -99,7 +99,7 @@ MUTANTS = {
             "    if (K > Bound)\n      return NoneUpToBound();\n    for (;;) {",
             "    if (K > Bound + 1)\n      return NoneUpToBound();\n    for (;;) {"),
     },
-    "lib/MC/Sat/Words.cpp": {
+    "lib/MC/Sat/WordKnownBits.cpp": {
         "bound-sum-low": (
             "the bound of a sum is one below the sum of its operands' bounds",
             "return Overflow ? APInt::getAllOnes(W) : Sum;",
@@ -112,6 +112,8 @@ MUTANTS = {
             "a slice's bound ignores the bits above it",
             "return Shifted.getActiveBits() <= W ? Shifted.trunc(W)",
             "return true ? Shifted.trunc(W)"),
+    },
+    "lib/MC/Sat/WordRewrites.cpp": {
         "udiv-pow2-shift-short": (
             "a quotient by 2^k shifts by k - 1",
             "makeExtension(Op::Uext, makeSlice(A, W - 1, *K), W)",

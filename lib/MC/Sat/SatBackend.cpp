@@ -22,6 +22,7 @@
 
 #include "SatBackend.h"
 #include "Core/FrameBuilder.h"
+#include "Definitions.h"
 #include "norvex/btor2/Eval.h"
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/Support/CommandLine.h"

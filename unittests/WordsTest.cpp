@@ -13,6 +13,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "OperatorCases.h"
+#include "Sat/Definitions.h"
 
 using namespace llvm;
 using namespace norvex::btor2;

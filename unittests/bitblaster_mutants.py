@@ -166,13 +166,13 @@ MUTANTS = {
             "a multiplexer is found without a complemented pair",
             "      if (XC == negate(YC)) {", "      if (XC != YC) {"),
     },
-    "lib/MC/Sat/SatBackend.cpp": {
+    "lib/MC/Sat/RunValues.cpp": {
         "fresh-late-unset": (
             "a fresh division made after the model keeps zero bits",
             "    if (First < From)\n      continue;",
             "    if (First < From || true)\n      continue;"),
     },
-    "lib/MC/Sat/SatCnf.cpp": {
+    "lib/MC/Sat/CnfEncoder.cpp": {
         "ite-clause-condition-sign": (
             "a multiplexer's clauses take the condition with the wrong sign",
             "{-Out, -CL, -TL, 0, -Out, CL, -EL, 0}",
@@ -192,6 +192,30 @@ MUTANTS = {
             'BTOR2_BINARY_OP(Sub, "sub", Binary, Commutative)'),
     },
     "lib/MC/Sat/Words.cpp": {
+        "not-as-identity": (
+            "not returns its operand",
+            "  if (N.Kind == Op::Not)\n    return negate(Args[0]);",
+            "  if (N.Kind == Op::Not)\n    return Args[0];"),
+        "negated-constant-kept": (
+            "a constant's negation is a negated edge rather than a constant",
+            "  if (isConstant(W))\n    return makeConstant(~getValue(W));\n",
+            ""),
+    },
+    "lib/MC/Sat/WordKnownBits.cpp": {
+        "known-shift-fills-high": (
+            "a left shift's known zeros are put at the top",
+            "    Out.Zero.setLowBits(N);", "    Out.Zero.setHighBits(N);"),
+        "known-ite-takes-then": (
+            "an ite on an unknown condition knows what its then value knows",
+            "    return A[1].intersectWith(A[2]);", "    return A[1];"),
+        "known-concat-swapped": (
+            "a concatenation's known bits are put in the other order",
+            "    return A[0].concat(A[1]);", "    return A[1].concat(A[0]);"),
+        "known-implies-as-or": (
+            "the known bits of implies do not negate the premise",
+            "    return negateKnown(A[0]) | A[1];", "    return A[0] | A[1];"),
+    },
+    "lib/MC/Sat/WordRewrites.cpp": {
         "xnor-of-same-is-zero": (
             "xnor of a word with itself is zero",
             "return Set(Same != Inverted ? zeros(W) : ones(W));",
@@ -210,14 +234,6 @@ MUTANTS = {
             "an extension to a wider word returns the narrower one",
             "    if (getWidth(A) == W)\n      return Set(A);",
             "    if (getWidth(A) <= W)\n      return Set(A);"),
-        "not-as-identity": (
-            "not returns its operand",
-            "  if (N.Kind == Op::Not)\n    return negate(Args[0]);",
-            "  if (N.Kind == Op::Not)\n    return Args[0];"),
-        "negated-constant-kept": (
-            "a constant's negation is a negated edge rather than a constant",
-            "  if (isConstant(W))\n    return makeConstant(~getValue(W));\n",
-            ""),
         "sum-moved-through-difference": (
             "ite(c, y - x, x) is taken as x - ite(c, y, 0)",
             "else if (Operator->Kind == Op::Add && Terms[1] == Other)",
@@ -226,6 +242,8 @@ MUTANTS = {
             "a choice moved into a sum keeps the sum on the wrong side",
             "make(N, SumFirst ? ArrayRef<WordRef>({Cond, Added, Zero})",
             "make(N, !SumFirst ? ArrayRef<WordRef>({Cond, Added, Zero})"),
+    },
+    "lib/MC/Sat/Definitions.cpp": {
         "definition-reads-itself": (
             "an input is defined by a value that reads it",
             "return L == Index || Defined.count(L) || !MayRead(L);",
@@ -238,20 +256,9 @@ MUTANTS = {
             "a disjunction's operands are taken as facts",
             "      if (Negated && N->Width == 1)\n        Work.append({Args[1] ^ 1",
             "      if (N->Width == 1)\n        Work.append({Args[1] ^ 1"),
-        "known-shift-fills-high": (
-            "a left shift's known zeros are put at the top",
-            "    Out.Zero.setLowBits(N);", "    Out.Zero.setHighBits(N);"),
-        "known-ite-takes-then": (
-            "an ite on an unknown condition knows what its then value knows",
-            "    return A[1].intersectWith(A[2]);", "    return A[1];"),
-        "known-concat-swapped": (
-            "a concatenation's known bits are put in the other order",
-            "    return A[0].concat(A[1]);", "    return A[1].concat(A[0]);"),
-        "known-implies-as-or": (
-            "the known bits of implies do not negate the premise",
-            "    return negateKnown(A[0]) | A[1];", "    return A[0] | A[1];"),
         "inequality-defines": (
             "x != e defines x as e",
-            "      if (SaysEqual == Negated)\n        break;\n", ""),
+            "      bool Differ = SaysEqual == Negated;\n",
+            "      bool Differ = SaysEqual == Negated && false;\n"),
     },
 }

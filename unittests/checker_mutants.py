@@ -100,7 +100,7 @@ MUTANTS = {
             "    if (K > Bound)\n      return NoneUpToBound();\n    for (;;) {",
             "    if (K > Bound + 1)\n      return NoneUpToBound();\n    for (;;) {"),
     },
-    "lib/MC/Sat/Words.cpp": {
+    "lib/MC/Sat/WordKnownBits.cpp": {
         "bound-sum-low": (
             "the bound of a sum is one below the sum of its operands' bounds",
             "return Overflow ? APInt::getAllOnes(W) : Sum;",
@@ -113,6 +113,8 @@ MUTANTS = {
             "a slice's bound ignores the bits above it",
             "return Shifted.getActiveBits() <= W ? Shifted.trunc(W)",
             "return true ? Shifted.trunc(W)"),
+    },
+    "lib/MC/Sat/WordRewrites.cpp": {
         "udiv-pow2-shift-short": (
             "a quotient by 2^k shifts by k - 1",
             "makeExtension(Op::Uext, makeSlice(A, W - 1, *K), W)",
@@ -149,7 +151,7 @@ MUTANTS = {
             "DivisionKey Key{Signed, Bits(A.begin(), A.end())",
             "DivisionKey Key{false, Bits(A.begin(), A.end())"),
     },
-    "lib/MC/Sat/SatArrays.cpp": {
+    "lib/MC/Sat/ArrayEliminator.cpp": {
         "cells-write-unguarded": (
             "a write to the cells of an array ignores its enable",
             "AigLit Hit = G.makeAnd(Enable, equalBits(W.Index, Index));",
@@ -162,6 +164,8 @@ MUTANTS = {
             "a guarded write to the cells takes the other arm's condition",
             "Aig::negateIf(T.Condition, !Chosen)",
             "Aig::negateIf(T.Condition, Chosen)"),
+    },
+    "lib/MC/Sat/ArrayRefinement.cpp": {
         "pending-write-unguarded": (
             "a pending read, once made, takes a write whatever its enable",
             "Path.push_back({G.makeAnd(Enable, equalBits(W.Index, Index)),",
@@ -177,7 +181,7 @@ MUTANTS = {
             "Path.push_back({C, readLater(Then ? Left : Right, Index), Then});"),
         "pending-never-checked": (
             "a model is taken whatever its pending reads hold",
-            "if (termValue(P.Term).read(At) == valueOf(P.Element))",
+            "if (Values.termValue(P.Term).read(At) == Values.valueOf(P.Element))",
             "if (true)"),
     },
     "lib/MC/Sat/SatBackend.cpp": {
@@ -291,7 +295,7 @@ MUTANTS = {
             "  Line.consume_back(\"\\r\");\n",
             ""),
     },
-    "lib/MC/Sat/SatFreeWords.cpp": {
+    "lib/MC/Sat/RunValues.cpp": {
         "free-sub-left": (
             "the input under a difference it starts is taken as under one it ends",
             "return Position == 0 ? Result + Other : Other - Result;",
@@ -304,18 +308,20 @@ MUTANTS = {
             "an input under an equality takes the other side whatever its value",
             "return Result.isOne() == (N.Kind == Op::Eq) ? Other : ~Other;",
             "return Other;"),
+        "free-neg-same": (
+            "the input under a negation takes the negation's value",
+            "    return -Result;",
+            "    return Result;"),
+    },
+    "lib/MC/Sat/SatFreeWords.cpp": {
         "free-read-twice": (
             "a word read twice is taken as free",
             "if (Q.isFree(Arg) && Q.Uses[Arg] == 1 &&",
             "if (Q.isFree(Arg) &&"),
         "free-blasted": (
             "a word the constraints already read is taken as free",
-            "        return BitsStart[WordGraph::getIndex(W)] == NotBlasted &&\n",
+            "        return !Blasted.isBlasted(WordGraph::getIndex(W)) &&\n",
             "        return true &&\n"),
-        "free-neg-same": (
-            "the input under a negation takes the negation's value",
-            "    return -Result;",
-            "    return Result;"),
     },
     "lib/MC/Sat/SatBackend.h": {
         "free-bad-real": (

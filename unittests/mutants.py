@@ -4,8 +4,8 @@
 # of HEAD (never in this work tree), built, and run through CTest, which must
 # then fail. Prints the tests that fail per mutant; exits 1 if one survives.
 # With --subject=bitblaster the mutants are those of bitblaster_mutants.py,
-# edits of the bit-blaster and its graph, and CTest runs the bit-blaster's
-# tests; with --subject=checker those of checker_mutants.py, edits of the
+# edits of the bit-blaster, its graphs and their clauses, and CTest runs
+# their tests; with --subject=checker those of checker_mutants.py, edits of the
 # replay, the engines, the reader, the evaluator, the outputs and the
 # printers, and CTest runs the whole suite.
 #
@@ -70,8 +70,8 @@ def run(args, cwd, check=True):
 # CMakePresets.json and CTest's filter.
 SUBJECTS = {
     "runtime": ("runtime", []),
-    "bitblaster": ("checker",
-                   ["-R", "BitBlasterTest|AigTest|WordsTest|SatBackendTest"]),
+    "bitblaster": ("checker", ["-R", "BitBlasterTest|AigTest|CnfEncoderTest|"
+                                     "WordsTest|SatBackendTest"]),
     "checker": ("checker", []),
 }
 

@@ -9,37 +9,20 @@
 /// property, a value read), so a cone that folds away at word level costs
 /// no circuit; structural hashing then shares logic across frames again at
 /// bit level. Clauses reach CaDiCaL only for the cone of what is asserted
-/// or assumed, one Tseitin encoding per AND node. A backend literal names
-/// an AIG node (its index plus one, negative when negated); CaDiCaL's
-/// variables are numbered densely in the order nodes reach it, since it
-/// keeps every variable up to the largest one in its decision queue. The
-/// constant node is variable 1, false by a unit clause. Values after a
-/// solve come from simulating the graph on CaDiCaL's model, with the inputs
-/// that never reached it taken as 0, so every value read agrees with the
-/// circuit; a word that has no bits yet is computed from those at word
-/// level, making nothing new.
+/// or assumed (CnfEncoder.h). A backend literal names an AIG node (its
+/// index plus one, negative when negated). Values after a solve come from
+/// the simulation of the graph on CaDiCaL's model (RunValues.h), so every
+/// value read agrees with the circuit.
 ///
-/// Arrays are eliminated. An array at a frame is a term: a free base (an
-/// array input, or an array state with no value to start from), a constant
-/// array, a write over another term, or an ite of two terms. A read walks
-/// the writes that reach it, a chain of ites that compare indices, down to
-/// a constant array, whose element it is, or a base, where it is fresh
-/// bits. Reads of one base at equal indices are equal: each solve that
-/// finds a run where two are not adds the implication for that pair and
-/// solves again, which beats adding one per pair of reads as they are made
-/// on the designs with memories measured. An equality of small arrays
-/// (few cells of few bits) compares every cell. Any other is a literal of
-/// its own: where false, the arrays differ at a free index; where a model
-/// has it true but the arrays it gives apart, the arrays are made equal at
-/// an index of a read or write where they differ, or, when they differ
-/// only at the cells no read or write names, at one such cell when the
-/// indices are narrow, else in the element those cells hold (a base gets
-/// bits for it), and the solve is repeated.
+/// Arrays are eliminated (ArrayEliminator.h): reads and equalities of
+/// arrays are fresh words until a query reaches them, and each solve is
+/// repeated while its model breaks a lemma that the eliminator then adds.
 ///
 //===----------------------------------------------------------------------===//
 
 #include "SatBackend.h"
 #include "Core/FrameBuilder.h"
+#include "Definitions.h"
 #include "norvex/btor2/Eval.h"
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/Support/CommandLine.h"
@@ -99,6 +82,13 @@ cl::opt<bool> UseElimination("sat-elim", cl::Hidden, cl::init(true),
 cl::list<std::string>
     SolverOptions("sat-solver-option", cl::Hidden,
                   cl::desc("Set a CaDiCaL option, as NAME=VALUE"));
+cl::opt<bool> UsePolarity("sat-polarity", cl::Hidden, cl::init(true),
+                          cl::desc("Encode each AND only in the directions "
+                                   "its uses need (default on)"));
+cl::opt<bool>
+    UseIteClauses("sat-ite", cl::Hidden, cl::init(true),
+                  cl::desc("Encode a multiplexer or an exclusive or of AND "
+                           "nodes as one variable (default on)"));
 
 } // namespace
 
@@ -114,31 +104,29 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts,
                                      UseFreshDivision,
                                      UsePlainArithmetic ||
                                          Settings.PlainArithmetic}),
+      Cnf(G, CnfEncoder::Options{UsePolarity, UseIteClauses},
+          [&](CaDiCaL::Solver &Solver) {
+            // CaDiCaL prints some findings, such as a clause false at the
+            // root, on standard output, which is the tool's.
+            Solver.set("quiet", 1);
+            // Variable elimination pays on the deep queries of an unrolling
+            // from the initial states, though it runs again at every call
+            // and gives back the variables that each new frame names; the
+            // inductive steps' many short calls keep it off.
+            Solver.set("elim", UseElimination && From == Start::Init);
+            for (const std::string &Option : SolverOptions)
+              Solver.set_long_option(("--" + Option).c_str());
+          }),
       Timer(Opts), MaxNodes(Settings.MaxNodes), SignalIndex(M.Nodes.size(), 0),
-      Current(M.Nodes.size(), 0),
-      DeferWrites(LazyWrites && From == Start::Init),
-      CurrentArray(M.Nodes.size(), 0), ArraySignal(M.Nodes.size(), 0) {
+      Current(M.Nodes.size(), 0), ArraySignal(M.Nodes.size(), 0),
+      Arrays(M, From, Words, G, *this, Values, Lemmas),
+      Values(Words, G, Blaster, Cnf, Blasted, Free, Arrays) {
   for (auto [Position, Index] : enumerate(M.Signals)) {
     SignalIndex[Index] = Position;
     if (M.Nodes[Index].isArray())
       ArraySignal[Index] = NumArraySignals++;
   }
-  // CaDiCaL prints some findings, such as a clause false at the root, on
-  // standard output, which is the tool's.
-  Solver.set("quiet", 1);
-  // Variable elimination pays on the deep queries of an unrolling from the
-  // initial states, though it runs again at every call and gives back the
-  // variables that each new frame names; the inductive steps' many short
-  // calls keep it off.
-  Solver.set("elim", UseElimination && From == Start::Init);
-  for (const std::string &Option : SolverOptions)
-    Solver.set_long_option(("--" + Option).c_str());
-  // The constant node is CNF variable 1, and false.
-  Solver.add(-1);
-  Solver.add(0);
-  CnfVar.push_back(1);
-  Encoded.push_back(Implies | Implied);
-  Timer.connect(Solver, Opts);
+  Timer.connect(Cnf.getSolver(), Opts);
 }
 
 bool SatBackend::mayMoveIntoSum(const Node &N) const {
@@ -155,18 +143,20 @@ void SatBackend::makeWord(unsigned I) {
   if (isArrayOperator(M, N)) {
     // The probe leaves the arrays out: a read or a comparison of arrays
     // is a placeholder, which no definition may read.
-    if (!Probing)
-      blastArrayNode(I);
-    else if (!N.isArray())
+    if (!Probing) {
+      if (std::optional<WordRef> W = Arrays.makeOperator(I))
+        Current[I] = *W;
+    } else if (!N.isArray()) {
       Placeholders.insert(
           WordGraph::getIndex(Current[I] = Words.makeFresh(N.Width)));
+    }
     return;
   }
   switch (N.Kind) {
   case Op::Input:
     if (N.isArray()) {
       if (!Probing)
-        CurrentArray[I] = freshBase(I);
+        Arrays.makeInput(I);
     } else {
       Current[I] = freshWord(I, N.Width);
     }
@@ -196,9 +186,8 @@ void SatBackend::blastOne(unsigned Index) {
   if (Words.isConstant(Ref)) {
     Out = BitBlaster::constant(Words.getValue(Ref));
   } else if (!Operator) {
-    auto Query = ArrayQueries.find(Index);
-    if (Query != ArrayQueries.end())
-      Out = blastQuery(Query->second);
+    if (const ArrayQuery *Query = Arrays.getQuery(Index))
+      Out = Arrays.blastQuery(*Query);
     else
       for (unsigned I = 0, E = Words.getWidth(Ref); I != E; ++I)
         Out.push_back(G.makeInput());
@@ -208,8 +197,7 @@ void SatBackend::blastOne(unsigned Index) {
       Args.push_back(bitsOf(A));
     Out = blastOperator(*Operator, Args);
   }
-  BitsStart[Index] = BitPool.size();
-  BitPool.insert(BitPool.end(), Out.begin(), Out.end());
+  Blasted.set(Index, Out);
 }
 
 Bits SatBackend::blastOperator(const Node &Operator, ArrayRef<Bits> Args) {
@@ -235,8 +223,8 @@ Bits SatBackend::blastOperator(const Node &Operator, ArrayRef<Bits> Args) {
 }
 
 void SatBackend::blast(unsigned Root) {
-  BitsStart.resize(Words.getNumWords(), NotBlasted);
-  if (BitsStart[Root] != NotBlasted)
+  Blasted.resize(Words.getNumWords());
+  if (Blasted.isBlasted(Root))
     return;
   // Operands first, without recursion: a chain of words through the frames
   // can be as deep as the unrolling is long. Blasting a read of an array
@@ -246,13 +234,13 @@ void SatBackend::blast(unsigned Root) {
   BlastStack.push_back(Root);
   while (BlastStack.size() > Base) {
     unsigned Index = BlastStack.back();
-    if (BitsStart[Index] != NotBlasted) {
+    if (Blasted.isBlasted(Index)) {
       BlastStack.pop_back();
       continue;
     }
     bool Ready = true;
     for (WordRef A : Words.getArgs(Index)) {
-      if (BitsStart[WordGraph::getIndex(A)] == NotBlasted) {
+      if (!Blasted.isBlasted(WordGraph::getIndex(A))) {
         BlastStack.push_back(WordGraph::getIndex(A));
         Ready = false;
       }
@@ -267,8 +255,7 @@ void SatBackend::blast(unsigned Root) {
 Bits SatBackend::bitsOf(WordRef W) {
   unsigned Index = WordGraph::getIndex(W);
   blast(Index);
-  ArrayRef<AigLit> Pool(BitPool);
-  ArrayRef<AigLit> B = Pool.slice(BitsStart[Index], Words.getWidth(W));
+  ArrayRef<AigLit> B = Blasted.get(Index, Words.getWidth(W));
   Bits Out(B.begin(), B.end());
   if (WordGraph::isNegated(W))
     for (AigLit &L : Out)
@@ -300,32 +287,8 @@ bool SatBackend::makeStateWord(const StateInfo &S, unsigned Position,
                                StateSource Source, ArrayRef<WordRef> NextWords,
                                ArrayRef<unsigned> NextTerms) {
   const Node &N = M.Nodes[S.Node];
-  if (N.isArray()) {
-    if (Probing)
-      return false;
-    switch (Source) {
-    case StateSource::Next:
-      CurrentArray[S.Node] = NextTerms[Position];
-      return false;
-    case StateSource::Init:
-      CurrentArray[S.Node] = initTerm(S);
-      return false;
-    case StateSource::InitEquation:
-      // A copy of another state, made before it in this frame, starts as
-      // its very term, so that equal writes to both keep one term.
-      if (M.Nodes[S.Init->Node].Kind == Op::State &&
-          M.Nodes[S.Init->Node].Position < N.Position) {
-        CurrentArray[S.Node] = CurrentArray[S.Init->Node];
-        return false;
-      }
-      CurrentArray[S.Node] = freshBase(S.Node);
-      return true;
-    case StateSource::Fresh:
-      CurrentArray[S.Node] = freshBase(S.Node);
-      return false;
-    }
-    llvm_unreachable("every source is handled");
-  }
+  if (N.isArray())
+    return !Probing && Arrays.makeState(S, Position, Source, NextTerms);
   switch (Source) {
   case StateSource::Next:
     Current[S.Node] = NextWords[Position];
@@ -385,7 +348,8 @@ Error SatBackend::addFrame() {
       bool IsArray = M.Nodes[S.Node].isArray();
       bool Made = S.Next && M.InCone[S.Node];
       NextWords.push_back(Made && !IsArray ? operandWord(*S.Next) : 0);
-      NextTerms.push_back(Made && IsArray ? CurrentArray[S.Next->Node] : 0);
+      NextTerms.push_back(Made && IsArray ? Arrays.getCurrent(S.Next->Node)
+                                          : 0);
     }
   // A first pass on words alone finds the inputs that the constraints
   // define (a reset that must be high at step 0 alone, say); the frame is
@@ -406,8 +370,8 @@ Error SatBackend::addFrame() {
   for (const StateInfo *S : InitEquations) {
     const Node &N = M.Nodes[S->Node];
     if (N.isArray()) {
-      Holds.push_back(
-          equalArrays(N.IndexWidth, CurrentArray[S->Node], initTerm(*S)));
+      Holds.push_back(Arrays.equalArrays(
+          N.IndexWidth, Arrays.getCurrent(S->Node), Arrays.initTerm(*S)));
       continue;
     }
     Bits Init = bitsOf(operandWord(*S->Init));
@@ -424,7 +388,7 @@ Error SatBackend::addFrame() {
   for (unsigned Index : M.Signals) {
     F.Signals.push_back(M.Nodes[Index].isArray() ? 0 : Current[Index]);
     if (M.Nodes[Index].isArray())
-      F.Arrays[ArraySignal[Index]] = CurrentArray[Index];
+      F.Arrays[ArraySignal[Index]] = Arrays.getCurrent(Index);
   }
   Frames.push_back(std::move(F));
   addLemmas();
@@ -432,8 +396,9 @@ Error SatBackend::addFrame() {
 }
 
 void SatBackend::addLemmas() {
+  CaDiCaL::Solver &Solver = Cnf.getSolver();
   for (AigLit L : Lemmas) {
-    Solver.add(encode(L));
+    Solver.add(Cnf.encode(L));
     Solver.add(0);
   }
   Lemmas.clear();
@@ -453,9 +418,9 @@ Expected<Lit> SatBackend::getStatesDiffer(unsigned A, unsigned B) {
       continue;
     const Node &N = M.Nodes[S.Node];
     if (N.isArray()) {
-      Differ.push_back(Aig::negate(
-          equalArrays(N.IndexWidth, Frames[A].Arrays[ArraySignal[S.Node]],
-                      Frames[B].Arrays[ArraySignal[S.Node]])));
+      Differ.push_back(Aig::negate(Arrays.equalArrays(
+          N.IndexWidth, Frames[A].Arrays[ArraySignal[S.Node]],
+          Frames[B].Arrays[ArraySignal[S.Node]])));
       continue;
     }
     unsigned Position = SignalIndex[S.Node];
@@ -471,7 +436,8 @@ Error SatBackend::addClause(ArrayRef<Lit> Lits) {
   forgetQuery();
   SmallVector<int, 8> Clause;
   for (Lit L : Lits)
-    Clause.push_back(encode(toAig(L)));
+    Clause.push_back(Cnf.encode(toAig(L)));
+  CaDiCaL::Solver &Solver = Cnf.getSolver();
   for (int L : Clause)
     Solver.add(L);
   Solver.add(0);
@@ -485,44 +451,38 @@ Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
     return SolveResult::Unknown;
   }
   addLemmas();
+  CaDiCaL::Solver &Solver = Cnf.getSolver();
   Timer.start(Opts);
   if (Opts.mustStop()) {
     ReasonUnknown = "stopped";
     return SolveResult::Unknown;
   }
   while (true) {
-    HaveSimulation = false;
-    WordValues.clear();
-    TermValues.clear();
-    blastComparedTerms();
-    if (DeferWrites)
-      readThroughCells();
+    Values.forget();
+    Arrays.prepare();
     addLemmas();
     SmallVector<int, 4> Assumed;
     for (Lit L : Assumptions)
-      Assumed.push_back(encode(toAig(L)));
+      Assumed.push_back(Cnf.encode(toAig(L)));
     for (int L : Assumed)
       Solver.assume(L);
     if (PrintStats)
       errs() << "sat: frames " << Frames.size() << ", words "
              << Words.getNumWords() << ", AIG nodes " << G.getNumNodes()
-             << ", CNF variables " << NumCnfVars << ", clauses "
+             << ", CNF variables " << Cnf.getNumVars() << ", clauses "
              << Solver.irredundant() << "\n";
     switch (Solver.solve()) {
     case 10: {
       // Read the model before anything is made on it.
-      simulate();
-      bool Refined = LazyReads && refineReads();
-      Refined |= refineComparisons();
-      Refined |= DeferWrites && refineWrites();
-      if (Refined) {
+      Values.simulate();
+      if (Arrays.refine()) {
         addLemmas();
         continue;
       }
       return SolveResult::Sat;
     }
     case 20:
-      if (!restIsNamed())
+      if (!Arrays.restIsNamed())
         return SolveResult::Unsat;
       ReasonUnknown = "an equality of arrays whose indices may name every cell";
       return SolveResult::Unknown;
@@ -533,66 +493,18 @@ Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
   }
 }
 
-void SatBackend::simulateFrom(unsigned From) {
-  G.simulate(Simulated, From);
-  // A fresh quotient and remainder made since the solve take their values
-  // from their operands'; the nodes after them follow again.
-  for (const BitBlaster::FreshDivision &D : Blaster.getFreshDivisions()) {
-    unsigned First = Aig::getVar(D.Q.front());
-    if (First < From)
-      continue;
-    APInt Args[] = {valueOf(D.A), valueOf(D.B)};
-    Node Division;
-    Division.Kind = Op::Udiv;
-    Division.Width = D.A.size();
-    APInt Q = evaluateOperator(Division, Args);
-    Division.Kind = Op::Urem;
-    APInt R = evaluateOperator(Division, Args);
-    for (unsigned I = 0, E = D.A.size(); I != E; ++I) {
-      Simulated[Aig::getVar(D.Q[I])] = Q[I];
-      Simulated[Aig::getVar(D.R[I])] = R[I];
-    }
-    G.simulate(Simulated, First);
-  }
-}
-
-void SatBackend::simulate() {
-  if (HaveSimulation) {
-    // Nodes made since the solve: their inputs never reached the solver.
-    if (Simulated.size() != G.getNumNodes())
-      simulateFrom(Simulated.size());
-    return;
-  }
-  Simulated.assign(G.getNumNodes(), 0);
-  for (unsigned Var = 1, E = CnfVar.size(); Var != E; ++Var)
-    if (CnfVar[Var] && G.isInput(Var) && Solver.val(CnfVar[Var]) > 0)
-      Simulated[Var] = 1;
-  // Every fresh quotient and remainder made so far is defined by a lemma
-  // the solver had.
-  G.simulate(Simulated);
-  HaveSimulation = true;
-  PoolAtModel = BitPool.size();
-  NodesAtModel = G.getNumNodes();
-}
-
 Expected<bool> SatBackend::getValue(Lit L) {
-  simulate();
-  return Aig::valueOf(toAig(L), Simulated) & 1;
+  Values.simulate();
+  return Values.isTrue(toAig(L));
 }
 
 Expected<APInt> SatBackend::getValue(unsigned FrameIndex, unsigned Node) {
-  return wordValue(Frames[FrameIndex].Signals[SignalIndex[Node]]);
+  return Values.wordValue(Frames[FrameIndex].Signals[SignalIndex[Node]]);
 }
 
-APInt SatBackend::valueOf(ArrayRef<AigLit> B) {
-  APInt Value(B.size(), 0);
-  for (unsigned I = 0, E = B.size(); I != E; ++I)
-    // An input made since the simulation is 0, like those the solver
-    // never saw.
-    if (Aig::getVar(B[I]) < Simulated.size() &&
-        (Aig::valueOf(B[I], Simulated) & 1))
-      Value.setBit(I);
-  return Value;
+Expected<ArrayValue> SatBackend::getArrayValue(unsigned FrameIndex,
+                                               unsigned Node) {
+  return Values.termValue(Frames[FrameIndex].Arrays[ArraySignal[Node]]);
 }
 
 Expected<std::unique_ptr<Backend>>

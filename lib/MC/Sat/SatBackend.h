@@ -1,11 +1,13 @@
 //===- SatBackend.h - The bit-level backend's state -------------*- C++ -*-===//
 ///
 /// \file
-/// The class of the bit-level backend, which four files implement:
-/// SatBackend.cpp the frames of words, the solves and the values of the
-/// graph, SatArrays.cpp the elimination of arrays and its refinement,
-/// SatValues.cpp the values of a run read after a solve without making any
-/// node, and SatCnf.cpp the clauses of the graph. Only they include it.
+/// The class of the bit-level backend, which two files implement:
+/// SatBackend.cpp the frames of words, their bits and the solves, and
+/// SatFreeWords.cpp the search for a bad property that leaves to fresh bits
+/// the words that take every value. Only they include it. The parts it
+/// owns are classes of their own: the word graph (Words.h), the graph of
+/// bits (Aig.h, BitBlaster.h), the clauses in CaDiCaL (CnfEncoder.h), the
+/// arrays (ArrayEliminator.h) and the values of a run (RunValues.h).
 ///
 //===----------------------------------------------------------------------===//
 
@@ -13,9 +15,13 @@
 #define NORVEX_MC_SAT_SATBACKEND_H
 
 #include "Aig.h"
+#include "ArrayEliminator.h"
 #include "BitBlaster.h"
 #include "CallLimit.h"
+#include "CnfEncoder.h"
 #include "Core/FrameBuilder.h"
+#include "RunValues.h"
+#include "WordBits.h"
 #include "Words.h"
 #include "norvex/btor2/ArrayValue.h"
 #include "norvex/btor2/Model.h"
@@ -25,17 +31,10 @@
 #include "llvm/ADT/DenseMap.h"
 #include "llvm/ADT/DenseSet.h"
 #include "llvm/ADT/SmallVector.h"
-#include "llvm/Support/CommandLine.h"
 #include "llvm/Support/Error.h"
-#include <atomic>
-#include <cadical.hpp>
-#include <chrono>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -59,45 +58,6 @@ using llvm::SmallVector;
 using llvm::SmallVectorImpl;
 using llvm::StringRef;
 
-/// Make reads of an array at equal indices equal once a model breaks it
-/// (SatArrays.cpp).
-extern llvm::cl::opt<bool> LazyReads;
-/// Make a read of a write or an ite through the terms below it once a model
-/// breaks it (SatArrays.cpp).
-extern llvm::cl::opt<bool> LazyWrites;
-
-/// An array at one frame, as the writes and choices over the arrays it
-/// starts from.
-struct ArrayTerm {
-  enum KindType { Base, Constant, Write, Ite } Kind;
-  unsigned IndexWidth, ElementWidth;
-
-  /// A term of the sort of array node \p N.
-  ArrayTerm(KindType Kind, const Node &N, unsigned Left = 0, unsigned Right = 0)
-      : Kind(Kind), IndexWidth(N.IndexWidth), ElementWidth(N.Width), Left(Left),
-        Right(Right) {}
-
-  /// Write: the array written; Ite: the arrays chosen between.
-  unsigned Left = 0, Right = 0;
-  /// Write: the words of the index and the element; Constant: the word of
-  /// the element; Ite: the word of the condition. The bits of a write's or
-  /// an ite's words are made when a read needs them.
-  WordRef IndexWord = 0, ElementWord = 0, ConditionWord = 0;
-  bool Blasted = true;
-  /// Ite: the condition, once blasted.
-  AigLit Condition = Aig::False;
-  /// Write: the index and the element, once blasted; Constant: the element.
-  Bits Index, Element;
-  /// Base: the reads made of it, the index and the element of each.
-  std::vector<std::pair<Bits, Bits>> Reads;
-  /// Base: once an equality of arrays needed it, the element of every cell
-  /// that no read names.
-  Bits Rest;
-  /// An array of few cells, once a read or an equality reached it: the
-  /// element of every cell, by index.
-  std::vector<Bits> Cells;
-};
-
 /// What is kept of one frame: the words of its inputs and states, in the
 /// order of Model::Signals (none for arrays), its constraints and its bad
 /// properties.
@@ -109,7 +69,7 @@ struct Frame {
   std::vector<WordRef> Bads;
 };
 
-class SatBackend final : public Backend {
+class SatBackend final : public Backend, private ArrayEliminator::Host {
 public:
   SatBackend(const Model &M, Start From, const EngineOptions &Opts,
              SatOptions Settings = {});
@@ -152,7 +112,7 @@ private:
   WordGraph Words;
   Aig G;
   BitBlaster Blaster;
-  CaDiCaL::Solver Solver;
+  CnfEncoder Cnf;
   CallLimit Timer;
   /// SatOptions::MaxNodes.
   unsigned MaxNodes;
@@ -166,118 +126,32 @@ private:
   /// gave it, or its definition; NoWord before the probe.
   static constexpr WordRef NoWord = ~0u;
   std::vector<WordRef> Fresh;
-  /// Whether reads of writes and ites are pending reads: in unrollings from
-  /// the initial states, whose queries mostly have no model. An inductive
-  /// step's models would each be refined.
-  bool DeferWrites;
   /// Whether the frame's words are being made by the probe, and the words
   /// it made for reads and comparisons of arrays.
   bool Probing = false;
   DenseSet<unsigned> Placeholders;
   std::vector<Frame> Frames;
 
-  /// Per word: where its bits start in BitPool once it is bit-blasted, else
-  /// NotBlasted; and the words still to blast.
-  static constexpr unsigned NotBlasted = ~0u;
-  std::vector<unsigned> BitsStart;
-  std::vector<AigLit> BitPool;
+  /// The bits of the words blasted so far, and the words still to blast.
+  WordBits Blasted;
   std::vector<unsigned> BlastStack;
-
-  /// The array terms; per array node the term it has in the frame being
-  /// built; per array input and state its place in Frame::Arrays.
-  std::vector<ArrayTerm> Terms;
-  std::vector<unsigned> CurrentArray, ArraySignal;
+  /// Per array input and state: its place in Frame::Arrays.
+  std::vector<unsigned> ArraySignal;
   unsigned NumArraySignals = 0;
-  /// The write and ite terms by their operator and operands, so that equal
-  /// writes to one term are one term.
-  std::map<std::tuple<unsigned, unsigned, unsigned, unsigned>, unsigned>
-      SharedTerms;
-  /// The reads made so far, by term and index bits.
-  std::map<std::pair<unsigned, Bits>, Bits> ReadCache;
-  /// With lazy writes: a read of a write or an ite, whose element is fresh
-  /// bits until a model finds them wrong; it is then made through the term,
-  /// over reads of the terms below it.
-  struct PendingRead {
-    unsigned Term;
-    Bits Index, Element;
-    bool Made = false;
-  };
-  std::vector<PendingRead> PendingReads;
-  std::map<std::pair<unsigned, Bits>, unsigned> PendingReadOf;
   /// Facts that hold on every run, not yet given to the solver.
   std::vector<AigLit> Lemmas;
-  /// The equalities of arrays compared on demand: the literal that stands
-  /// for each and the two terms compared.
-  struct Comparison {
-    AigLit Equal;
-    unsigned A, B, IndexWidth;
-  };
-  std::vector<Comparison> Comparisons;
-  /// The index widths whose cells that no read or write names were made
-  /// equal by a lemma.
-  std::set<unsigned> RestWidths;
-
-  /// The fresh words that stand for reads and equalities of arrays, by word
-  /// index: what to blast when a query reaches them.
-  struct ArrayQuery {
-    bool IsRead;
-    /// A read: the term and the word of the index; an equality: the terms
-    /// compared, the width of their indices and whether it is negated.
-    unsigned A = 0, B = 0;
-    WordRef Index = 0;
-    unsigned IndexWidth = 0;
-    bool Negated = false;
-  };
-  std::map<unsigned, ArrayQuery> ArrayQueries;
-
-  /// Per AIG node: its CNF variable once it reached the solver, else 0; and
-  /// which of its clauses are there: Implies says that the node implies its
-  /// AND, Implied the converse.
-  std::vector<int> CnfVar;
-  enum Polarity : uint8_t { Implies = 1, Implied = 2 };
-  std::vector<uint8_t> Encoded;
-  int NumCnfVars = 1;
-  /// Nodes and the polarities still to encode, and the clauses found.
-  std::vector<std::pair<unsigned, uint8_t>> Pending;
-  std::vector<int> Clauses;
-  /// The graph simulated on the last model, word 0 of each entry.
-  std::vector<uint64_t> Simulated;
-  bool HaveSimulation = false;
-  /// The sizes of BitPool and of the graph when the last model was read:
-  /// what was made after it never reached the solver.
-  size_t PoolAtModel = 0;
-  unsigned NodesAtModel = 0;
-  /// The values of words and terms on the last model, once computed, and
-  /// the words (false) and terms (true) still to compute.
-  std::vector<std::optional<APInt>> WordValues;
-
-  /// A word that the last query left to fresh bits (SatFreeWords.cpp): its
-  /// value is that of the bits, or, below such a word, the one that gives
-  /// its one user the user's value.
-  static constexpr unsigned NoUser = ~0u;
-  struct FreeWord {
-    unsigned User;
-    /// Which operand of User the word is.
-    unsigned Position;
-    /// Where its bits start in FreeBits, for one with bits.
-    unsigned BitsStart;
-  };
-  DenseMap<unsigned, FreeWord> FreeWords;
-  std::vector<AigLit> FreeBits;
-  /// The bad properties of the last query at QueryFrame, on those bits.
+  /// The words that the last query left to fresh bits, and the bad
+  /// properties of that query at QueryFrame, on those bits.
+  FreeWords Free;
   unsigned QueryFrame = 0;
   Bits QueryBads;
+  ArrayEliminator Arrays;
+  RunValues Values;
+
   void forgetQuery() {
-    FreeWords.clear();
-    FreeBits.clear();
+    Free.clear();
     QueryBads.clear();
   }
-  bool evaluateFreeWord(unsigned Index, const FreeWord &F);
-  /// The value of word \p Index on the last model if it is computed, or
-  /// null after pushing the word to compute it.
-  const APInt *needWord(unsigned Index);
-  std::map<unsigned, ArrayValue> TermValues;
-  std::vector<std::pair<bool, unsigned>> EvalStack;
 
   static Lit toLit(AigLit L) {
     Lit Var = Lit(Aig::getVar(L)) + 1;
@@ -287,7 +161,7 @@ private:
     return AigLit(std::abs(L) - 1) << 1 | AigLit(L < 0);
   }
 
-  WordRef operandWord(Operand O) {
+  WordRef operandWord(Operand O) override {
     WordRef W = Current[O.Node];
     return O.Negated ? Words.negate(W) : W;
   }
@@ -306,104 +180,15 @@ private:
   /// After the probe: replaces the fresh word of each input that the
   /// constraints define by its value.
   void defineInputs();
-  unsigned addTerm(ArrayTerm T);
-  unsigned freshBase(unsigned Node);
-  /// Returns the bits of the element at \p Index of term \p Term.
-  Bits read(unsigned Term, const Bits &Index);
-  Bits readBase(unsigned Term, const Bits &Index);
-  /// The element of \p Term at \p Index, as a pending read where lazy
-  /// writes allow it.
-  Bits readLater(unsigned Term, const Bits &Index);
-  /// Makes pending read \p Read with a lemma: through the cells of its term
-  /// if its sort has few cells, else through the terms below it down to
-  /// the write that the last model finds its element at, over a read of
-  /// the term below that write and of each arm not chosen.
-  void makePendingRead(unsigned Read);
-  /// Makes every pending read whose element the last model gets wrong;
-  /// returns whether there was one.
-  bool refineWrites();
-  /// Makes every pending read of a term that has its cells now (an equality
-  /// of arrays needed them) through the cells.
-  void readThroughCells();
-  AigLit equalBits(ArrayRef<AigLit> A, ArrayRef<AigLit> B);
-  /// Returns whether terms \p A and \p B, arrays with \p IndexWidth-bit
-  /// indices, agree at every index.
-  AigLit equalArrays(unsigned IndexWidth, unsigned A, unsigned B);
-  /// Whether arrays of \p IndexWidth-bit indices and \p ElementWidth-bit
-  /// elements are few enough cells to be read through the bits of every
-  /// cell, which makes a read of a term cost the same at every frame.
-  static bool hasCells(unsigned IndexWidth, unsigned ElementWidth);
-  /// Makes the cells of \p Root and of every term it reaches (hasCells
-  /// holds for their sort).
-  void makeCells(unsigned Root);
-  /// The element at \p Index of a term that has its cells.
-  Bits readCells(unsigned Term, const Bits &Index);
-  /// The element of term \p Term at an index that no read or write names.
-  Bits restOf(unsigned Term);
-  /// Whether the lemmas on the cells that no read or write names may be
-  /// wrong. They hold on every run where some index of their width is
-  /// written by none of the writes: the rest of each base may then be its
-  /// element there, where every term holds its rest. That is sure only
-  /// when there are fewer writes with indices of their own than indices.
-  bool restIsNamed() const;
-  /// Adds the lemmas that the last model breaks for the equalities of
-  /// arrays compared on demand; returns whether there was one.
-  bool refineComparisons();
-  /// Whether the bits of word \p Index were made before the last model.
-  bool blastedAtModel(unsigned Index) const;
-  /// The value of word \p W and of term \p Term in the run of the last
-  /// model, made of no new node: see evaluate.
-  APInt wordValue(WordRef W);
-  const ArrayValue &termValue(unsigned Term);
-  /// Computes the value on the last model of the word or term \p Root and
-  /// of all it depends on, without recursion.
-  void evaluate(bool IsTerm, unsigned Root);
-  /// Whether the value of word \p Index can be computed now; if not, its
-  /// operands still to compute are pushed on EvalStack.
-  bool evaluateWord(unsigned Index);
-  bool evaluateTerm(unsigned Term);
-  /// The value of base \p Term: the cells of the reads made before the
-  /// last model, the rest's element or 0 elsewhere.
-  ArrayValue baseValue(unsigned Term);
-  /// Makes the bits of every term that an equality of arrays compares, so
-  /// that the model gives them all.
-  void blastComparedTerms();
-  /// With lazy reads: adds the lemmas that the last model breaks, two reads
-  /// of a base at equal indices with different elements; returns whether
-  /// there was one.
-  bool refineReads();
-  APInt valueOf(ArrayRef<AigLit> B);
-  void blastArrayNode(unsigned Node);
-  /// The term of the init value of array state \p S at the first frame.
-  unsigned initTerm(const StateInfo &S);
   /// Gives the lemmas to the solver for good.
   void addLemmas();
-  /// A fresh word that stands for \p Q.
-  WordRef queryWord(unsigned Width, ArrayQuery Q);
-  /// The bits of the query that fresh word \p Index stands for.
-  Bits blastQuery(const ArrayQuery &Q);
-  /// Makes the bits of term \p Term's own words.
-  void blastTerm(unsigned Term);
-  /// Makes the bits of every term that \p Term reaches.
-  void blastTerms(unsigned Term);
   /// Bit-blasts word \p Index and every word it reads that is not yet.
   void blast(unsigned Index);
   void blastOne(unsigned Index);
   /// The bits of \p Operator on the bits \p Args of its operands.
   Bits blastOperator(const Node &Operator, ArrayRef<Bits> Args);
   /// The bits of \p W, negation applied, bit-blasting it first if need be.
-  Bits bitsOf(WordRef W);
-  /// Adds the clauses of the cone of \p L; returns its CNF literal.
-  int encode(AigLit L);
-  int cnfLit(AigLit L) const {
-    int Var = CnfVar[Aig::getVar(L)];
-    return Aig::isNegated(L) ? -Var : Var;
-  }
-  /// Brings the simulation of the last model up to every node of the graph.
-  void simulate();
-  /// Simulates the nodes from \p From on, made since the last model: the
-  /// fresh quotients and remainders among them take their operands'.
-  void simulateFrom(unsigned From);
+  Bits bitsOf(WordRef W) override;
 };
 
 } // namespace sat

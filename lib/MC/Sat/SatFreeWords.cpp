@@ -51,32 +51,6 @@ bool takesEveryValue(const Node &N, unsigned Position) {
   }
 }
 
-/// The value of operand \p Position of \p N that gives \p N the value
-/// \p Result, the other operands being \p Args.
-APInt operandFor(const Node &N, unsigned Position, const APInt &Result,
-                 ArrayRef<APInt> Args, unsigned Width) {
-  const APInt &Other = Args.size() == 2 ? Args[1 - Position] : Result;
-  switch (N.Kind) {
-  case Op::Xor:
-    return Result ^ Other;
-  case Op::Add:
-    return Result - Other;
-  case Op::Sub:
-    return Position == 0 ? Result + Other : Other - Result;
-  case Op::Eq:
-  case Op::Neq:
-    return Result.isOne() == (N.Kind == Op::Eq) ? Other : ~Other;
-  case Op::Not:
-    return ~Result;
-  case Op::Neg:
-    return -Result;
-  case Op::Slice:
-    return Result.zext(Width).shl(N.Lower);
-  default:
-    llvm_unreachable("not an operator that takes every value");
-  }
-}
-
 /// The words a query reaches that have no bits yet, operands first, with
 /// their reads among them, and those that take every value.
 struct QueryWords {
@@ -157,20 +131,20 @@ Expected<Lit> SatBackend::getAnyBadToSolve(unsigned Frame) {
   // a word given up here.
   if (!UseFreeWords || M.hasArrays())
     return getAnyBad(Frame);
-  BitsStart.resize(Words.getNumWords(), NotBlasted);
+  Blasted.resize(Words.getNumWords());
   ArrayRef<WordRef> Roots = Frames[Frame].Bads;
   QueryWords Q;
   collectWords(
       Words, Roots,
       [&](WordRef W) {
-        return BitsStart[WordGraph::getIndex(W)] == NotBlasted &&
+        return !Blasted.isBlasted(WordGraph::getIndex(W)) &&
                !Words.isConstant(W);
       },
       Q);
   findFreeWords(
       Words,
       [&](unsigned Index) {
-        return !Placeholders.count(Index) && !ArrayQueries.count(Index);
+        return !Placeholders.count(Index) && !Arrays.getQuery(Index);
       },
       Q);
 
@@ -208,14 +182,14 @@ Expected<Lit> SatBackend::getAnyBadToSolve(unsigned Frame) {
       Bits Fresh;
       for (unsigned I = 0, E = Words.getWidth(WordRef(Index) << 1); I != E; ++I)
         Fresh.push_back(G.makeInput());
-      FreeWords[Index] = {NoUser, 0, unsigned(FreeBits.size())};
-      FreeBits.insert(FreeBits.end(), Fresh.begin(), Fresh.end());
+      Free.ByIndex[Index] = {FreeWords::NoUser, 0, unsigned(Free.Bits.size())};
+      Free.Bits.insert(Free.Bits.end(), Fresh.begin(), Fresh.end());
       Local[Index] = std::move(Fresh);
       for (unsigned Below = Index;
            Q.FreeThrough[Below] != QueryWords::NotThrough;) {
         unsigned Through = Q.FreeThrough[Below];
         unsigned Arg = WordGraph::getIndex(Words.getArgs(Below)[Through]);
-        FreeWords[Arg] = {Below, Through, 0};
+        Free.ByIndex[Arg] = {Below, Through, 0};
         Below = Arg;
       }
       continue;
@@ -234,32 +208,4 @@ Expected<Lit> SatBackend::getAnyBadToSolve(unsigned Frame) {
   for (WordRef Root : Roots)
     QueryBads.push_back(ArgBits(Root)[0]);
   return toLit(G.makeOrAll(QueryBads));
-}
-
-bool SatBackend::evaluateFreeWord(unsigned Index, const FreeWord &F) {
-  std::optional<APInt> &Slot = WordValues[Index];
-  if (F.User == NoUser) {
-    Slot = valueOf(ArrayRef<AigLit>(FreeBits).slice(
-        F.BitsStart, Words.getWidth(WordRef(Index) << 1)));
-    return true;
-  }
-  // The user's value, and those of its other operands.
-  size_t Pending = EvalStack.size();
-  const APInt *Result = needWord(F.User);
-  SmallVector<APInt, 2> Args;
-  for (auto [Position, A] : enumerate(Words.getArgs(F.User))) {
-    if (Position == F.Position) {
-      Args.push_back(APInt());
-      continue;
-    }
-    if (const APInt *V = needWord(WordGraph::getIndex(A)))
-      Args.push_back(WordGraph::isNegated(A) ? ~*V : *V);
-  }
-  if (EvalStack.size() != Pending)
-    return false;
-  WordRef Ref = Words.getArgs(F.User)[F.Position];
-  APInt Value = operandFor(*Words.getOperator(F.User), F.Position, *Result,
-                           Args, Words.getWidth(Ref));
-  Slot = WordGraph::isNegated(Ref) ? ~Value : Value;
-  return true;
 }

@@ -16,6 +16,11 @@
 /// word whose bits are all known is that constant. Only the words a query
 /// reaches are then bit-blasted.
 ///
+/// Words.cpp holds the graph itself (making, sharing and hashing words),
+/// WordRewrites.cpp the identities and the rewrites, WordKnownBits.cpp the
+/// known bits and the bounds; Definitions.h finds the fresh words that
+/// constraints fix.
+///
 //===----------------------------------------------------------------------===//
 
 #ifndef NORVEX_MC_WORDS_H
@@ -25,8 +30,6 @@
 #include "llvm/ADT/APInt.h"
 #include "llvm/ADT/ArrayRef.h"
 #include "llvm/ADT/DenseMap.h"
-#include "llvm/ADT/STLFunctionalExtras.h"
-#include "llvm/ADT/SmallVector.h"
 #include "llvm/Support/KnownBits.h"
 #include <cstdint>
 #include <memory>
@@ -162,9 +165,11 @@ private:
   /// operand and the constant; otherwise X and none.
   std::pair<WordRef, std::optional<WordRef>>
   splitConstant(WordRef X, btor2::Op Kind) const;
-  bool isZero(WordRef W) const;
-  bool isOnes(WordRef W) const;
-  bool isOne(WordRef W) const;
+  bool isZero(WordRef W) const { return isConstant(W) && getValue(W).isZero(); }
+  bool isOnes(WordRef W) const {
+    return isConstant(W) && getValue(W).isAllOnes();
+  }
+  bool isOne(WordRef W) const { return isConstant(W) && getValue(W).isOne(); }
   WordRef zeros(unsigned Width) {
     return makeConstant(llvm::APInt::getZero(Width));
   }
@@ -184,26 +189,6 @@ private:
                           llvm::ArrayRef<WordRef> Args) const;
   void grow();
 };
-
-/// A fresh word that constraints define: every assignment that meets them
-/// gives \p Fresh the value of \p Value.
-struct Definition {
-  WordRef Fresh;
-  WordRef Value;
-};
-
-/// Finds definitions in the conjunction of \p Constraints, each a one-bit
-/// word of \p G: a conjunct x, ~x, or x = e (eq, iff, or a negated neq or xor;
-/// for bits also x = ~e, from neq or xor) where x is a fresh word that \p
-/// MayDefine accepts and e a word with neither x nor a defined word in its
-/// cone, nor a fresh word that \p MayRead refuses. No value reads a word
-/// defined by another, so that each may replace its fresh word at once. Cones
-/// larger than \p MaxCone words are not searched.
-llvm::SmallVector<Definition, 4>
-findDefinitions(WordGraph &G, llvm::ArrayRef<WordRef> Constraints,
-                llvm::function_ref<bool(unsigned Index)> MayDefine,
-                llvm::function_ref<bool(unsigned Index)> MayRead,
-                unsigned MaxCone = 4096);
 
 } // namespace mc
 } // namespace norvex

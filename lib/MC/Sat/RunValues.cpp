@@ -1,14 +1,13 @@
-//===- SatValues.cpp - The values of a run after a solve -----------------===//
+//===- RunValues.cpp - The values of a run after a solve -----------------===//
 ///
 /// \file
-/// After a solve, a word whose bits the solve had takes its value from the
-/// simulation of the graph on the model; any other word, and every array
-/// term, is computed from those at word level, so that reading a run makes
-/// no node and no read of a base contradicts an earlier one.
+/// The simulation of the graph on a model, and the values of words and
+/// array terms computed from it without recursion, each once per model.
 ///
 //===----------------------------------------------------------------------===//
 
-#include "SatBackend.h"
+#include "RunValues.h"
+#include "ArrayEliminator.h"
 #include "norvex/btor2/Eval.h"
 #include "llvm/ADT/STLExtras.h"
 #include <cassert>
@@ -18,6 +17,60 @@ using namespace norvex::btor2;
 using namespace norvex::mc;
 using namespace norvex::mc::sat;
 
+void RunValues::simulateFrom(unsigned From) {
+  G.simulate(Simulated, From);
+  // A fresh quotient and remainder made since the solve take their values
+  // from their operands'; the nodes after them follow again.
+  for (const BitBlaster::FreshDivision &D : Blaster.getFreshDivisions()) {
+    unsigned First = Aig::getVar(D.Q.front());
+    if (First < From)
+      continue;
+    APInt Args[] = {valueOf(D.A), valueOf(D.B)};
+    Node Division;
+    Division.Kind = Op::Udiv;
+    Division.Width = D.A.size();
+    APInt Q = evaluateOperator(Division, Args);
+    Division.Kind = Op::Urem;
+    APInt R = evaluateOperator(Division, Args);
+    for (unsigned I = 0, E = D.A.size(); I != E; ++I) {
+      Simulated[Aig::getVar(D.Q[I])] = Q[I];
+      Simulated[Aig::getVar(D.R[I])] = R[I];
+    }
+    G.simulate(Simulated, First);
+  }
+}
+
+void RunValues::simulate() {
+  if (HaveSimulation) {
+    // Nodes made since the solve: their inputs never reached the solver.
+    if (Simulated.size() != G.getNumNodes())
+      simulateFrom(Simulated.size());
+    return;
+  }
+  Simulated.assign(G.getNumNodes(), 0);
+  ArrayRef<int> Vars = Cnf.getVars();
+  for (unsigned Var = 1, E = Vars.size(); Var != E; ++Var)
+    if (Vars[Var] && G.isInput(Var) && Cnf.getSolver().val(Vars[Var]) > 0)
+      Simulated[Var] = 1;
+  // Every fresh quotient and remainder made so far is defined by a lemma
+  // the solver had.
+  G.simulate(Simulated);
+  HaveSimulation = true;
+  PoolAtModel = Blasted.getPoolSize();
+  NodesAtModel = G.getNumNodes();
+}
+
+APInt RunValues::valueOf(ArrayRef<AigLit> B) const {
+  APInt Value(B.size(), 0);
+  for (unsigned I = 0, E = B.size(); I != E; ++I)
+    // An input made since the simulation is 0, like those the solver
+    // never saw.
+    if (Aig::getVar(B[I]) < Simulated.size() &&
+        (Aig::valueOf(B[I], Simulated) & 1))
+      Value.setBit(I);
+  return Value;
+}
+
 // The values of a run are read from the model without making a node: a read
 // made now would be fresh bits that the solver never saw, 0 in the
 // simulation, where an earlier read of the same cell may hold another value.
@@ -26,12 +79,7 @@ using namespace norvex::mc::sat;
 // word being 0 and a read or an equality of arrays being computed on the
 // values of the terms; a term is computed from the values of its words, a
 // base holding what its reads before the model found.
-bool SatBackend::blastedAtModel(unsigned Index) const {
-  return Index < BitsStart.size() && BitsStart[Index] != NotBlasted &&
-         BitsStart[Index] < PoolAtModel;
-}
-
-APInt SatBackend::wordValue(WordRef W) {
+APInt RunValues::wordValue(WordRef W) {
   unsigned Index = WordGraph::getIndex(W);
   evaluate(/*IsTerm=*/false, Index);
   APInt Value = *WordValues[Index];
@@ -40,12 +88,12 @@ APInt SatBackend::wordValue(WordRef W) {
   return Value;
 }
 
-const ArrayValue &SatBackend::termValue(unsigned Term) {
+const ArrayValue &RunValues::termValue(unsigned Term) {
   evaluate(/*IsTerm=*/true, Term);
   return TermValues.at(Term);
 }
 
-void SatBackend::evaluate(bool IsTerm, unsigned Root) {
+void RunValues::evaluate(bool IsTerm, unsigned Root) {
   simulate();
   WordValues.resize(Words.getNumWords());
   EvalStack.push_back({IsTerm, Root});
@@ -57,14 +105,14 @@ void SatBackend::evaluate(bool IsTerm, unsigned Root) {
   }
 }
 
-const APInt *SatBackend::needWord(unsigned Index) {
+const APInt *RunValues::needWord(unsigned Index) {
   const std::optional<APInt> &V = WordValues[Index];
   if (!V)
     EvalStack.push_back({false, Index});
   return V ? &*V : nullptr;
 }
 
-bool SatBackend::evaluateWord(unsigned Index) {
+bool RunValues::evaluateWord(unsigned Index) {
   std::optional<APInt> &Slot = WordValues[Index];
   if (Slot)
     return true;
@@ -79,12 +127,11 @@ bool SatBackend::evaluateWord(unsigned Index) {
     }
     return &It->second;
   };
-  auto Free = FreeWords.find(Index);
-  if (Free != FreeWords.end())
-    return evaluateFreeWord(Index, Free->second);
+  auto FreeWord = Free.ByIndex.find(Index);
+  if (FreeWord != Free.ByIndex.end())
+    return evaluateFreeWord(Index, FreeWord->second);
   if (blastedAtModel(Index)) {
-    ArrayRef<AigLit> Pool(BitPool);
-    Slot = valueOf(Pool.slice(BitsStart[Index], Words.getWidth(Ref)));
+    Slot = valueOf(Blasted.get(Index, Words.getWidth(Ref)));
     return true;
   }
   if (Words.isConstant(Ref)) {
@@ -101,13 +148,13 @@ bool SatBackend::evaluateWord(unsigned Index) {
     Slot = evaluateOperator(*Operator, Args);
     return true;
   }
-  auto Query = ArrayQueries.find(Index);
-  if (Query == ArrayQueries.end()) {
+  const ArrayQuery *Query = Arrays.getQuery(Index);
+  if (!Query) {
     // Free: no query reached it.
     Slot = APInt::getZero(Words.getWidth(Ref));
     return true;
   }
-  const ArrayQuery &Q = Query->second;
+  const ArrayQuery &Q = *Query;
   if (Q.IsRead) {
     const ArrayValue *Array = NeedTerm(Q.A);
     const APInt *At = Need(Q.Index);
@@ -124,7 +171,7 @@ bool SatBackend::evaluateWord(unsigned Index) {
   return true;
 }
 
-bool SatBackend::evaluateTerm(unsigned Root) {
+bool RunValues::evaluateTerm(unsigned Root) {
   if (TermValues.count(Root))
     return true;
   auto Value = [&](WordRef W) -> std::optional<APInt> {
@@ -140,7 +187,7 @@ bool SatBackend::evaluateTerm(unsigned Root) {
   SmallVector<unsigned, 16> Writes;
   unsigned Term = Root;
   while (!TermValues.count(Term)) {
-    const ArrayTerm &T = Terms[Term];
+    const ArrayTerm &T = Arrays.getTerm(Term);
     if (T.Kind == ArrayTerm::Write) {
       Writes.push_back(Term);
       Term = T.Left;
@@ -165,8 +212,8 @@ bool SatBackend::evaluateTerm(unsigned Root) {
   size_t Pending = EvalStack.size();
   SmallVector<std::pair<APInt, APInt>, 16> Cells;
   for (unsigned W : reverse(Writes)) {
-    std::optional<APInt> Index = Value(Terms[W].IndexWord);
-    std::optional<APInt> Element = Value(Terms[W].ElementWord);
+    std::optional<APInt> Index = Value(Arrays.getTerm(W).IndexWord);
+    std::optional<APInt> Element = Value(Arrays.getTerm(W).ElementWord);
     if (Index && Element)
       Cells.emplace_back(std::move(*Index), std::move(*Element));
   }
@@ -179,8 +226,8 @@ bool SatBackend::evaluateTerm(unsigned Root) {
   return true;
 }
 
-ArrayValue SatBackend::baseValue(unsigned Term) {
-  const ArrayTerm &T = Terms[Term];
+ArrayValue RunValues::baseValue(unsigned Term) {
+  const ArrayTerm &T = Arrays.getTerm(Term);
   auto Made = [&](const Bits &B) {
     return !B.empty() && Aig::getVar(B[0]) < NodesAtModel;
   };
@@ -195,7 +242,56 @@ ArrayValue SatBackend::baseValue(unsigned Term) {
   return Value;
 }
 
-Expected<ArrayValue> SatBackend::getArrayValue(unsigned FrameIndex,
-                                               unsigned Node) {
-  return termValue(Frames[FrameIndex].Arrays[ArraySignal[Node]]);
+/// The value of operand \p Position of \p N that gives \p N the value
+/// \p Result, the other operands being \p Args.
+static APInt operandFor(const Node &N, unsigned Position, const APInt &Result,
+                        ArrayRef<APInt> Args, unsigned Width) {
+  const APInt &Other = Args.size() == 2 ? Args[1 - Position] : Result;
+  switch (N.Kind) {
+  case Op::Xor:
+    return Result ^ Other;
+  case Op::Add:
+    return Result - Other;
+  case Op::Sub:
+    return Position == 0 ? Result + Other : Other - Result;
+  case Op::Eq:
+  case Op::Neq:
+    return Result.isOne() == (N.Kind == Op::Eq) ? Other : ~Other;
+  case Op::Not:
+    return ~Result;
+  case Op::Neg:
+    return -Result;
+  case Op::Slice:
+    return Result.zext(Width).shl(N.Lower);
+  default:
+    llvm_unreachable("not an operator that takes every value");
+  }
+}
+
+bool RunValues::evaluateFreeWord(unsigned Index, const FreeWords::Word &F) {
+  std::optional<APInt> &Slot = WordValues[Index];
+  if (F.User == FreeWords::NoUser) {
+    Slot = valueOf(ArrayRef<AigLit>(Free.Bits).slice(
+        F.BitsStart, Words.getWidth(WordRef(Index) << 1)));
+    return true;
+  }
+  // The user's value, and those of its other operands.
+  size_t Pending = EvalStack.size();
+  const APInt *Result = needWord(F.User);
+  SmallVector<APInt, 2> Args;
+  for (auto [Position, A] : enumerate(Words.getArgs(F.User))) {
+    if (Position == F.Position) {
+      Args.push_back(APInt());
+      continue;
+    }
+    if (const APInt *V = needWord(WordGraph::getIndex(A)))
+      Args.push_back(WordGraph::isNegated(A) ? ~*V : *V);
+  }
+  if (EvalStack.size() != Pending)
+    return false;
+  WordRef Ref = Words.getArgs(F.User)[F.Position];
+  APInt Value = operandFor(*Words.getOperator(F.User), F.Position, *Result,
+                           Args, Words.getWidth(Ref));
+  Slot = WordGraph::isNegated(Ref) ? ~Value : Value;
+  return true;
 }

@@ -1,47 +1,44 @@
-//===- SatCnf.cpp - The clauses of the bit-level backend's graph ---------===//
+//===- CnfEncoder.cpp - The cones of an and-inverter graph in CaDiCaL -----===//
 ///
 /// \file
-/// Only the cone of what is asserted or assumed reaches CaDiCaL, each node
-/// in the directions its uses need, its variables numbered densely in the
-/// order nodes reach it; a multiplexer or an exclusive or of AND nodes gets
-/// one variable and four clauses.
+/// Each node reaches the solver in the directions its uses need (with
+/// Options::Polarity), its operands after it, without recursion: a cone can
+/// be as deep as an unrolling is long. The clauses of one call are added at
+/// once, after the solver has reserved their variables.
 ///
 //===----------------------------------------------------------------------===//
 
-#include "SatBackend.h"
-#include "llvm/Support/CommandLine.h"
+#include "CnfEncoder.h"
 
 using namespace llvm;
-using namespace norvex::btor2;
 using namespace norvex::mc;
-using namespace norvex::mc::sat;
 
-namespace {
+CnfEncoder::CnfEncoder(const Aig &G, Options Opts,
+                       function_ref<void(CaDiCaL::Solver &)> Configure)
+    : G(G), Opts(Opts) {
+  if (Configure)
+    Configure(Solver);
+  // The constant node is variable 1, and false.
+  Solver.add(-1);
+  Solver.add(0);
+  CnfVar.push_back(1);
+  Encoded.push_back(Implies | Implied);
+}
 
-cl::opt<bool> UsePolarity("sat-polarity", cl::Hidden, cl::init(true),
-                          cl::desc("Encode each AND only in the directions "
-                                   "its uses need (default on)"));
-cl::opt<bool>
-    UseIteClauses("sat-ite", cl::Hidden, cl::init(true),
-                  cl::desc("Encode a multiplexer or an exclusive or of AND "
-                           "nodes as one variable (default on)"));
-
-} // namespace
-
-int SatBackend::encode(AigLit L) {
+int CnfEncoder::encode(AigLit L) {
   CnfVar.resize(G.getNumNodes(), 0);
   Encoded.resize(G.getNumNodes(), 0);
   // A literal true in a clause or an assumption must imply its node's
   // value: a positive one needs the node's Implies half, a negative one the
   // Implied half. Without polarities every node gets both.
-  auto Needed = [](AigLit Edge, bool Positive) -> uint8_t {
-    if (!UsePolarity)
+  auto Needed = [Polar = Opts.Polarity](AigLit Edge, bool Positive) -> uint8_t {
+    if (!Polar)
       return Implies | Implied;
     return Positive != Aig::isNegated(Edge) ? Implies : Implied;
   };
   auto VarOf = [&](unsigned Var) {
     if (!CnfVar[Var])
-      CnfVar[Var] = ++NumCnfVars;
+      CnfVar[Var] = ++NumVars;
     return CnfVar[Var];
   };
   Pending.push_back({Aig::getVar(L), Needed(L, true)});
@@ -58,7 +55,7 @@ int SatBackend::encode(AigLit L) {
     if (G.isInput(Var))
       continue;
     AigLit C, T, E;
-    if (UseIteClauses && !G.isPlain(Var) && G.matchIte(Var, C, T, E)) {
+    if (Opts.IteClauses && !G.isPlain(Var) && G.matchIte(Var, C, T, E)) {
       // The node is ~ite(C, T, E): one variable and two clauses a half,
       // where the AND nodes under it would take two more variables.
       int CL = VarOf(Aig::getVar(C)), TL = VarOf(Aig::getVar(T)),
@@ -96,10 +93,10 @@ int SatBackend::encode(AigLit L) {
     }
   }
   if (!Clauses.empty()) {
-    Solver.reserve(NumCnfVars);
+    Solver.reserve(NumVars);
     for (int Lit : Clauses)
       Solver.add(Lit);
     Clauses.clear();
   }
-  return cnfLit(L);
+  return getLit(L);
 }

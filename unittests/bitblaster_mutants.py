@@ -79,10 +79,14 @@ MUTANTS = {
         "umulo-no-product-bit": (
             "umulo misses the carry into bit W",
             "  Overflows.push_back(mul(WideA, WideB).back());\n", ""),
-        "smulo-bit-w-ignored": (
-            "smulo ignores bit W of the double-width product",
-            "for (unsigned I = W; I != 2 * W; ++I)",
-            "for (unsigned I = W + 1; I != 2 * W; ++I)"),
+        "smulo-high-pairs-ignored": (
+            "smulo ignores the pairs of magnitude bits that overflow",
+            "    Overflows.push_back(G.makeAnd(G.makeXor(B[J], B.back()), HighA));",
+            ""),
+        "smulo-narrow-product": (
+            "smulo reads the sign of the product one bit too low",
+            "  Overflows.push_back(G.makeXor(P[W], P[W - 1]));",
+            "  Overflows.push_back(G.makeXor(P[W - 1], P[W - 1]));"),
         "saddo-signs-differ": (
             "saddo asks for operands of different signs",
             "One(G.makeAnd(G.makeXnor(A.back(), B.back()),",

@@ -421,7 +421,7 @@ MUTANTS = {
         "others-none-up-to-k": (
             "the properties beside a counterexample at K are said to have "
             "none up to K",
-            "P.Depth = R->Cex->Step - 1;", "P.Depth = R->Cex->Step;"),
+            "        P.Depth = S.Depth - 1;", "        P.Depth = S.Depth;"),
     },
     "tools/btor2-bmc/OutputFile.cpp": {
         "named-at-close": (

@@ -398,7 +398,7 @@ MUTANTS = {
             "in a race, both engines report every step",
             "        if (R.Step < Steps->Next)\n          return;\n", ""),
     },
-    "tools/btor2-bmc/btor2-bmc.cpp": {
+    "tools/btor2-bmc/Session.cpp": {
         "stdin-model-overwritten": (
             "an output may be the file that a model on standard input is",
             "  if (modelIsStdin() ? !Files.checkNotStandardInput()",

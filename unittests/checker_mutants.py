@@ -385,7 +385,7 @@ MUTANTS = {
     },
     "lib/MC/Z3/Z3Engine.cpp": {
         "z3-fallback-unnoted": (
-            "an answer of the bit-level engine in place of Z3 says nothing",
+            "an answer of the bit-level solver in place of Z3 says nothing",
             "R->Note = Refused + ",
             "R->Reason = Refused + "),
         "z3-run-not-replayed": (

@@ -191,12 +191,12 @@ cl::alias VerboseShort("v", cl::desc("Alias for --verbose"),
 cl::opt<SolverKind, false, ChoiceParser<SolverKind>> SolverChoice(
     "solver",
     cl::desc("The solver the algorithm runs on (default sat; --engine is "
-             "another name of this option)"),
+             "a deprecated name of this option, kept for scripts)"),
     cl::values(clEnumValN(SolverKind::Sat, "sat",
                           "word-level folding, bit-blasting and CaDiCaL"),
                clEnumValN(SolverKind::Z3, "z3", "Z3's SMT core")),
     cl::init(SolverKind::Sat), cl::cat(Category));
-cl::alias EngineAlias("engine", cl::desc("Alias for --solver"),
+cl::alias EngineAlias("engine", cl::desc("Deprecated name of --solver"),
                       cl::aliasopt(SolverChoice), cl::cat(Category));
 
 cl::opt<bool> NamedTemporaries(

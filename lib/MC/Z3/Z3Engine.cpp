@@ -90,12 +90,12 @@ Expected<CheckResult> Z3Bmc::check(unsigned Bound) {
     return R.takeError();
   if (R->Answer == CheckResult::Unknown) {
     R->Reason = Refused +
-                "; the bit-level engine, asked instead, gave no "
+                "; the bit-level solver, asked instead, gave no "
                 "answer: " +
                 R->Reason;
     return R;
   }
-  R->Note = Refused + "; the answer is the bit-level engine's, which "
+  R->Note = Refused + "; the answer is the bit-level solver's, which "
                       "searched again from step 0";
   return R;
 }

@@ -19,4 +19,11 @@ execute_process(COMMAND "${WORK_DIR}/bin/btor2-bmc" --engine=z3 --check
 if(NOT status EQUAL 0 OR NOT out MATCHES "\nbad property count-reaches-3 \\(b0\\) fails at step 3\n$")
   message(FATAL_ERROR "the installed tool exited with ${status}:\n${out}${err}")
 endif()
+# The installed suite runs the installed tool beside it, with no PATH to it.
+execute_process(COMMAND "${WORK_DIR}/bin/btor2-bmc-suite"
+  --out=${WORK_DIR}/suite "${MODEL}" -- --bound=3
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0 OR NOT out MATCHES "FAIL")
+  message(FATAL_ERROR "the installed suite exited with ${status}:\n${out}${err}")
+endif()
 file(REMOVE_RECURSE "${WORK_DIR}")

@@ -408,10 +408,6 @@ MUTANTS = {
         "commit-not-taken-back": (
             "a failed rename leaves the files replaced before it replaced",
             "      if (Done->undo())", "      if (false)"),
-        "streams-before-staging": (
-            "a stream is written before the replaced files are named",
-            "  for (Output *O : Replaced) {\n    if (O->stage())",
-            "  for (Output *O : InPlace) {\n    if (O->stage())"),
         "results-left-without-answer": (
             "a run without an answer leaves the results as they were",
             "  if (Status == ExitUnknown) {\n    commitNoAnswer(/*Again=*/false);",

@@ -1,5 +1,4 @@
-//===- Z3Link.cpp - How an executable of btor2-bmc reaches Z3
-//---------------===//
+//===- Z3Link.cpp - How btor2-bmc and btor2-bmc-z3 reach Z3 ---------------===//
 ///
 /// \file
 /// Calls Z3 where the executable links it, and otherwise fails, or runs the

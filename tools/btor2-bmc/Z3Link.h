@@ -1,5 +1,4 @@
-//===- Z3Link.h - How an executable of btor2-bmc reaches Z3 ------*- C++
-//-*-===//
+//===- Z3Link.h - How btor2-bmc and btor2-bmc-z3 reach Z3 -------*- C++ -*-===//
 ///
 /// \file
 /// Z3's backend, engine and check as the executable being built reaches

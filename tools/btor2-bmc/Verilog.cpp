@@ -101,6 +101,12 @@ public:
     if (std::error_code EC =
             sys::fs::createUniqueDirectory("btor2-bmc", Folder))
       return "cannot make a temporary folder for yosys: " + EC.message();
+    // Private: only the user reads the design and the model there.
+    if (std::error_code EC =
+            sys::fs::setPermissions(Folder, sys::fs::owner_all)) {
+      sys::fs::remove(Folder);
+      return "cannot make a temporary folder for yosys: " + EC.message();
+    }
     if (!isWord(Folder, /*Quoted=*/false)) {
       sys::fs::remove(Folder);
       return "cannot give the temporary folder '" + Folder.str().str() +

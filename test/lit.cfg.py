@@ -18,9 +18,9 @@
 # built-llvm-support when it made
 # libLLVMSupport.so from LLVM's static archive, vcd2fst when GTKWave's
 # converters are installed, gtkwave when GTKWave and xvfb-run are,
-# python-z3 and abc (below), matplotlib and slurm (below), asan in a build
-# with AddressSanitizer (tests that limit the address space are unsupported
-# there).
+# python-z3 and abc (below), matplotlib and slurm (below), yosys and
+# yosys-smtbmc (at the end), asan in a build with AddressSanitizer (tests
+# that limit the address space are unsupported there).
 #
 # %btor2-bmc has Z3 check each counterexample on the unfolded model too,
 # unless `--param z3_check=0` asks for the tool alone (its outputs then go
@@ -176,3 +176,16 @@ if config.norvex_sanitize:
 
 config.environment["PATH"] = os.pathsep.join(
     [config.llvm_tools_dir, config.environment.get("PATH", "")])
+
+# Verilog models go through yosys (feature yosys). %keep-yosys-path is PATH
+# with tools/keep-yosys first, whose yosys keeps the BTOR2 model that the
+# real one writes in the file KEEP_BTOR2 names, for the oracles. yosys-smtbmc
+# on Z3's executable checks the depths of Verilog models (feature
+# yosys-smtbmc).
+if shutil.which("yosys"):
+    config.available_features.add("yosys")
+if shutil.which("yosys-smtbmc") and shutil.which("z3"):
+    config.available_features.add("yosys-smtbmc")
+config.substitutions.append(
+    ("%keep-yosys-path", os.pathsep.join(
+        [os.path.join(tools, "keep-yosys"), config.environment["PATH"]])))

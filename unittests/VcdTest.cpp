@@ -87,6 +87,47 @@ TEST(VcdTest, CellsOfAnArrayAreVariablesInItsScope) {
                  "#3\n");
 }
 
+TEST(VcdTest, ClocksTakeTwoTimeUnitsPerStep) {
+  std::vector<WaveSignal> Signals = {
+      {"clk", WaveSignal::RisingClock, 1, {}},
+      signal("en", WaveSignal::Input, 1, {1, 1}),
+      {"nclk", WaveSignal::FallingClock, 1, {}},
+      signal("count", WaveSignal::State, 2, {0, 1}),
+      signal("full", WaveSignal::Output, 1, {0, 0}),
+  };
+  std::string Out;
+  raw_string_ostream OS(Out);
+  writeVcd(OS, "top", Signals, 2);
+  EXPECT_EQ(Out, "$timescale 1ns $end\n"
+                 "$scope module top $end\n"
+                 "$var wire 1 ! clk $end\n"
+                 "$var wire 1 \" en $end\n"
+                 "$var wire 1 # nclk $end\n"
+                 "$var reg 2 $ count [1:0] $end\n"
+                 "$var wire 1 % full $end\n"
+                 "$upscope $end\n"
+                 "$enddefinitions $end\n"
+                 "#0\n"
+                 "$dumpvars\n"
+                 "1!\n"
+                 "1\"\n"
+                 "0#\n"
+                 "b0 $\n"
+                 "0%\n"
+                 "$end\n"
+                 "#1\n"
+                 "0!\n"
+                 "1#\n"
+                 "#2\n"
+                 "1!\n"
+                 "0#\n"
+                 "b1 $\n"
+                 "#3\n"
+                 "0!\n"
+                 "1#\n"
+                 "#4\n");
+}
+
 TEST(VcdTest, IdentifierCodesStayDistinctPastOneCharacter) {
   std::vector<WaveSignal> Signals;
   std::vector<std::string> Names;

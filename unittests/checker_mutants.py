@@ -7,6 +7,10 @@
 # file: {name: (what the fault is, text replaced, replacement)}
 MUTANTS = {
     "lib/MC/Outputs/Replay.cpp": {
+        "replay-output-unnegated": (
+            "a negated output is printed with its operand's value",
+            "push_back(operandValue(O.Value, Values));",
+            "push_back(Values[O.Value.Node]);"),
         "replay-skips-constraints": (
             "the replay no longer checks constraints",
             "if (!operandValue(C, Values).isOne())",
@@ -254,6 +258,10 @@ MUTANTS = {
             ""),
     },
     "lib/MC/Outputs/Printers.cpp": {
+        "trace-prints-clocks": (
+            "the trace prints a Verilog design's clock as an input",
+            "if (!M.Nodes[Index].isArray() && !M.findClock(Index)) {",
+            "if (!M.Nodes[Index].isArray()) {"),
         "escape-no-del": (
             "DEL is written raw into the trace",
             "if (Byte < 0x20 || Byte == 0x7f)",
@@ -272,6 +280,10 @@ MUTANTS = {
             "    OS << (Value[Value.getBitWidth() - Bit] ? '1' : '0');\n}"),
     },
     "lib/MC/Outputs/Vcd.cpp": {
+        "vcd-clock-stuck": (
+            "a clock of the waveform stays high through each step",
+            "bool High = FirstHalf == (S.Kind == WaveSignal::RisingClock);",
+            "bool High = S.Kind == WaveSignal::RisingClock;"),
         "vcd-dot-raw": (
             "a dot in a name reaches the VCD raw",
             "C != '\\\\' && C != '.' &&",
@@ -282,6 +294,10 @@ MUTANTS = {
             "for (unsigned Bit = std::max(Value.getActiveBits(), 1u) - 1; Bit != 0;\n       --Bit)"),
     },
     "lib/Btor2/Reader.cpp": {
+        "reader-output-names-nothing": (
+            "an output line no longer names the unnamed state it gives",
+            "      Named.Symbol = N.Symbol;",
+            "      ;"),
         "reader-two-nexts": (
             "two next (or init) lines for one state are accepted",
             "  if (Slot)\n    return error(\"expected one '\"",
@@ -425,5 +441,15 @@ MUTANTS = {
             "the search",
             "  }\n  return Error::success();\n}\n\nError OutputFile::stage() {",
             "  }\n  return stage();\n}\n\nError OutputFile::stage() {"),
+    },
+    "tools/btor2-bmc/Verilog.cpp": {
+        "verilog-no-wire-names": (
+            "an anyconst register keeps its state<ID> name",
+            "      Named.Symbol = N.Symbol;",
+            "      ;"),
+        "verilog-clock-read": (
+            "an input that the model reads is taken for a clock",
+            "M.Nodes[*Index].Kind != Op::Input || M.InCone[*Index] ||",
+            "M.Nodes[*Index].Kind != Op::Input ||"),
     },
 }

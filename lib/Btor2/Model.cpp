@@ -81,6 +81,12 @@ bool Model::hasArrays() const {
   return any_of(Signals, [&](unsigned I) { return Nodes[I].isArray(); });
 }
 
+const ClockInfo *Model::findClock(unsigned Index) const {
+  auto It =
+      find_if(Clocks, [&](const ClockInfo &C) { return C.Node == Index; });
+  return It == Clocks.end() ? nullptr : &*It;
+}
+
 namespace {
 
 /// The nodes whose values can decide a bad property or a constraint (see

@@ -136,6 +136,7 @@ private:
     return error("sort mismatch: '" + getOpName(N.Kind) + "' " + Detail);
   }
   void addNode(Node N);
+  void addOutput(const Node &N);
 };
 
 std::optional<unsigned> Parser::findNode(uint64_t Id) const {
@@ -492,6 +493,21 @@ void Parser::addNode(Node N) {
   M.Nodes.push_back(std::move(N));
 }
 
+/// Names the input or state that output \p N names, when it has no name,
+/// or records the output as a signal of the trace (OutputInfo).
+void Parser::addOutput(const Node &N) {
+  Operand O = N.Args[0];
+  Node &Named = M.Nodes[O.Node];
+  if (!O.Negated && (Named.Kind == Op::Input || Named.Kind == Op::State)) {
+    if (Named.Symbol.empty())
+      Named.Symbol = N.Symbol;
+    if (N.Symbol.empty() || Named.Symbol == N.Symbol)
+      return;
+  }
+  if (!Named.isArray())
+    M.Outputs.push_back({unsigned(M.Nodes.size()), O});
+}
+
 bool Parser::parseNode(uint64_t Id, StringRef OpToken,
                        ArrayRef<StringRef> Args) {
   std::optional<Op> Kind = lookupOp(OpToken);
@@ -541,7 +557,9 @@ bool Parser::parseNode(uint64_t Id, StringRef OpToken,
                                       ? std::string("an array")
                                       : std::to_string(widthOf(O)) + " bits"));
     N.Args.push_back(O);
-    if (N.Kind == Op::Bad) {
+    if (N.Kind == Op::Output)
+      addOutput(N);
+    else if (N.Kind == Op::Bad) {
       M.Bads.push_back(O);
       M.BadNames.push_back(N.Symbol);
     } else if (N.Kind == Op::Constraint)

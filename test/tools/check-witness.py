@@ -9,11 +9,15 @@
 # last one. It shares no code with the checker that wrote the witness: it is
 # the test suite's independent judge of it.
 #
-#   check-witness.py [--trace=FILE] MODEL WITNESS
+#   check-witness.py [--trace=FILE [--clock=NAME]... [--aliases]] MODEL
+#                    WITNESS
 #
 # With --trace it also reads the text counterexample the checker printed and
-# checks that every value line matches the simulated input or state, and
-# that the cells of each array it prints are those the run reads or writes.
+# checks that every value line matches the simulated input, state or output,
+# and that the cells of each array it prints are those the run reads or
+# writes. --clock names an input the trace leaves out, a clock of a Verilog
+# design; --aliases names inputs and states as the checker does for a model
+# that yosys wrote (trace_names).
 # Exit 0 with "witness accepted: b<P> at step K" on stdout for each witness,
 # or 1 with the reason on stderr. --trace compares the first witness.
 #
@@ -165,6 +169,8 @@ class Model:
         # The symbol of each bad line, None where it has none.
         self.bad_names = []
         self.constraints = []
+        # (output id, value id, symbol or None) of each output line.
+        self.outputs = []
 
 
 def parse_model(path):
@@ -246,7 +252,11 @@ def parse_model(path):
             (model.bads if op == "bad" else model.constraints).append(value)
             if op == "bad":
                 model.bad_names.append(symbol(1))
-        elif op in ("output", "fair", "justice"):
+        elif op == "output":
+            (value,) = ints(1)
+            add(None, [value])
+            model.outputs.append((nid, value, symbol(1)))
+        elif op in ("fair", "justice"):
             continue
         elif op in ("const", "constd", "consth"):
             (sid,) = ints(1)
@@ -269,7 +279,7 @@ def parse_model(path):
             add(width_of(sid), [a])
         elif op in ("sext", "uext"):
             sid, a, w = ints(3)
-            add(width_of(sid), [a], w)
+            add(width_of(sid), [a], w, sym=symbol(3))
         elif op == "slice":
             sid, a, upper, lower = ints(4)
             add(width_of(sid), [a], (upper, lower))
@@ -675,25 +685,63 @@ def touched_cells(model, history):
             for nid in model.inputs + model.states if is_array(nid)}
 
 
-def check_trace(model, history, bad, path):
-    """Compares the printed counterexample with the simulated run."""
+def trace_names(model, aliases):
+    """The names of the inputs and states in the trace, and the outputs it
+    prints as signals of their own: [(name, value id)]. An unnamed input or
+    state takes the symbol of the first output that names it (not negated);
+    an output is a signal unless it has no symbol or names an input or
+    state that has its symbol, and it is not an array. With aliases, an
+    input or state still unnamed then takes the symbol of the first uext by
+    0 bits of it (yosys's name of a wire)."""
+    names = {i: model.nodes[i].symbol for i in model.inputs + model.states}
+    outputs = []
+    for nid, ref, sym in model.outputs:
+        if ref > 0 and ref in names:
+            if names[ref] is None:
+                names[ref] = sym
+            if sym is None or names[ref] == sym:
+                continue
+        if model.nodes[abs(ref)].index_width is None:
+            outputs.append((sym or f"output{nid}", ref))
+    if aliases:
+        for node in sorted(model.nodes.values(), key=lambda n: n.nid):
+            if node.op == "uext" and node.extra == 0 and node.symbol and \
+                    node.args[0] in names and names[node.args[0]] is None:
+                names[node.args[0]] = node.symbol
+    for nid in names:
+        if names[nid] is None:
+            names[nid] = f"{model.nodes[nid].op}{nid}"
+    return names, outputs
+
+
+def check_trace(model, history, bad, path, clocks=(), aliases=False):
+    """Compares the printed counterexample with the simulated run; the
+    inputs named in clocks are not in it."""
     try:
         with open(path, encoding="utf-8", errors="surrogateescape") as f:
             lines = f.read().splitlines()
     except OSError as e:
         raise Reject(f"cannot read trace '{path}': {e.strerror}")
-    signals = [(escape(model.nodes[i].symbol or f"input{i}"), i)
-               for i in model.inputs]
-    signals += [(escape(model.nodes[i].symbol or f"state{i}"), i)
-                for i in model.states]
-    signals.sort(key=lambda s: s[1])
+    names, outputs = trace_names(model, aliases)
+    for clock in clocks:
+        if not any(names[i] == clock for i in model.inputs):
+            raise Reject(f"the model has no input '{clock}'")
+    signals = [(escape(names[i]), i) for i in sorted(names)
+               if not (i in model.inputs and names[i] in clocks)]
     arrays = [s for s in signals if model.nodes[s[1]].index_width is not None]
     signals = [s for s in signals if s not in arrays]
     cells = touched_cells(model, history)
+
+    def value(values, ref):
+        v = values[abs(ref)]
+        return ~v & mask(model.nodes[abs(ref)].width) if ref < 0 else v
+
     expected = [None]
     for step, values in enumerate(history):
         expected.append(f"cycle {step}:")
         expected += [f"  {name} = 0x{values[nid]:x}" for name, nid in signals]
+        expected += [f"  {escape(name)} = 0x{value(values, ref):x}"
+                     for name, ref in outputs]
         expected += [f"  {name}[0x{i:x}] = 0x{values[nid].read(i):x}"
                      for name, nid in arrays for i in cells[nid]]
     if not lines or not re.fullmatch(r"counterexample for .*:", lines[0]):
@@ -733,7 +781,9 @@ def check(args):
     for i, witness in enumerate(parse_witnesses(args.witness)):
         history = check_one(model, witness)
         if args.trace and i == 0:
-            check_trace(model, history, witness.bad, args.trace)
+            check_trace(model, history, witness.bad, args.trace,
+                        getattr(args, "clock", ()),
+                        getattr(args, "aliases", False))
         lines.append(f"witness accepted: b{witness.bad} at step "
                      f"{len(history) - 1}")
     return "\n".join(lines)
@@ -743,6 +793,11 @@ def main():
     parser = argparse.ArgumentParser(
         description="Replays a BTOR2 witness on its model.")
     parser.add_argument("--trace", help="printed counterexample to compare")
+    parser.add_argument("--clock", action="append", default=[],
+                        help="an input the trace leaves out (a clock)")
+    parser.add_argument("--aliases", action="store_true",
+                        help="name unnamed inputs and states after the uext "
+                        "by 0 bits of them, as for a model from yosys")
     parser.add_argument("model")
     parser.add_argument("witness")
     args = parser.parse_args()

@@ -9,7 +9,11 @@
 # with the tool and reads any VCD writer's output (fst2vcd's too), so the
 # declarations and identifier codes are checked against the format's rules.
 #
-#   vcd-trace.py VCD TRACE
+#   vcd-trace.py [--clock=NAME] VCD TRACE
+#
+# With --clock, NAME is a 1-bit variable of the VCD that the trace leaves
+# out, a clock that rises at the start of each cycle: cycle K is times 2K,
+# where NAME is 1, and 2K+1, where it is 0, with the trace's values at both.
 #
 # Names: a VCD name's escapes (\HH, the byte in hex) and a trace name's
 # (\\ and \xHH) are decoded, and then a trace name's leading backslash,
@@ -174,7 +178,7 @@ def read_trace(path):
     return name, cycles
 
 
-def compare(vcd_path, trace_path):
+def compare(vcd_path, trace_path, clock=None):
     top, variables, steps = read_vcd(vcd_path)
     name, cycles = read_trace(trace_path)
     if top != name:
@@ -184,28 +188,42 @@ def compare(vcd_path, trace_path):
     missing = [v.name for c, v in variables.items() if c not in steps[0][1]]
     if missing:
         raise Mismatch(f"no value at time #0 for {', '.join(missing)}")
-    if steps[-1][0] > len(cycles):
+    if clock is not None and Var(clock, 1) not in variables.values():
+        raise Mismatch(f"no 1-bit variable {clock}")
+    # The times of each cycle, with the clock's value at each.
+    times = [(cycle, None) for cycle in range(len(cycles))]
+    if clock is not None:
+        times = [(2 * cycle + half, 1 - half)
+                 for cycle in range(len(cycles)) for half in (0, 1)]
+    if steps[-1][0] > len(times):
         raise Mismatch(f"time #{steps[-1][0]} after the last cycle "
                        f"{len(cycles) - 1} has ended")
     values, pending = {}, list(steps)
-    for cycle, want in enumerate(cycles):
-        while pending and pending[0][0] <= cycle:
+    for time, level in times:
+        want = list(cycles[time // (1 if clock is None else 2)])
+        if clock is not None:
+            want.append((clock, level))
+        while pending and pending[0][0] <= time:
             values.update(pending.pop(0)[1])
         got = sorted((variables[c].name, v) for c, v in values.items())
         if got != sorted(want):
             extra = sorted(set(got) - set(want))
             lacking = sorted(set(want) - set(got))
-            raise Mismatch(f"cycle {cycle}: the VCD has {extra}, the trace "
+            raise Mismatch(f"time #{time}: the VCD has {extra}, the trace "
                            f"{lacking}")
     return len(variables), len(cycles)
 
 
 def main():
-    if len(sys.argv) != 3:
-        print("usage: vcd-trace.py VCD TRACE", file=sys.stderr)
+    args = sys.argv[1:]
+    clock = None
+    if args and args[0].startswith("--clock="):
+        clock = args.pop(0)[len("--clock="):]
+    if len(args) != 2:
+        print("usage: vcd-trace.py [--clock=NAME] VCD TRACE", file=sys.stderr)
         return 2
     try:
-        signals, cycles = compare(sys.argv[1], sys.argv[2])
+        signals, cycles = compare(args[0], args[1], clock)
     except (Mismatch, StopIteration, ValueError) as e:
         print(f"vcd-trace: {e or 'unexpected end of the file'}",
               file=sys.stderr)

@@ -4,7 +4,8 @@
 /// \file
 /// The failure and interrupt handlers. They write with write(2) alone and
 /// end with _exit or the signal itself, since the heap or the streams may
-/// be what failed; sys::RunInterruptHandlers removes the temporary files.
+/// be what failed; sys::RunInterruptHandlers removes the temporary files,
+/// and the exit cleanup what the Verilog front end leaves while yosys runs.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -56,9 +57,19 @@ void writeRawNumber(unsigned Value) {
   writeRaw(Begin);
 }
 
+/// What setExitCleanup named.
+std::atomic<void (*)()> ExitCleanup{nullptr};
+
+/// Runs the cleanup that setExitCleanup named, once.
+void runExitCleanup() {
+  if (void (*Cleanup)() = ExitCleanup.exchange(nullptr))
+    Cleanup();
+}
+
 /// Ends the run with ExitUnknown after "btor2-bmc: error: MESSAGE" and
 /// \p Detail, removing the temporary output files; allocates no memory.
 [[noreturn]] void die(const char *Message, const char *Detail = "") {
+  runExitCleanup();
   writeRaw(ToolName);
   writeRaw(": error: ");
   writeRaw(Message);
@@ -116,6 +127,7 @@ static_assert(ExitInterrupted == 128 + SIGINT &&
 /// LLVM's handlers remove the temporary files, and the run ends by the
 /// signal.
 void onInterrupt(int Signal) {
+  runExitCleanup();
   writeRaw(ToolName);
   writeRaw(Signal == SIGINT ? ": interrupted by SIGINT: "
                             : ": interrupted by SIGTERM: ");
@@ -179,6 +191,8 @@ void noteStepCompleted(unsigned Step) {
          !DeepestStep.compare_exchange_weak(Deepest, Reached))
     ;
 }
+
+void setExitCleanup(void (*Cleanup)()) { ExitCleanup.store(Cleanup); }
 
 [[noreturn]] void outOfMemory() { die("out of memory"); }
 

@@ -6,8 +6,8 @@
 /// fatal errors and an exception nobody caught end the run with exit status
 /// 3 and one "btor2-bmc: error:" line, never with an abort or LLVM's status
 /// 1; SIGINT and SIGTERM say how far the search got before the signal ends
-/// the run. Either way the temporary output files are removed. The handlers
-/// allocate no memory.
+/// the run. Either way the temporary output files are removed, and the
+/// cleanup that setExitCleanup names runs. The handlers allocate no memory.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -39,6 +39,13 @@ void installInterruptHandlers();
 /// Records that the search completed step \p Step, for the line an
 /// interruption prints; safe to call from any thread.
 void noteStepCompleted(unsigned Step);
+
+/// Sets \p Cleanup to run when a signal or a failure ends the run (SIGINT,
+/// SIGTERM, memory running out, a fatal error, an uncaught exception), or
+/// none when it is null. It runs in a signal handler, so it must be
+/// async-signal-safe, and may run while the code it cleans up after is
+/// running.
+void setExitCleanup(void (*Cleanup)());
 
 /// Ends the run with "btor2-bmc: error: out of memory" and exit status 3,
 /// removing the temporary output files.

@@ -27,8 +27,8 @@ namespace norvex::bmc {
 cl::OptionCategory Category("btor2-bmc options");
 
 cl::opt<std::string> ModelPath(cl::Positional,
-                               cl::desc("<model.btor2, or - for standard "
-                                        "input>"),
+                               cl::desc("<model.btor2, .v or .sv, or - "
+                                        "for standard input>"),
                                cl::cat(Category));
 
 cl::opt<std::string>
@@ -110,7 +110,8 @@ cl::opt<std::string> WitnessPath(
 cl::opt<std::string> VcdPath(
     "vcd",
     cl::desc("Write the counterexample as a VCD waveform to FILE, one time "
-             "unit per step. FILE is written as the witness file is"),
+             "unit per step (two for a Verilog model, whose clock it "
+             "draws). FILE is written as the witness file is"),
     cl::value_desc("FILE"), cl::cat(Category));
 
 cl::opt<std::string> CertificatePath(
@@ -131,10 +132,12 @@ cl::opt<std::string> AigerPath(
              "witness file is"),
     cl::value_desc("FILE"), cl::cat(Category));
 
-cl::opt<std::string> TopName("top",
-                             cl::desc("Name of the trace (default: the "
-                                      "model's file name without extension)"),
-                             cl::value_desc("NAME"), cl::cat(Category));
+cl::opt<std::string>
+    TopName("top",
+            cl::desc("Name of the trace (default: the model's file name "
+                     "without extension); of a Verilog model, also its top "
+                     "module (default: the top of its hierarchy)"),
+            cl::value_desc("NAME"), cl::cat(Category));
 
 /// The trace's name: --top, else the model's file name without extension.
 StringRef getTop() {
@@ -142,6 +145,8 @@ StringRef getTop() {
     return TopName;
   return modelIsStdin() ? StringRef("stdin") : sys::path::stem(ModelPath);
 }
+
+StringRef getTopModule() { return TopName; }
 
 cl::opt<std::string> JsonPath(
     "json",

@@ -50,6 +50,10 @@ unsigned getBound();
 /// The trace's name: --top, else the model's file name without extension.
 llvm::StringRef getTop();
 
+/// The top module of a Verilog model: --top, or empty for the top of its
+/// hierarchy.
+llvm::StringRef getTopModule();
+
 /// The check the command line asks for.
 const mc::CheckConfig &getConfig();
 

@@ -17,6 +17,7 @@
 #include "Properties.h"
 #include "Reports.h"
 #include "Results.h"
+#include "Verilog.h"
 #include "Z3Link.h"
 #include "norvex/btor2/Model.h"
 #include "norvex/mc/Check.h"
@@ -358,12 +359,18 @@ int runCheck(Timings &Times, Outputs &Files) {
   }
   SourceMgr SM;
   unsigned BufferId = SM.AddNewSourceBuffer(std::move(*Buffer), SMLoc());
-  Expected<Model> M = parseModel(SM.getMemoryBuffer(BufferId)->getBuffer());
+  Expected<Model> M =
+      isVerilogPath(ModelPath)
+          ? readVerilog(ModelPath, getTopModule())
+          : parseModel(SM.getMemoryBuffer(BufferId)->getBuffer());
   if (!M) {
     int Status = ExitBadInput;
-    handleAllErrors(M.takeError(), [&](const ParseError &E) {
-      Status = reportParseError(SM, getModelName(), E);
-    });
+    handleAllErrors(
+        M.takeError(),
+        [&](const ParseError &E) {
+          Status = reportParseError(SM, getModelName(), E);
+        },
+        [&](const VerilogError &E) { Status = E.report(); });
     return Status;
   }
   Times.ParseMs = Parse.elapsedMs();

@@ -194,7 +194,10 @@ struct Node {
   unsigned Position = 0;
   /// For the six constant kinds: the value, Width bits wide.
   llvm::APInt Value;
-  /// The symbol after the arguments, or empty.
+  /// The symbol after the arguments, or empty. An input or state without
+  /// one takes the symbol of the first output line that names it, not
+  /// negated: a Verilog design's output register is an unnamed state and
+  /// the output of its port.
   std::string Symbol;
 
   /// Returns true when the node has a value (a bit-vector or an array) at
@@ -215,6 +218,27 @@ struct StateInfo {
   std::optional<Operand> Next;
 };
 
+/// An output line that is a signal of the trace of its own: one that names
+/// a bit-vector that is not an input or state of its name (see
+/// Node::Symbol). Output lines without a symbol that name an input or a
+/// state, and those of arrays, are none.
+struct OutputInfo {
+  /// The position of the output node in Model::Nodes.
+  unsigned Node;
+  /// The value it names.
+  Operand Value;
+};
+
+/// An input that a front end found to be a clock (Verilog, through yosys):
+/// nothing in the model reads it, and every step is one active edge of it.
+/// The trace leaves it out and the waveform draws it.
+struct ClockInfo {
+  /// The position of the input node in Model::Nodes.
+  unsigned Node;
+  /// Whether the active edge rises (posedge) or falls (negedge).
+  bool Rising;
+};
+
 /// A whole model: the nodes in file order and indexes into them.
 struct Model {
   std::vector<Node> Nodes;
@@ -230,6 +254,10 @@ struct Model {
   std::vector<std::string> BadNames;
   /// The constraints in file order.
   std::vector<Operand> Constraints;
+  /// The outputs that are signals of the trace, in file order.
+  std::vector<OutputInfo> Outputs;
+  /// The clocks, in file order; the reader finds none.
+  std::vector<ClockInfo> Clocks;
   /// The number of fair and justice lines, which safety checking ignores.
   unsigned NumLiveness = 0;
 
@@ -249,6 +277,8 @@ struct Model {
 
   /// Returns true when some input or state is an array.
   bool hasArrays() const;
+  /// Returns the clock that the node at \p Index is, or null.
+  const ClockInfo *findClock(unsigned Index) const;
   /// Computes ReadsState, NumUses and InCone; parseModel does.
   void analyze();
 };

@@ -31,9 +31,12 @@ std::string escapeText(llvm::StringRef Text);
 /// lowercase hex, `mem[0x3]`.
 std::string cellName(const btor2::Node &N, const llvm::APInt &Index);
 
-/// Prints \p Run of \p M as a text trace named \p Name; the signal names
-/// are escaped by escapeText, \p Name is printed as given. Returns false
-/// when the trace could not be printed whole.
+/// Prints \p Run of \p M, a replayed run, as a text trace named \p Name:
+/// at each step the bit-vector inputs and states but the clocks, in file
+/// order, then the outputs of Model::Outputs, then the cells of the arrays
+/// that the run reads or writes. The signal names are escaped by
+/// escapeText, \p Name is printed as given. Returns false when the trace
+/// could not be printed whole.
 bool printTrace(llvm::raw_ostream &OS, llvm::StringRef Name,
                 const btor2::Model &M, const Run &Run);
 

@@ -27,8 +27,8 @@ namespace mc {
 std::string replay(const btor2::Model &M, const Counterexample &Cex,
                    Run &Replayed);
 
-/// Returns the name under which \p N is printed: its symbol, or input<ID>
-/// and state<ID> after its node id.
+/// Returns the name under which input, state or output \p N is printed:
+/// its symbol, or input<ID>, state<ID> and output<ID> after its node id.
 std::string signalName(const btor2::Node &N);
 
 /// Says that \p N at \p Step is \p Simulated by simulation but \p Other by

@@ -31,6 +31,9 @@ struct Run {
   /// indices that the run reads or writes in it, ascending; the replay
   /// fills it for the printers.
   std::map<unsigned, std::vector<llvm::APInt>> Cells;
+  /// For each step, the value of each output of Model::Outputs; the replay
+  /// fills it for the printers.
+  std::vector<std::vector<llvm::APInt>> Outputs;
 
   /// Makes room for \p NumSteps steps.
   void resize(unsigned NumSteps) {

@@ -31,6 +31,14 @@ struct WaveSignal {
     Input,
     /// Held from one step to the next: a VCD reg.
     State,
+    /// Computed from the inputs and states of its step: a VCD wire.
+    Output,
+    /// A clock whose active edge starts every step: a 1-bit VCD wire that
+    /// is 1 in the first half of each step and 0 in the second. It has no
+    /// values.
+    RisingClock,
+    /// The same with a falling edge: 0, then 1.
+    FallingClock,
   };
   /// The name as the text trace prints it.
   std::string Name;
@@ -38,12 +46,16 @@ struct WaveSignal {
   unsigned Width;
   /// One value per step, each Width bits wide.
   std::vector<llvm::APInt> Values;
+
+  bool isClock() const { return Kind == RisingClock || Kind == FallingClock; }
 };
 
-/// Returns the signals of \p Run that the text trace prints, in its order
-/// and named as it names them: every bit-vector input and state of \p M in
-/// file order, then each cell that the run reads or writes of an array input
-/// or state (`mem[0x3]`), in index order.
+/// Returns the signals of \p Run, a replayed run, that the text trace
+/// prints, in its order and named as it names them: every bit-vector input
+/// and state of \p M in file order, then the outputs of Model::Outputs,
+/// then each cell that the run reads or writes of an array input or state
+/// (`mem[0x3]`), in index order. The clocks, which the trace leaves out,
+/// are among the inputs.
 std::vector<WaveSignal> getWaveSignals(const btor2::Model &M, const Run &Run);
 
 /// Splits \p Name into the scopes and the variable of its hierarchy. Dots
@@ -57,11 +69,14 @@ llvm::SmallVector<llvm::StringRef, 4> splitHierarchy(llvm::StringRef Name);
 /// \p Top: one variable per signal in the scopes of its name, one time unit
 /// per step (`#K` for step K, and `#NumSteps` where the last step ends), the
 /// values of step 0 under `$dumpvars` and later only the values that
-/// change. A byte of a name that VCD cannot hold (white space, a control
-/// character, anything outside printable ASCII, a dot, a leading `$`, the
-/// backslash) is written as `\HH`, the byte in hex. Without signals the file
-/// holds the top scope alone, which GTKWave does not load: it has nothing to
-/// show.
+/// change. With a clock among the signals, each step takes two time units
+/// instead: step K starts at `#2K` with the clock's active edge and the
+/// step's values, the clock turns back at `#2K+1`, and the last step ends
+/// at `#2NumSteps`. A byte of a name that VCD cannot hold (white space, a
+/// control character, anything outside printable ASCII, a dot, a leading `$`,
+/// the backslash) is written as `\HH`, the byte in hex. Without signals the
+/// file holds the top scope alone, which GTKWave does not load: it has nothing
+/// to show.
 void writeVcd(llvm::raw_ostream &OS, llvm::StringRef Top,
               llvm::ArrayRef<WaveSignal> Signals, unsigned NumSteps);
 

@@ -2,9 +2,10 @@
 ///
 /// \file
 /// The trace goes through the runtime: one signal per bit-vector input and
-/// state in file order, then one per cell that the run reads or writes of
-/// each array input and state, and one handle per step and signal pointing
-/// into the run. The witness follows the BTOR2 witness format that btorsim
+/// state in file order (clocks left out), then one per output of
+/// Model::Outputs, then one per cell that the run reads or writes of each
+/// array input and state, and one handle per step and signal pointing into
+/// the run. The witness follows the BTOR2 witness format that btorsim
 /// reads, an array as its default ("[*]") and the cells that differ.
 ///
 //===----------------------------------------------------------------------===//
@@ -119,11 +120,16 @@ bool norvex::mc::printTrace(raw_ostream &OS, StringRef Name, const Model &M,
   norvex::bmc::BMCTrace Trace(Name);
   std::vector<unsigned> Bits;
   for (unsigned Index : M.Signals)
-    if (!M.Nodes[Index].isArray()) {
+    if (!M.Nodes[Index].isArray() && !M.findClock(Index)) {
       Trace.addSignal(escapeText(signalName(M.Nodes[Index])),
                       M.Nodes[Index].Width);
       Bits.push_back(Index);
     }
+  // The outputs, after the inputs and states.
+  for (const OutputInfo &O : M.Outputs)
+    Trace.addSignal(escapeText(signalName(M.Nodes[O.Node])),
+                    M.Nodes[O.Value.Node].Width);
+  unsigned FirstCell = Bits.size() + M.Outputs.size();
   // The cells: one signal each, with the array's value at every step.
   std::vector<std::pair<unsigned, const APInt *>> Cells;
   for (unsigned Index : M.Signals) {
@@ -141,8 +147,10 @@ bool norvex::mc::printTrace(raw_ostream &OS, StringRef Name, const Model &M,
   for (unsigned Step = 0; Step != Run.getNumSteps(); ++Step) {
     for (auto [Signal, Index] : enumerate(Bits))
       Trace.record(Step, Signal, &Run.of(M.Nodes[Index], Step));
+    for (unsigned Output = 0; Output != M.Outputs.size(); ++Output)
+      Trace.record(Step, Bits.size() + Output, &Run.Outputs[Step][Output]);
     for (auto [Offset, Cell] : enumerate(Cells))
-      Trace.record(Step, Bits.size() + Offset,
+      Trace.record(Step, FirstCell + Offset,
                    &Run.arrayOf(M.Nodes[Cell.first], Step).read(*Cell.second));
   }
   return Trace.printTextTrace(

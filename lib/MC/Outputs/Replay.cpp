@@ -109,7 +109,10 @@ private:
 std::string norvex::mc::signalName(const Node &N) {
   if (!N.Symbol.empty())
     return N.Symbol;
-  return (N.Kind == Op::Input ? "input" : "state") + std::to_string(N.Id);
+  const char *Kind = N.Kind == Op::Input    ? "input"
+                     : N.Kind == Op::Output ? "output"
+                                            : "state";
+  return Kind + std::to_string(N.Id);
 }
 
 std::string norvex::mc::describeMismatch(const Node &N, unsigned Step,
@@ -176,6 +179,9 @@ std::string norvex::mc::replay(const Model &M, const Counterexample &Cex,
       if (Values[Index] != Engine.of(N, Step))
         return differs(N, Step, Values[Index], Engine.of(N, Step));
     }
+    Replayed.Outputs.emplace_back();
+    for (const OutputInfo &O : M.Outputs)
+      Replayed.Outputs.back().push_back(operandValue(O.Value, Values));
     std::swap(Values, Previous);
     std::swap(Arrays, PreviousArrays);
   }

@@ -4,7 +4,8 @@
 /// The signals are gathered into a tree of scopes, kept in the order in
 /// which each scope and variable first appears, and written as the VCD
 /// declarations; then come the values, step by step, each variable under an
-/// identifier code of printable ASCII.
+/// identifier code of printable ASCII. A clock is written at every step,
+/// in both halves.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -105,20 +106,39 @@ public:
   }
 
   void writeChanges(unsigned NumSteps) {
+    bool Clocked =
+        any_of(Signals, [](const WaveSignal &S) { return S.isClock(); });
+    unsigned TimesPerStep = Clocked ? 2 : 1;
     for (unsigned Step = 0; Step != NumSteps; ++Step) {
-      OS << '#' << Step << '\n';
+      OS << '#' << Step * TimesPerStep << '\n';
       if (Step == 0)
         OS << "$dumpvars\n";
-      for (auto [I, S] : enumerate(Signals))
-        if (Step == 0 || S.Values[Step] != S.Values[Step - 1])
+      for (auto [I, S] : enumerate(Signals)) {
+        if (S.isClock())
+          writeClock(S, I, /*FirstHalf=*/true);
+        else if (Step == 0 || S.Values[Step] != S.Values[Step - 1])
           writeValue(OS, S.Values[Step], Codes[I]);
+      }
       if (Step == 0)
         OS << "$end\n";
+      if (!Clocked)
+        continue;
+      OS << '#' << Step * TimesPerStep + 1 << '\n';
+      for (auto [I, S] : enumerate(Signals))
+        if (S.isClock())
+          writeClock(S, I, /*FirstHalf=*/false);
     }
-    OS << '#' << NumSteps << '\n';
+    OS << '#' << NumSteps * TimesPerStep << '\n';
   }
 
 private:
+  /// Writes clock \p S, signal \p I, in the first or the second half of a
+  /// step: 1 then 0 for a rising edge, 0 then 1 for a falling one.
+  void writeClock(const WaveSignal &S, unsigned I, bool FirstHalf) {
+    bool High = FirstHalf == (S.Kind == WaveSignal::RisingClock);
+    OS << (High ? '1' : '0') << Codes[I] << '\n';
+  }
+
   void writeScope(const Scope &S) {
     OS << "$scope module ";
     writeName(OS, S.Name);
@@ -129,7 +149,7 @@ private:
         continue;
       }
       const WaveSignal &Signal = Signals[E.Index];
-      OS << "$var " << (Signal.Kind == WaveSignal::Input ? "wire" : "reg")
+      OS << "$var " << (Signal.Kind == WaveSignal::State ? "reg" : "wire")
          << ' ' << Signal.Width << ' ' << Codes[E.Index] << ' ';
       writeName(OS, Leaves[E.Index]);
       if (Signal.Width > 1)
@@ -155,12 +175,29 @@ std::vector<WaveSignal> norvex::mc::getWaveSignals(const Model &M,
     const Node &N = M.Nodes[Index];
     if (N.isArray())
       continue;
+    if (const ClockInfo *Clock = M.findClock(Index)) {
+      Signals.push_back(
+          {signalName(N),
+           Clock->Rising ? WaveSignal::RisingClock : WaveSignal::FallingClock,
+           1,
+           {}});
+      continue;
+    }
     WaveSignal S{signalName(N),
                  N.Kind == Op::Input ? WaveSignal::Input : WaveSignal::State,
                  N.Width,
                  {}};
     for (unsigned Step = 0; Step != Run.getNumSteps(); ++Step)
       S.Values.push_back(Run.of(N, Step));
+    Signals.push_back(std::move(S));
+  }
+  for (auto [Position, O] : enumerate(M.Outputs)) {
+    WaveSignal S{signalName(M.Nodes[O.Node]),
+                 WaveSignal::Output,
+                 M.Nodes[O.Value.Node].Width,
+                 {}};
+    for (unsigned Step = 0; Step != Run.getNumSteps(); ++Step)
+      S.Values.push_back(Run.Outputs[Step][Position]);
     Signals.push_back(std::move(S));
   }
   // Then the cells that the run reads or writes of each array input and

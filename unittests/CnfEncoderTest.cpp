@@ -145,4 +145,58 @@ TEST(CnfEncoderTest, NumbersVariablesInTheOrderNodesReachIt) {
   EXPECT_LT(S.val(Cnf.getLit(B)), 0);
 }
 
+/// A chain of \p Length ANDs, each of the one before and a fresh input.
+AigLit makeChain(Aig &G, unsigned Length) {
+  AigLit X = G.makeInput();
+  for (unsigned I = 0; I != Length; ++I)
+    X = G.makeAnd(X, G.makeInput());
+  return X;
+}
+
+TEST(CnfEncoderTest, StopsWhereTheOwnerMustStop) {
+  // The chain's cone is 2,001 nodes, all encoded in one call: the encoder
+  // asks before the first and after 1,024 of them.
+  struct Case {
+    const char *Name;
+    /// The ask from which on the answer is to stop, 0 for none.
+    unsigned StopAt;
+    unsigned Asks;
+  } Cases[] = {{"never", 0, 2}, {"at once", 1, 1}, {"after 1,024", 2, 2}};
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Aig G;
+    AigLit X = makeChain(G, 1000);
+    unsigned Asks = 0;
+    CnfEncoder::Options Opts(/*Polarity=*/false, /*IteClauses=*/false);
+    Opts.ShouldStop = [&] {
+      ++Asks;
+      return C.StopAt && Asks >= C.StopAt;
+    };
+    CnfEncoder Cnf(G, Opts);
+    int Lit = Cnf.encode(X);
+    EXPECT_EQ(Asks, C.Asks);
+    CaDiCaL::Solver &S = Cnf.getSolver();
+    if (C.StopAt == 1) {
+      // Nothing was encoded: the node stands for the constant, false.
+      EXPECT_EQ(Lit, 1);
+      EXPECT_EQ(Cnf.getLit(X), 0);
+      EXPECT_EQ(Cnf.encode(Aig::negate(X)), -1);
+      EXPECT_EQ(Cnf.getNumVars(), 1);
+      continue;
+    }
+    EXPECT_EQ(Lit, Cnf.getLit(X));
+    EXPECT_GT(Lit, 1);
+    // Encoded already: no more asks.
+    EXPECT_EQ(Cnf.encode(X), Lit);
+    EXPECT_EQ(Asks, C.Asks);
+    if (C.StopAt)
+      continue;
+    // The whole cone: X holds exactly when every input does.
+    S.assume(Lit);
+    ASSERT_EQ(S.solve(), 10);
+    for (unsigned Var = 1; Var != G.getNumNodes(); ++Var)
+      EXPECT_GT(S.val(Cnf.getVars()[Var]), 0) << "node " << Var;
+  }
+}
+
 } // namespace

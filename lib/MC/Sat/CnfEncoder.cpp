@@ -4,7 +4,8 @@
 /// Each node reaches the solver in the directions its uses need (with
 /// Options::Polarity), its operands after it, without recursion: a cone can
 /// be as deep as an unrolling is long. The clauses of one call are added at
-/// once, after the solver has reserved their variables.
+/// once, after the solver has reserved their variables, those found before
+/// a stop (Options::ShouldStop) included.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -42,7 +43,7 @@ int CnfEncoder::encode(AigLit L) {
     return CnfVar[Var];
   };
   Pending.push_back({Aig::getVar(L), Needed(L, true)});
-  while (!Pending.empty()) {
+  for (unsigned Done = 0; !Pending.empty();) {
     auto [Var, Want] = Pending.back();
     Pending.pop_back();
     if (G.isPlain(Var))
@@ -50,6 +51,10 @@ int CnfEncoder::encode(AigLit L) {
     uint8_t Missing = Want & ~Encoded[Var];
     if (!Missing)
       continue;
+    if (Opts.ShouldStop && !(Done++ % 1024) && Opts.ShouldStop()) {
+      Pending.clear();
+      break;
+    }
     Encoded[Var] |= Missing;
     int Out = VarOf(Var);
     if (G.isInput(Var))
@@ -98,5 +103,7 @@ int CnfEncoder::encode(AigLit L) {
       Solver.add(Lit);
     Clauses.clear();
   }
-  return getLit(L);
+  // Only a stop leaves the node of L without a variable.
+  int Lit = getLit(L);
+  return Lit ? Lit : getLit(Aig::negateIf(Aig::False, Aig::isNegated(L)));
 }

@@ -1,5 +1,4 @@
-//===- CnfEncoder.h - The cones of an and-inverter graph in CaDiCaL -*- C++
-//-*-===//
+//===- CnfEncoder.h - The cones of a graph in CaDiCaL ----------*- C++ -*-===//
 ///
 /// \file
 /// One CaDiCaL instance and the clauses of the parts of an and-inverter
@@ -20,6 +19,7 @@
 #include "llvm/ADT/STLFunctionalExtras.h"
 #include <cadical.hpp>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -29,17 +29,26 @@ namespace mc {
 /// A CaDiCaL solver holding the cones of the edges of one graph.
 class CnfEncoder {
 public:
-  /// How much of each node's definition is encoded.
+  /// How much of each node's definition is encoded, and when to stop.
   struct Options {
+    Options(bool Polarity = true, bool IteClauses = true)
+        : Polarity(Polarity), IteClauses(IteClauses) {}
+
     /// Encode each AND only in the directions its uses need: a literal
     /// used true in a clause or an assumption needs the half that says the
     /// node implies its AND, one used false the converse. Without it every
     /// node gets both halves, so that the model gives every encoded node
     /// its value in the graph.
-    bool Polarity = true;
+    bool Polarity;
     /// Encode a multiplexer or an exclusive or of AND nodes (Aig::matchIte)
     /// as one variable and two clauses a half.
-    bool IteClauses = true;
+    bool IteClauses;
+    /// If set, asked before the first node a call encodes and after every
+    /// 1,024 more: once it answers true, encoding ends there, the nodes
+    /// left waiting keep their variables without clauses, and the call
+    /// returns the constant's literal for a node it gave no variable. For
+    /// an owner that makes no solve once it must stop.
+    std::function<bool()> ShouldStop;
   };
 
   /// An encoder of the nodes of \p G, which must outlive it, into a solver

@@ -41,6 +41,7 @@
 #include "norvex/mc/Ic3.h"
 #include "Sat/BitModel.h"
 #include "Sat/CallLimit.h"
+#include "Sat/CnfEncoder.h"
 #include "norvex/mc/Backend.h"
 #include "norvex/mc/Engine.h"
 #include "llvm/ADT/DenseMap.h"
@@ -75,50 +76,26 @@ cl::opt<unsigned> Ic3Ctg("ic3-ctg", cl::Hidden, cl::init(3),
                                   "per dropped literal, 0 for none "
                                   "(default 3)"));
 
-/// A CaDiCaL instance holding the cone of some graph edges.
-class AigSolver {
+/// A CaDiCaL instance holding the cones of some graph edges, on the
+/// shared encoder: both halves of every node, so that the model gives
+/// each encoded node its value, and no multiplexer clauses. It adds the
+/// time limit of each solve and what happens once IC3 must stop.
+class AigSolver : public CnfEncoder {
 public:
   AigSolver(const Aig &G, const EngineOptions &Opts)
-      : G(G), Opts(Opts), Timer(Opts), VarOf(G.getNumNodes(), 0) {
-    S.set("profile", 0);
-    // The constant node is variable 1, false.
-    VarOf[0] = newVar();
-    S.add(-VarOf[0]);
-    S.add(0);
-    Timer.connect(S, Opts);
+      : CnfEncoder(G, makeOptions(this),
+                   [](CaDiCaL::Solver &S) { S.set("profile", 0); }),
+        Opts(Opts), Timer(Opts) {
+    Timer.connect(getSolver(), Opts);
   }
+  AigSolver(const AigSolver &) = delete;
+  AigSolver &operator=(const AigSolver &) = delete;
 
-  int newVar() { return ++NumVars; }
-  /// The solver literal of \p L, its cone encoded. Once the engine must
-  /// stop, encoding ends and no solve is made again, so a node left out
-  /// stands for the constant.
-  int lit(AigLit L) {
-    encode(Aig::getVar(L));
-    int V = VarOf[Aig::getVar(L)];
-    if (!V)
-      V = VarOf[0];
-    return Aig::isNegated(L) ? -V : V;
-  }
-  /// The literal of \p L if its cone is encoded, else 0.
-  int litIfEncoded(AigLit L) const {
-    int V = VarOf[Aig::getVar(L)];
-    return !V ? 0 : Aig::isNegated(L) ? -V : V;
-  }
-  void addClause(ArrayRef<int> Lits) {
-    for (int L : Lits)
-      S.add(L);
-    S.add(0);
-  }
-  /// Makes \p Lits a clause of the next solve only.
-  void constrain(ArrayRef<int> Lits) {
-    for (int L : Lits)
-      S.constrain(L);
-    S.constrain(0);
-  }
   /// 10 for sat, 20 for unsat, 0 when the time limit ran out or the
   /// engine must stop. After a 0, every call answers 0 at once: the engine
   /// is giving up, and need not wait for the limit of each query left.
   int solve(ArrayRef<int> Assumptions) {
+    CaDiCaL::Solver &S = getSolver();
     if (GaveUp || Opts.mustStop()) {
       S.reset_constraint();
       GaveUp = true;
@@ -134,56 +111,35 @@ public:
   }
   /// Whether a call has answered 0.
   bool hasGivenUp() const { return GaveUp; }
-  bool value(int L) { return S.val(L) > 0; }
-  bool failed(int L) { return S.failed(L); }
   unsigned NumSolves = 0;
 
 private:
-  const Aig &G;
   EngineOptions Opts;
-  CaDiCaL::Solver S;
   CallLimit Timer;
-  std::vector<int> VarOf;
-  int NumVars = 0;
   bool GaveUp = false;
 
-  void encode(unsigned Root);
+  /// A large cone takes long enough to encode that another engine may
+  /// have answered meanwhile: once the engine must stop, encoding ends,
+  /// and no solve is made again.
+  static Options makeOptions(AigSolver *Self) {
+    Options O(/*Polarity=*/false, /*IteClauses=*/false);
+    O.ShouldStop = [Self] { return Self->Opts.mustStop(); };
+    return O;
+  }
 };
 
-void AigSolver::encode(unsigned Root) {
-  if (VarOf[Root])
-    return;
-  std::vector<unsigned> Stack{Root};
-  for (unsigned Steps = 0; !Stack.empty(); ++Steps) {
-    // A large cone takes long enough to encode that another engine may
-    // have answered meanwhile.
-    if (!(Steps % 1024) && Opts.mustStop())
-      return;
-    unsigned V = Stack.back();
-    if (VarOf[V]) {
-      Stack.pop_back();
-      continue;
-    }
-    if (G.isInput(V)) {
-      VarOf[V] = newVar();
-      Stack.pop_back();
-      continue;
-    }
-    unsigned A = Aig::getVar(G.getLeft(V)), B = Aig::getVar(G.getRight(V));
-    if (!VarOf[A] || !VarOf[B]) {
-      if (!VarOf[A])
-        Stack.push_back(A);
-      if (!VarOf[B])
-        Stack.push_back(B);
-      continue;
-    }
-    Stack.pop_back();
-    int X = VarOf[V] = newVar();
-    int L = litIfEncoded(G.getLeft(V)), R = litIfEncoded(G.getRight(V));
-    addClause({-X, L});
-    addClause({-X, R});
-    addClause({X, -L, -R});
-  }
+/// Adds clause \p Lits to \p S.
+void addClauseTo(CaDiCaL::Solver &S, ArrayRef<int> Lits) {
+  for (int L : Lits)
+    S.add(L);
+  S.add(0);
+}
+
+/// Makes \p Lits a clause of the next solve of \p S only.
+void constrainNextSolve(CaDiCaL::Solver &S, ArrayRef<int> Lits) {
+  for (int L : Lits)
+    S.constrain(L);
+  S.constrain(0);
 }
 
 unsigned latchOf(unsigned L) { return L >> 1; }
@@ -274,26 +230,27 @@ void Ic3::setUp() {
   AnyBad = BM.G.makeOrAll(BM.Bads);
   Main = std::make_unique<AigSolver>(BM.G, Opts);
   Lift = std::make_unique<AigSolver>(BM.G, Opts);
-  Constraint = Main->lit(BM.Constraint);
-  Bad = Main->lit(AnyBad);
+  Constraint = Main->encode(BM.Constraint);
+  Bad = Main->encode(AnyBad);
   for (const BitModel::Latch &L : BM.Latches) {
-    Current.push_back(Main->lit(L.Current));
-    int P = Main->newVar(), N = Main->lit(L.Next);
-    Main->addClause({-P, N});
-    Main->addClause({P, -N});
+    Current.push_back(Main->encode(L.Current));
+    int P = Main->makeVar(), N = Main->encode(L.Next);
+    addClauseTo(Main->getSolver(), {-P, N});
+    addClauseTo(Main->getSolver(), {P, -N});
     Primed.push_back(P);
-    LiftCurrent.push_back(Lift->lit(L.Current));
+    LiftCurrent.push_back(Lift->encode(L.Current));
   }
-  Lift->lit(BM.Constraint);
-  Lift->lit(AnyBad);
+  Lift->encode(BM.Constraint);
+  Lift->encode(AnyBad);
   for (const BitModel::Latch &L : BM.Latches)
-    Lift->lit(L.Next);
+    Lift->encode(L.Next);
   // Level 0 is the reset cube.
-  Act.push_back(Main->newVar());
+  Act.push_back(Main->makeVar());
   for (unsigned I = 0, E = BM.Latches.size(); I != E; ++I) {
     Reset R = BM.Latches[I].Reset;
     if (R != Reset::Free)
-      Main->addClause({-Act[0], R == Reset::One ? Current[I] : -Current[I]});
+      addClauseTo(Main->getSolver(),
+                  {-Act[0], R == Reset::One ? Current[I] : -Current[I]});
   }
   Levels.emplace_back();
 }
@@ -320,33 +277,34 @@ void Ic3::assumeFrame(unsigned Level, SmallVectorImpl<int> &Assumptions) const {
 Cube Ic3::liftState(const Cube *Target) {
   Cube State;
   for (unsigned I = 0, E = BM.Latches.size(); I != E; ++I)
-    State.push_back(2 * I + (Main->value(Current[I]) ? 0 : 1));
+    State.push_back(2 * I + (Main->getSolver().val(Current[I]) > 0 ? 0 : 1));
   if (!Ic3Lift)
     return State;
   SmallVector<int, 32> Assumptions;
   for (AigLit In : BM.Inputs) {
-    int L = Main->litIfEncoded(In), K = Lift->litIfEncoded(In);
+    int L = Main->getLit(In), K = Lift->getLit(In);
     if (L && K)
-      Assumptions.push_back(Main->value(L) ? K : -K);
+      Assumptions.push_back(Main->getSolver().val(L) > 0 ? K : -K);
   }
   // The constraint fails or the target does, for this call only.
-  SmallVector<int, 16> Clause{-Lift->lit(BM.Constraint)};
+  SmallVector<int, 16> Clause{-Lift->encode(BM.Constraint)};
   if (Target)
     for (unsigned L : *Target) {
-      int N = Lift->lit(BM.Latches[latchOf(L)].Next);
+      int N = Lift->encode(BM.Latches[latchOf(L)].Next);
       Clause.push_back(isFalseIn(L) ? N : -N);
     }
   else
-    Clause.push_back(-Lift->lit(AnyBad));
-  Lift->constrain(Clause);
+    Clause.push_back(-Lift->encode(AnyBad));
+  constrainNextSolve(Lift->getSolver(), Clause);
   for (unsigned L : State)
     Assumptions.push_back(isFalseIn(L) ? -LiftCurrent[latchOf(L)]
                                        : LiftCurrent[latchOf(L)]);
   int R = Lift->solve(Assumptions);
   Cube Lifted;
   for (unsigned L : State)
-    if (R != 20 || Lift->failed(isFalseIn(L) ? -LiftCurrent[latchOf(L)]
-                                             : LiftCurrent[latchOf(L)]))
+    if (R != 20 ||
+        Lift->getSolver().failed(isFalseIn(L) ? -LiftCurrent[latchOf(L)]
+                                              : LiftCurrent[latchOf(L)]))
       Lifted.push_back(L);
   return Lifted;
 }
@@ -359,7 +317,7 @@ bool Ic3::isBlocked(Cube &C, unsigned Level, Cube *Pred) {
   SmallVector<int, 16> Clause;
   for (unsigned L : C)
     Clause.push_back(-mainLit(L));
-  Main->constrain(Clause);
+  constrainNextSolve(Main->getSolver(), Clause);
   for (unsigned L : C)
     Assumptions.push_back(primedLit(L));
   int R = Main->solve(Assumptions);
@@ -372,7 +330,7 @@ bool Ic3::isBlocked(Cube &C, unsigned Level, Cube *Pred) {
   }
   Cube Core;
   for (unsigned L : C)
-    if (Main->failed(primedLit(L)))
+    if (Main->getSolver().failed(primedLit(L)))
       Core.push_back(L);
   if (meetsReset(Core))
     for (unsigned L : C)
@@ -446,7 +404,7 @@ void Ic3::addClause(const Cube &C, unsigned Level) {
   SmallVector<int, 16> Clause{-Act[Level]};
   for (unsigned L : C)
     Clause.push_back(-mainLit(L));
-  Main->addClause(Clause);
+  addClauseTo(Main->getSolver(), Clause);
 }
 
 bool Ic3::block(Cube BadCube) {
@@ -586,7 +544,7 @@ Expected<CheckResult> Ic3::check(unsigned Bound) {
     auto Start = EngineOptions::Clock::now();
     unsigned Solves = Main->NumSolves + Lift->NumSolves;
     // Frame K, at first every state.
-    Act.push_back(Main->newVar());
+    Act.push_back(Main->makeVar());
     Levels.emplace_back();
     unsigned Level = K > 1 ? propagate() : 0;
     // Frames stop at the bound: frame K - 1 holds no bad state, so no run

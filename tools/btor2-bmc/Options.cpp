@@ -253,6 +253,7 @@ CheckConfig getCheckConfig() {
   C.Solver = SolverChoice;
   C.Limits = getEngineOptions();
   C.Race.MaxNodes = RaceMaxNodes;
+  setLibraryOptions(C);
   C.MakeZ3Backend = createZ3BackendHere;
   C.MakeZ3Bmc = createZ3EngineHere;
   return C;

@@ -46,7 +46,6 @@
 #include "norvex/mc/Engine.h"
 #include "llvm/ADT/DenseMap.h"
 #include "llvm/ADT/SmallVector.h"
-#include "llvm/Support/CommandLine.h"
 #include "llvm/Support/raw_ostream.h"
 #include <algorithm>
 #include <atomic>
@@ -61,20 +60,6 @@ using namespace norvex::btor2;
 using namespace norvex::mc;
 
 namespace {
-
-cl::opt<bool> Ic3Lift("ic3-lift", cl::Hidden, cl::init(true),
-                      cl::desc("Lift the states IC3 finds into cubes "
-                               "(default on)"));
-cl::opt<bool> Ic3Generalise("ic3-generalise", cl::Hidden, cl::init(true),
-                            cl::desc("Drop literals of a blocked cube "
-                                     "(default on)"));
-cl::opt<bool> Ic3Push("ic3-push", cl::Hidden, cl::init(true),
-                      cl::desc("Add each clause at the highest level it is "
-                               "blocked at (default on)"));
-cl::opt<unsigned> Ic3Ctg("ic3-ctg", cl::Hidden, cl::init(3),
-                         cl::desc("Counterexamples to generalisation tried "
-                                  "per dropped literal, 0 for none "
-                                  "(default 3)"));
 
 /// A CaDiCaL instance holding the cones of some graph edges, on the
 /// shared encoder: both halves of every node, so that the model gives
@@ -162,8 +147,10 @@ struct Obligation {
 
 class Ic3 final : public Engine {
 public:
-  Ic3(const Model &M, BackendFactory MakeBackend, const EngineOptions &Opts)
-      : M(M), MakeBackend(std::move(MakeBackend)), Opts(Opts) {}
+  Ic3(const Model &M, BackendFactory MakeBackend, const EngineOptions &Opts,
+      const Ic3Options &Techniques)
+      : M(M), MakeBackend(std::move(MakeBackend)), Opts(Opts),
+        Techniques(Techniques) {}
 
   Expected<CheckResult> check(unsigned Bound) override;
 
@@ -171,6 +158,7 @@ private:
   const Model &M;
   BackendFactory MakeBackend;
   EngineOptions Opts;
+  Ic3Options Techniques;
 
   BitModel BM;
   AigLit AnyBad = Aig::False;
@@ -278,7 +266,7 @@ Cube Ic3::liftState(const Cube *Target) {
   Cube State;
   for (unsigned I = 0, E = BM.Latches.size(); I != E; ++I)
     State.push_back(2 * I + (Main->getSolver().val(Current[I]) > 0 ? 0 : 1));
-  if (!Ic3Lift)
+  if (!Techniques.Lift)
     return State;
   SmallVector<int, 32> Assumptions;
   for (AigLit In : BM.Inputs) {
@@ -344,7 +332,7 @@ bool Ic3::isBlocked(Cube &C, unsigned Level, Cube *Pred) {
 }
 
 void Ic3::generalise(Cube &C, unsigned Level) {
-  if (!Ic3Generalise)
+  if (!Techniques.Generalise)
     return;
   for (unsigned I = 0; I < C.size() && C.size() > 1;) {
     Cube Smaller = C;
@@ -363,13 +351,13 @@ void Ic3::generalise(Cube &C, unsigned Level) {
       // A counterexample to generalisation: a state of frame Level-1 that
       // reaches the smaller cube. Block it one level down when it is not
       // reached itself, and try again.
-      if (Try >= Ic3Ctg || Level < 2 || meetsReset(Pred))
+      if (Try >= Techniques.CtgTries || Level < 2 || meetsReset(Pred))
         break;
       Cube Ctg = Pred;
       if (!isBlocked(Ctg, Level - 2))
         break;
       unsigned At = Level - 1;
-      while (Ic3Push && At < getTop() && isBlocked(Ctg, At))
+      while (Techniques.Push && At < getTop() && isBlocked(Ctg, At))
         ++At;
       addClause(Ctg, At);
     }
@@ -431,7 +419,7 @@ bool Ic3::block(Cube BadCube) {
     }
     generalise(C, O.Level);
     unsigned At = O.Level;
-    while (Ic3Push && At < getTop() && isBlocked(C, At))
+    while (Techniques.Push && At < getTop() && isBlocked(C, At))
       ++At;
     addClause(C, At);
   }
@@ -591,6 +579,7 @@ Expected<std::string> Ic3Proof::confirm(const BackendsFor &MakeBackends) const {
 
 std::unique_ptr<Engine> norvex::mc::createIc3(const Model &M,
                                               BackendFactory MakeBackend,
-                                              const EngineOptions &Opts) {
-  return std::make_unique<Ic3>(M, std::move(MakeBackend), Opts);
+                                              const EngineOptions &Opts,
+                                              const Ic3Options &Techniques) {
+  return std::make_unique<Ic3>(M, std::move(MakeBackend), Opts, Techniques);
 }

@@ -62,7 +62,7 @@ MUTANTS = {
             "  case SolveResult::Sat:\n    return \"a run reaches step \"",
             "  case SolveResult::Sat:\n    return \"\";\n    return \"a run reaches step \""),
     },
-    "lib/MC/Engines/Ic3.cpp": {
+    "lib/MC/Ic3/Ic3.cpp": {
         "ic3-core-drops-reset": (
             "a generalised cube may meet the initial states",
             "  if (meetsReset(Core))\n    for (unsigned L : C)",
@@ -210,7 +210,7 @@ MUTANTS = {
             "    for (unsigned K = 0; K != States.size(); ++K) {",
             "    for (unsigned K = 0; K != 1; ++K) {"),
     },
-    "lib/MC/Engines/Certificate.cpp": {
+    "lib/MC/Ic3/Certificate.cpp": {
         "certificate-element-zero": (
             "the certificate reads every array latch at element 0",
             "{Word, W.constant(N.IndexWidth, L.Element)}",

@@ -11,6 +11,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "norvex/mc/Ic3.h"
+#include "Ic3/Certificate.h"
 #include "Sat/BitModel.h"
 #include "norvex/btor2/Model.h"
 #include "norvex/mc/Backend.h"

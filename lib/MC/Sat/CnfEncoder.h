@@ -43,11 +43,18 @@ public:
     /// Encode a multiplexer or an exclusive or of AND nodes (Aig::matchIte)
     /// as one variable and two clauses a half.
     bool IteClauses;
+    /// Number each node after its operands and add its clauses as it is
+    /// numbered, walking the cone in post-order, rather than number a node
+    /// before its operands and add the cone's clauses at once: a search
+    /// tuned on that order of variables and clauses keeps it. Only with
+    /// both halves of every node and no multiplexer clauses (Polarity and
+    /// IteClauses off).
+    bool OperandsFirst = false;
     /// If set, asked before the first node a call encodes and after every
-    /// 1,024 more: once it answers true, encoding ends there, the nodes
-    /// left waiting keep their variables without clauses, and the call
-    /// returns the constant's literal for a node it gave no variable. For
-    /// an owner that makes no solve once it must stop.
+    /// 1,024 more: once it answers true, encoding ends there, nodes left
+    /// waiting may keep variables without clauses, and the call returns
+    /// the constant's literal for a node it gave no variable. For an owner
+    /// that makes no solve once it must stop.
     std::function<bool()> ShouldStop;
   };
 
@@ -95,6 +102,13 @@ private:
   /// Nodes and the halves still to encode, and the clauses found.
   std::vector<std::pair<unsigned, uint8_t>> Pending;
   std::vector<int> Clauses;
+  /// The nodes of the post-order walk, Options::OperandsFirst.
+  std::vector<unsigned> Walk;
+
+  /// Encodes the cone of \p L, each node before its operands.
+  void encodeNodesFirst(AigLit L);
+  /// Encodes the cone of node \p Root in post-order.
+  void encodeOperandsFirst(unsigned Root);
 };
 
 } // namespace mc

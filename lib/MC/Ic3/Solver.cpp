@@ -19,6 +19,7 @@ namespace {
 /// \p Opts.
 CnfEncoder::Options makeOptions(const EngineOptions *Opts) {
   CnfEncoder::Options Cnf(/*Polarity=*/false, /*IteClauses=*/false);
+  Cnf.OperandsFirst = true;
   Cnf.ShouldStop = [Opts] { return Opts->mustStop(); };
   return Cnf;
 }

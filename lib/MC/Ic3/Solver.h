@@ -1,12 +1,15 @@
 //===- Solver.h - IC3's CaDiCaL instances -----------------------*- C++ -*-===//
 ///
 /// \file
-/// A CaDiCaL instance of IC3 on the shared encoder, with both halves of
-/// every node (so that a model gives each encoded node its value) and no
-/// multiplexer clauses. It adds what IC3 needs around the solver: the time
-/// limit of each solve, giving up for good once a solve runs out of time or
-/// the engine must stop, and a count of solves. IC3 adds its clauses and
-/// reads models and failed assumptions through getSolver.
+/// A CaDiCaL instance of IC3 on the shared encoder, with both halves of every
+/// node (so that a model gives each encoded node its value), no multiplexer
+/// clauses, and each node numbered after its operands
+/// (CnfEncoder::Options::OperandsFirst): numbered the other way, the same
+/// clauses lead CaDiCaL to other invariants, and some searches take half as
+/// long again. It adds what IC3 needs around the solver: the time limit of each
+/// solve, giving up for good once a solve runs out of time or the engine must
+/// stop, and a count of solves. IC3 adds its clauses and reads models and
+/// failed assumptions through getSolver.
 ///
 //===----------------------------------------------------------------------===//
 

@@ -8,7 +8,8 @@
 /// file each: the loop over frames and the answers (Ic3.cpp), the frames
 /// and the queries on them (Frames.cpp), blocking a bad state (Block.cpp),
 /// generalising a blocked cube (Generalise.cpp) and lifting a state into a
-/// cube (Lift.cpp).
+/// cube (Lift.cpp); the solvers are in Solver.h, the certificate of a proof
+/// in Certificate.h.
 ///
 //===----------------------------------------------------------------------===//
 

@@ -1,46 +1,47 @@
-//===- LibraryOptions.cpp - The library's hidden switches -----------------===//
+//===- LibraryOptions.cpp - The hidden switches of the library ------------===//
 ///
 /// \file
-/// The hidden switches that tune the library's engines, for measurements:
-/// each fills a field of an options struct in the check configuration, and
-/// its default is that field's. They are not in the tool's category, so
-/// that --help-hidden lists only the tool's own options.
+/// One hidden switch per field of the library's option structs, with the
+/// field's default. They are in no category of the tool's, so --help and
+/// --help-hidden list none of them.
 ///
 //===----------------------------------------------------------------------===//
 
-#include "Options.h"
-#include "norvex/mc/Ic3.h"
+#include "LibraryOptions.h"
 #include "llvm/Support/CommandLine.h"
 
 using namespace llvm;
 using namespace norvex::mc;
 
-namespace norvex::bmc {
-
 namespace {
 
-cl::opt<bool> Ic3Lift("ic3-lift", cl::Hidden, cl::init(Ic3Options().Lift),
+const Ic3Options Ic3Defaults;
+
+// IC3's techniques.
+cl::opt<bool> Ic3Lift("ic3-lift", cl::Hidden, cl::init(Ic3Defaults.Lift),
                       cl::desc("Lift the states IC3 finds into cubes "
                                "(default on)"));
 cl::opt<bool> Ic3Generalise("ic3-generalise", cl::Hidden,
-                            cl::init(Ic3Options().Generalise),
+                            cl::init(Ic3Defaults.Generalise),
                             cl::desc("Drop literals of a blocked cube "
                                      "(default on)"));
-cl::opt<bool> Ic3Push("ic3-push", cl::Hidden, cl::init(Ic3Options().Push),
+cl::opt<bool> Ic3Push("ic3-push", cl::Hidden, cl::init(Ic3Defaults.Push),
                       cl::desc("Add each clause at the highest level it is "
                                "blocked at (default on)"));
-cl::opt<unsigned> Ic3Ctg("ic3-ctg", cl::Hidden, cl::init(Ic3Options().CtgTries),
+cl::opt<unsigned> Ic3Ctg("ic3-ctg", cl::Hidden, cl::init(Ic3Defaults.CtgTries),
                          cl::desc("Counterexamples to generalisation tried "
                                   "per dropped literal, 0 for none "
                                   "(default 3)"));
 
-} // namespace
-
-void setLibraryOptions(CheckConfig &C) {
-  C.Ic3.Lift = Ic3Lift;
-  C.Ic3.Generalise = Ic3Generalise;
-  C.Ic3.Push = Ic3Push;
-  C.Ic3.CtgTries = Ic3Ctg;
+Ic3Options getIc3Options() {
+  Ic3Options O;
+  O.Lift = Ic3Lift;
+  O.Generalise = Ic3Generalise;
+  O.Push = Ic3Push;
+  O.CtgTries = Ic3Ctg;
+  return O;
 }
 
-} // namespace norvex::bmc
+} // namespace
+
+void norvex::bmc::setLibraryOptions(CheckConfig &C) { C.Ic3 = getIc3Options(); }

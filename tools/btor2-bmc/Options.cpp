@@ -10,6 +10,7 @@
 
 #include "Options.h"
 #include "Failures.h"
+#include "LibraryOptions.h"
 #include "Messages.h"
 #include "Reports.h"
 #include "Z3Link.h"

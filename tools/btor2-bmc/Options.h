@@ -53,10 +53,6 @@ llvm::StringRef getTop();
 /// The check the command line asks for.
 const mc::CheckConfig &getConfig();
 
-/// Sets the fields of \p C that the library's hidden switches tune
-/// (LibraryOptions.cpp).
-void setLibraryOptions(mc::CheckConfig &C);
-
 /// Makes Z3's backends for a model, with the run's limits.
 mc::BackendFactory makeZ3Backends(const btor2::Model &M);
 

@@ -3,14 +3,15 @@
 /// \file
 /// IC3 on small models must give the answer the model has: a proof, or the
 /// shortest counterexample, or none up to a bound too small for either,
-/// and Unknown with the reason on arrays too large to split into words.
-/// The certificate it writes must
-/// hold, and one whose invariant is not inductive, or lets a bad state in,
-/// must be refused.
+/// and Unknown with the reason on arrays too large to split into words,
+/// with every technique and with each turned off. The certificate it
+/// writes must hold, and one whose invariant is not inductive, or lets a
+/// bad state in, must be refused.
 ///
 //===----------------------------------------------------------------------===//
 
 #include "norvex/mc/Ic3.h"
+#include "Ic3/Certificate.h"
 #include "Sat/BitModel.h"
 #include "norvex/btor2/Model.h"
 #include "norvex/mc/Backend.h"
@@ -134,29 +135,43 @@ TEST(Ic3Test, Answers) {
       {"memory", Memory, 20, CheckResult::Proved, 0},
       {"large array", LargeArray, 20, CheckResult::Unknown, 0},
   };
-  for (const Case &C : Cases) {
-    SCOPED_TRACE(C.Name);
-    Model M = parse(C.Text);
-    Expected<CheckResult> R = createIc3(M, satBackends(M), {})->check(C.Bound);
-    ASSERT_TRUE(bool(R)) << toString(R.takeError());
-    EXPECT_EQ(R->Answer, C.Answer);
-    if (C.Answer == CheckResult::Found) {
-      ASSERT_TRUE(R->Cex.has_value());
-      EXPECT_EQ(R->Cex->Step, C.Step);
+  // Each technique off in turn: the answers stay the same.
+  std::pair<const char *, Ic3Options> Techniques[] = {
+      {"all", {}},
+      {"no lifting", {}},
+      {"no generalisation", {}},
+      {"no pushing", {}},
+      {"no counterexamples to generalisation", {}}};
+  Techniques[1].second.Lift = false;
+  Techniques[2].second.Generalise = false;
+  Techniques[3].second.Push = false;
+  Techniques[4].second.CtgTries = 0;
+  for (const auto &[Without, Options] : Techniques)
+    for (const Case &C : Cases) {
+      SCOPED_TRACE(C.Name);
+      SCOPED_TRACE(Without);
+      Model M = parse(C.Text);
+      Expected<CheckResult> R =
+          createIc3(M, satBackends(M), {}, Options)->check(C.Bound);
+      ASSERT_TRUE(bool(R)) << toString(R.takeError());
+      EXPECT_EQ(R->Answer, C.Answer);
+      if (C.Answer == CheckResult::Found) {
+        ASSERT_TRUE(R->Cex.has_value());
+        EXPECT_EQ(R->Cex->Step, C.Step);
+      }
+      if (C.Answer == CheckResult::Unknown) {
+        EXPECT_EQ(R->Reason, "IC3 and AIGER take arrays of at most 4096 "
+                             "bits in all; 'm' has 2^13 elements of width 1");
+      }
+      if (C.Answer != CheckResult::Proved)
+        continue;
+      ASSERT_TRUE(R->ProvedBy);
+      ASSERT_EQ(R->ProvedBy->getAlgorithm(), Algorithm::Ic3);
+      Expected<std::string> Failure =
+          checkCertificate(R->ProvedBy->getCertificate(), satBackends);
+      ASSERT_TRUE(bool(Failure)) << toString(Failure.takeError());
+      EXPECT_EQ(*Failure, "");
     }
-    if (C.Answer == CheckResult::Unknown) {
-      EXPECT_EQ(R->Reason, "IC3 and AIGER take arrays of at most 4096 "
-                           "bits in all; 'm' has 2^13 elements of width 1");
-    }
-    if (C.Answer != CheckResult::Proved)
-      continue;
-    ASSERT_TRUE(R->ProvedBy);
-    ASSERT_EQ(R->ProvedBy->getAlgorithm(), Algorithm::Ic3);
-    Expected<std::string> Failure =
-        checkCertificate(R->ProvedBy->getCertificate(), satBackends);
-    ASSERT_TRUE(bool(Failure)) << toString(Failure.takeError());
-    EXPECT_EQ(*Failure, "");
-  }
 }
 
 /// The latch literal of bit \p Bit of \p BM's latches, true or false.

@@ -66,7 +66,7 @@ MUTANTS = {
             "  case SolveResult::Sat:\n    return \"a run reaches step \"",
             "  case SolveResult::Sat:\n    return \"\";\n    return \"a run reaches step \""),
     },
-    "lib/MC/Engines/Ic3.cpp": {
+    "lib/MC/Ic3/Frames.cpp": {
         "ic3-core-drops-reset": (
             "a generalised cube may meet the initial states",
             "  if (meetsReset(Core))\n    for (unsigned L : C)",
@@ -76,9 +76,12 @@ MUTANTS = {
             "      if (Main->solve(Assumptions) != 20)\n        continue;\n"
             "      llvm::erase_if",
             "      (void)Main->solve(Assumptions);\n      llvm::erase_if"),
+    },
+    "lib/MC/Ic3/Ic3.cpp": {
         "ic3-reset-ignored": (
             "the first frame forgets the initial values",
-            "      Main->addClause({-Act[0], R == Reset::One ? Current[I] "
+            "      addClauseTo(Main->getSolver(),\n"
+            "                  {-Act[0], R == Reset::One ? Current[I] "
             ": -Current[I]});",
             "      (void)R;"),
         "ic3-invariant-short": (
@@ -95,14 +98,16 @@ MUTANTS = {
             "short of its depth",
             "createBmc(M, MakeBackend, Opts)->check(Depth);",
             "createBmc(M, MakeBackend, Opts)->check(Depth ? Depth - 1 : 0);"),
-        "ic3-timeout-unnoted": (
-            "a query of IC3 that runs out of time is taken for an answer",
-            "    int R = S.solve();\n    GaveUp = !R;\n",
-            "    int R = S.solve();\n"),
         "ic3-past-bound": (
             "IC3 reports a counterexample one frame past the bound",
             "    if (K > Bound)\n      return NoneUpToBound();\n    for (;;) {",
             "    if (K > Bound + 1)\n      return NoneUpToBound();\n    for (;;) {"),
+    },
+    "lib/MC/Ic3/Solver.cpp": {
+        "ic3-timeout-unnoted": (
+            "a query of IC3 that runs out of time is taken for an answer",
+            "  int R = S.solve();\n  GaveUp = !R;\n",
+            "  int R = S.solve();\n"),
     },
     "lib/MC/Sat/WordKnownBits.cpp": {
         "bound-sum-low": (
@@ -214,7 +219,7 @@ MUTANTS = {
             "    for (unsigned K = 0; K != States.size(); ++K) {",
             "    for (unsigned K = 0; K != 1; ++K) {"),
     },
-    "lib/MC/Engines/Certificate.cpp": {
+    "lib/MC/Ic3/Certificate.cpp": {
         "certificate-element-zero": (
             "the certificate reads every array latch at element 0",
             "{Word, W.constant(N.IndexWidth, L.Element)}",

@@ -18,6 +18,7 @@
 #include "norvex/mc/BackendFactory.h"
 #include "norvex/mc/Engine.h"
 #include "norvex/mc/EngineOptions.h"
+#include "norvex/mc/Ic3.h"
 #include "llvm/Support/Error.h"
 #include <chrono>
 #include <functional>
@@ -56,6 +57,8 @@ struct CheckConfig {
   /// The bit-level backends' own options.
   SatOptions Sat;
   RaceOptions Race;
+  /// IC3's techniques.
+  Ic3Options Ic3;
   /// Makes a Z3 backend, where the tool links Z3; needed for Solver::Z3.
   std::function<llvm::Expected<std::unique_ptr<Backend>>(
       const btor2::Model &, Start, const EngineOptions &)>

@@ -19,6 +19,22 @@
 namespace norvex {
 namespace mc {
 
+/// The techniques of IC3, each of which may be turned off; every one is on
+/// by default.
+struct Ic3Options {
+  /// Lift each state found into the cube of the latches that force its
+  /// successor (or the bad property), rather than block the whole state.
+  bool Lift = true;
+  /// Drop the literals of a blocked cube one at a time while it stays
+  /// blocked.
+  bool Generalise = true;
+  /// Add each clause at the highest level it is blocked at.
+  bool Push = true;
+  /// The counterexamples to generalisation blocked one level down per
+  /// dropped literal, 0 for none.
+  unsigned CtgTries = 3;
+};
+
 /// IC3's proof: an inductive invariant, of NumClauses clauses found at
 /// frame Frame, and the certificate that checks it.
 class Ic3Proof final : public Proof {
@@ -64,10 +80,11 @@ public:
 /// \p MakeBackend up to D, so it is a shortest one. Its frames stop at
 /// \p Bound, their clauses moved up once more for a proof: NoneUpToBound
 /// means that they reached it, and D is never past it. Arrays too large to
-/// split give Unknown.
+/// split give Unknown. \p Techniques says which of IC3's own it uses.
 std::unique_ptr<Engine> createIc3(const btor2::Model &M,
                                   BackendFactory MakeBackend,
-                                  const EngineOptions &Opts);
+                                  const EngineOptions &Opts,
+                                  const Ic3Options &Techniques = {});
 
 /// Checks \p Certificate (as Ic3Proof::Certificate describes it) by bounded
 /// model checking at step 0 on the backends that \p MakeBackends makes for the

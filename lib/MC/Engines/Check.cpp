@@ -71,7 +71,7 @@ Expected<std::unique_ptr<Engine>> createMember(const Model &M, Algorithm A,
   BackendFactory Backends = makeBackends(M, C.Solver, C, Opts, C.Sat);
   switch (A) {
   case Algorithm::Ic3:
-    return createIc3(M, Backends, Opts);
+    return createIc3(M, Backends, Opts, C.Ic3);
   case Algorithm::KInduction:
     return createKInduction(M, Backends, Opts);
   case Algorithm::Bmc:

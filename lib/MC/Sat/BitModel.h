@@ -22,10 +22,8 @@
 
 #include "Aig.h"
 #include "norvex/btor2/Model.h"
-#include "llvm/ADT/ArrayRef.h"
 #include "llvm/ADT/SmallVector.h"
 #include "llvm/Support/Error.h"
-#include <string>
 #include <vector>
 
 namespace norvex {
@@ -64,12 +62,6 @@ struct BitModel {
 /// A cube over the latches of a BitModel: each literal is twice the latch's
 /// index, plus one when the latch is false in it, ascending.
 using Cube = llvm::SmallVector<unsigned, 8>;
-
-/// Writes the certificate of an inductive invariant of \p BM, the bit-level
-/// system of \p M: the conjunction of the clauses that block each cube of
-/// \p Invariant (see Ic3Proof).
-std::string writeCertificate(const btor2::Model &M, const BitModel &BM,
-                             llvm::ArrayRef<Cube> Invariant);
 
 /// Bit-blasts one step of \p M. Fails with a message for a model with an
 /// array too large to split into words.

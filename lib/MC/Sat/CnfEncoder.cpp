@@ -4,11 +4,14 @@
 /// Each node reaches the solver in the directions its uses need (with
 /// Options::Polarity), its operands after it, without recursion: a cone can
 /// be as deep as an unrolling is long. The clauses of one call are added at
-/// once, after the solver has reserved their variables.
+/// once, after the solver has reserved their variables, those found before
+/// a stop (Options::ShouldStop) included. With Options::OperandsFirst a
+/// node reaches it after its operands instead, its clauses at once.
 ///
 //===----------------------------------------------------------------------===//
 
 #include "CnfEncoder.h"
+#include <cassert>
 
 using namespace llvm;
 using namespace norvex::mc;
@@ -16,6 +19,8 @@ using namespace norvex::mc;
 CnfEncoder::CnfEncoder(const Aig &G, Options Opts,
                        function_ref<void(CaDiCaL::Solver &)> Configure)
     : G(G), Opts(Opts) {
+  assert((!Opts.OperandsFirst || (!Opts.Polarity && !Opts.IteClauses)) &&
+         "the post-order walk encodes both halves of every AND");
   if (Configure)
     Configure(Solver);
   // The constant node is variable 1, and false.
@@ -28,6 +33,16 @@ CnfEncoder::CnfEncoder(const Aig &G, Options Opts,
 int CnfEncoder::encode(AigLit L) {
   CnfVar.resize(G.getNumNodes(), 0);
   Encoded.resize(G.getNumNodes(), 0);
+  if (Opts.OperandsFirst)
+    encodeOperandsFirst(Aig::getVar(L));
+  else
+    encodeNodesFirst(L);
+  // Only a stop leaves the node of L without a variable.
+  int Lit = getLit(L);
+  return Lit ? Lit : getLit(Aig::negateIf(Aig::False, Aig::isNegated(L)));
+}
+
+void CnfEncoder::encodeNodesFirst(AigLit L) {
   // A literal true in a clause or an assumption must imply its node's
   // value: a positive one needs the node's Implies half, a negative one the
   // Implied half. Without polarities every node gets both.
@@ -42,7 +57,7 @@ int CnfEncoder::encode(AigLit L) {
     return CnfVar[Var];
   };
   Pending.push_back({Aig::getVar(L), Needed(L, true)});
-  while (!Pending.empty()) {
+  for (unsigned Done = 0; !Pending.empty();) {
     auto [Var, Want] = Pending.back();
     Pending.pop_back();
     if (G.isPlain(Var))
@@ -50,6 +65,10 @@ int CnfEncoder::encode(AigLit L) {
     uint8_t Missing = Want & ~Encoded[Var];
     if (!Missing)
       continue;
+    if (Opts.ShouldStop && !(Done++ % 1024) && Opts.ShouldStop()) {
+      Pending.clear();
+      break;
+    }
     Encoded[Var] |= Missing;
     int Out = VarOf(Var);
     if (G.isInput(Var))
@@ -98,5 +117,38 @@ int CnfEncoder::encode(AigLit L) {
       Solver.add(Lit);
     Clauses.clear();
   }
-  return getLit(L);
+}
+
+void CnfEncoder::encodeOperandsFirst(unsigned Root) {
+  Walk.push_back(Root);
+  for (unsigned Done = 0; !Walk.empty();) {
+    unsigned Var = Walk.back();
+    if (CnfVar[Var]) {
+      Walk.pop_back();
+      continue;
+    }
+    AigLit Left = G.getLeft(Var), Right = G.getRight(Var);
+    if (!G.isInput(Var)) {
+      unsigned A = Aig::getVar(Left), B = Aig::getVar(Right);
+      if (!CnfVar[A] || !CnfVar[B]) {
+        if (!CnfVar[A])
+          Walk.push_back(A);
+        if (!CnfVar[B])
+          Walk.push_back(B);
+        continue;
+      }
+    }
+    if (Opts.ShouldStop && !(Done++ % 1024) && Opts.ShouldStop()) {
+      Walk.clear();
+      return;
+    }
+    Walk.pop_back();
+    int Out = CnfVar[Var] = ++NumVars;
+    Encoded[Var] = Implies | Implied;
+    if (G.isInput(Var))
+      continue;
+    int A = getLit(Left), B = getLit(Right);
+    for (int Lit : {-Out, A, 0, -Out, B, 0, Out, -A, -B, 0})
+      Solver.add(Lit);
+  }
 }

@@ -1,5 +1,4 @@
-//===- CnfEncoder.h - The cones of an and-inverter graph in CaDiCaL -*- C++
-//-*-===//
+//===- CnfEncoder.h - The cones of a graph in CaDiCaL ----------*- C++ -*-===//
 ///
 /// \file
 /// One CaDiCaL instance and the clauses of the parts of an and-inverter
@@ -20,6 +19,7 @@
 #include "llvm/ADT/STLFunctionalExtras.h"
 #include <cadical.hpp>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -29,17 +29,33 @@ namespace mc {
 /// A CaDiCaL solver holding the cones of the edges of one graph.
 class CnfEncoder {
 public:
-  /// How much of each node's definition is encoded.
+  /// How much of each node's definition is encoded, and when to stop.
   struct Options {
+    Options(bool Polarity = true, bool IteClauses = true)
+        : Polarity(Polarity), IteClauses(IteClauses) {}
+
     /// Encode each AND only in the directions its uses need: a literal
     /// used true in a clause or an assumption needs the half that says the
     /// node implies its AND, one used false the converse. Without it every
     /// node gets both halves, so that the model gives every encoded node
     /// its value in the graph.
-    bool Polarity = true;
+    bool Polarity;
     /// Encode a multiplexer or an exclusive or of AND nodes (Aig::matchIte)
     /// as one variable and two clauses a half.
-    bool IteClauses = true;
+    bool IteClauses;
+    /// Number each node after its operands and add its clauses as it is
+    /// numbered, walking the cone in post-order, rather than number a node
+    /// before its operands and add the cone's clauses at once: a search
+    /// tuned on that order of variables and clauses keeps it. Only with
+    /// both halves of every node and no multiplexer clauses (Polarity and
+    /// IteClauses off).
+    bool OperandsFirst = false;
+    /// If set, asked before the first node a call encodes and after every
+    /// 1,024 more: once it answers true, encoding ends there, nodes left
+    /// waiting may keep variables without clauses, and the call returns
+    /// the constant's literal for a node it gave no variable. For an owner
+    /// that makes no solve once it must stop.
+    std::function<bool()> ShouldStop;
   };
 
   /// An encoder of the nodes of \p G, which must outlive it, into a solver
@@ -86,6 +102,13 @@ private:
   /// Nodes and the halves still to encode, and the clauses found.
   std::vector<std::pair<unsigned, uint8_t>> Pending;
   std::vector<int> Clauses;
+  /// The nodes of the post-order walk, Options::OperandsFirst.
+  std::vector<unsigned> Walk;
+
+  /// Encodes the cone of \p L, each node before its operands.
+  void encodeNodesFirst(AigLit L);
+  /// Encodes the cone of node \p Root in post-order.
+  void encodeOperandsFirst(unsigned Root);
 };
 
 } // namespace mc

@@ -11,7 +11,7 @@
 ///
 //===----------------------------------------------------------------------===//
 
-#include "Sat/BitModel.h"
+#include "Certificate.h"
 #include "norvex/btor2/Writer.h"
 #include "norvex/mc/Backend.h"
 #include "norvex/mc/Engine.h"

@@ -10,6 +10,7 @@
 
 #include "Options.h"
 #include "Failures.h"
+#include "LibraryOptions.h"
 #include "Messages.h"
 #include "Reports.h"
 #include "Z3Link.h"
@@ -258,6 +259,7 @@ CheckConfig getCheckConfig() {
   C.Solver = SolverChoice;
   C.Limits = getEngineOptions();
   C.Race.MaxNodes = RaceMaxNodes;
+  setLibraryOptions(C);
   C.MakeZ3Backend = createZ3BackendHere;
   C.MakeZ3Bmc = createZ3EngineHere;
   return C;

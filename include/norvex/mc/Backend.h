@@ -101,8 +101,28 @@ public:
                                                           unsigned Node);
 };
 
-/// The choices of the bit-level backend: its circuits and its size.
+/// How the bit-level backend makes the words of a frame, before any bit.
+struct SatWordOptions {
+  /// Compute words with constant operands with the evaluator and apply
+  /// word-level identities.
+  bool Fold = true;
+  /// Share equal words.
+  bool Hash = true;
+  /// Move a choice between a sum and its operand into the sum, in
+  /// unrollings from the initial states.
+  bool MoveIntoSums = true;
+  /// Replace an input that the constraints fix by its value.
+  bool Define = true;
+  /// Give the words that take every value fresh bits in the search for a
+  /// bad property.
+  bool FreeWords = true;
+};
+
+/// The choices of the bit-level backend: its words, its circuits and its
+/// size. Each part defaults to what the backend is measured with; turning
+/// one off is for measuring what it buys.
 struct SatOptions {
+  SatWordOptions Words;
   /// Products and magnitude comparisons are encoded node by node, each
   /// with both halves of its definition, and the full adders of products
   /// share the AND of their operands between the sum and the carry. Neither

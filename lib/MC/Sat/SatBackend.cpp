@@ -42,15 +42,6 @@ cl::opt<bool> UseHashing("sat-hash", cl::Hidden, cl::init(true),
 cl::opt<bool> UseRewriting("sat-rewrite", cl::Hidden, cl::init(true),
                            cl::desc("Rewrite over two levels of ANDs "
                                     "(default on)"));
-cl::opt<bool> UseFolding("sat-fold", cl::Hidden, cl::init(true),
-                         cl::desc("Compute words with constant operands "
-                                  "with the evaluator and apply word-level "
-                                  "identities (default on)"));
-cl::opt<bool> UseSums("sat-sums", cl::Hidden, cl::init(true),
-                      cl::desc("Move a choice between a sum and its operand "
-                               "into the sum (default on)"));
-cl::opt<bool> UseWordHashing("sat-word-hash", cl::Hidden, cl::init(true),
-                             cl::desc("Share equal words (default on)"));
 cl::opt<bool> UseColumnMultiplier("sat-mul-columns", cl::Hidden,
                                   cl::desc("Multiply by column compression "
                                            "rather than by rows"));
@@ -68,10 +59,6 @@ cl::opt<bool> UseFreshDivision(
     cl::desc("Make the quotient and remainder of a division by a word that "
              "is not constant fresh bits, with q * b + r = a and r < b"));
 
-cl::opt<bool> UseDefinitions(
-    "sat-define", cl::Hidden, cl::init(true),
-    cl::desc("Replace an input that the constraints fix by its value "
-             "(default on)"));
 cl::opt<bool> PrintStats("sat-stats", cl::Hidden,
                          cl::desc("Print the sizes of the words, the graph "
                                   "and the clauses before each solve"));
@@ -93,12 +80,13 @@ cl::opt<bool>
 } // namespace
 
 SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts,
-                       SatOptions Settings)
-    : M(M), From(From), Opts(Opts),
+                       SatOptions Chosen)
+    : M(M), From(From), Opts(Opts), Settings(std::move(Chosen)),
       // In an inductive step, from free states, the choice between a count
       // and its increment is what the solver splits on.
-      Words(WordGraph::Options{UseFolding, UseWordHashing,
-                               UseSums && From == Start::Init}),
+      Words(WordGraph::Options{Settings.Words.Fold, Settings.Words.Hash,
+                               Settings.Words.MoveIntoSums &&
+                                   From == Start::Init}),
       G(Aig::Options{UseHashing, UseRewriting}),
       Blaster(G, BitBlaster::Options{UseColumnMultiplier, UseConstantMultiplier,
                                      UseFreshDivision,
@@ -117,8 +105,8 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts,
             for (const std::string &Option : SolverOptions)
               Solver.set_long_option(("--" + Option).c_str());
           }),
-      Timer(Opts), MaxNodes(Settings.MaxNodes), SignalIndex(M.Nodes.size(), 0),
-      Current(M.Nodes.size(), 0), ArraySignal(M.Nodes.size(), 0),
+      Timer(Opts), SignalIndex(M.Nodes.size(), 0), Current(M.Nodes.size(), 0),
+      ArraySignal(M.Nodes.size(), 0),
       Arrays(M, From, Words, G, *this, Values, Lemmas),
       Values(Words, G, Blaster, Cnf, Blasted, Free, Arrays) {
   for (auto [Position, Index] : enumerate(M.Signals)) {
@@ -204,7 +192,7 @@ Bits SatBackend::blastOperator(const Node &Operator, ArrayRef<Bits> Args) {
   bool AllConstant = all_of(Args, [](const Bits &B) {
     return all_of(B, [](AigLit L) { return Aig::isConstant(L); });
   });
-  if (UseFolding && AllConstant) {
+  if (Settings.Words.Fold && AllConstant) {
     // The word's operands fold only in the graph (x & ~x, say).
     SmallVector<APInt, 3> Values;
     for (const Bits &B : Args) {
@@ -357,7 +345,7 @@ Error SatBackend::addFrame() {
   // decides folds before anything reaches the solver.
   SmallVector<const StateInfo *, 8> InitEquations;
   Fresh.assign(M.Nodes.size(), NoWord);
-  if (UseDefinitions && !M.Constraints.empty()) {
+  if (Settings.Words.Define && !M.Constraints.empty()) {
     Probing = true;
     makeFrameWords(K, NextWords, NextTerms, InitEquations);
     Probing = false;
@@ -445,8 +433,9 @@ Error SatBackend::addClause(ArrayRef<Lit> Lits) {
 }
 
 Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
-  if (MaxNodes && G.getNumNodes() > MaxNodes) {
-    ReasonUnknown = "the circuit has more than " + std::to_string(MaxNodes) +
+  if (Settings.MaxNodes && G.getNumNodes() > Settings.MaxNodes) {
+    ReasonUnknown = "the circuit has more than " +
+                    std::to_string(Settings.MaxNodes) +
                     " nodes, the most it may have";
     return SolveResult::Unknown;
   }

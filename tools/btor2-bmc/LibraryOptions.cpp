@@ -1,0 +1,56 @@
+//===- LibraryOptions.cpp - The hidden switches of the library ------------===//
+///
+/// \file
+/// One hidden switch per field of the library's option structs, with the
+/// field's default. They are in no category of the tool's, so --help and
+/// --help-hidden list none of them.
+///
+//===----------------------------------------------------------------------===//
+
+#include "LibraryOptions.h"
+#include "llvm/Support/CommandLine.h"
+
+using namespace llvm;
+using namespace norvex::mc;
+
+namespace {
+
+const SatOptions SatDefaults;
+
+// The words of the bit-level backend.
+cl::opt<bool> SatFold("sat-fold", cl::Hidden, cl::init(SatDefaults.Words.Fold),
+                      cl::desc("Compute words with constant operands with the "
+                               "evaluator and apply word-level identities "
+                               "(default on)"));
+cl::opt<bool> SatWordHash("sat-word-hash", cl::Hidden,
+                          cl::init(SatDefaults.Words.Hash),
+                          cl::desc("Share equal words (default on)"));
+cl::opt<bool> SatSums("sat-sums", cl::Hidden,
+                      cl::init(SatDefaults.Words.MoveIntoSums),
+                      cl::desc("Move a choice between a sum and its operand "
+                               "into the sum (default on)"));
+cl::opt<bool> SatDefine("sat-define", cl::Hidden,
+                        cl::init(SatDefaults.Words.Define),
+                        cl::desc("Replace an input that the constraints fix "
+                                 "by its value (default on)"));
+cl::opt<bool> SatFreeWords("sat-free-words", cl::Hidden,
+                           cl::init(SatDefaults.Words.FreeWords),
+                           cl::desc("Give the words that take every value "
+                                    "fresh bits in the search for a bad "
+                                    "property (default on)"));
+
+SatWordOptions getSatWordOptions() {
+  SatWordOptions O;
+  O.Fold = SatFold;
+  O.Hash = SatWordHash;
+  O.MoveIntoSums = SatSums;
+  O.Define = SatDefine;
+  O.FreeWords = SatFreeWords;
+  return O;
+}
+
+} // namespace
+
+void norvex::bmc::setLibraryOptions(CheckConfig &C) {
+  C.Sat.Words = getSatWordOptions();
+}

@@ -39,6 +39,33 @@ cl::opt<bool> SatFreeWords("sat-free-words", cl::Hidden,
                                     "fresh bits in the search for a bad "
                                     "property (default on)"));
 
+// The graph and the circuits of the bit-level backend.
+cl::opt<bool> SatHash("sat-hash", cl::Hidden, cl::init(SatDefaults.Graph.Hash),
+                      cl::desc("Share equal AND nodes (default on)"));
+cl::opt<bool> SatRewrite("sat-rewrite", cl::Hidden,
+                         cl::init(SatDefaults.Graph.Rewrite),
+                         cl::desc("Rewrite over two levels of ANDs "
+                                  "(default on)"));
+cl::opt<bool> SatMulColumns("sat-mul-columns", cl::Hidden,
+                            cl::init(SatDefaults.Circuits.ColumnMultiplier),
+                            cl::desc("Multiply by column compression rather "
+                                     "than by rows"));
+cl::opt<bool> SatMulConstant("sat-mul-constant", cl::Hidden,
+                             cl::init(SatDefaults.Circuits.ConstantMultiplier),
+                             cl::desc("Take the operand with more constant "
+                                      "bits as the multiplier (default on)"));
+cl::opt<bool>
+    SatPlainArithmetic("sat-plain-arithmetic", cl::Hidden,
+                       cl::init(SatDefaults.Circuits.PlainArithmetic),
+                       cl::desc("Encode products and magnitude comparisons "
+                                "node by node, their full adders sharing the "
+                                "carry's AND"));
+cl::opt<bool> SatFreshDivision(
+    "sat-fresh-division", cl::Hidden,
+    cl::init(SatDefaults.Circuits.FreshDivision),
+    cl::desc("Make the quotient and remainder of a division by a word that "
+             "is not constant fresh bits, with q * b + r = a and r < b"));
+
 SatWordOptions getSatWordOptions() {
   SatWordOptions O;
   O.Fold = SatFold;
@@ -49,8 +76,26 @@ SatWordOptions getSatWordOptions() {
   return O;
 }
 
+SatGraphOptions getSatGraphOptions() {
+  SatGraphOptions O;
+  O.Hash = SatHash;
+  O.Rewrite = SatRewrite;
+  return O;
+}
+
+SatCircuitOptions getSatCircuitOptions() {
+  SatCircuitOptions O;
+  O.ColumnMultiplier = SatMulColumns;
+  O.ConstantMultiplier = SatMulConstant;
+  O.FreshDivision = SatFreshDivision;
+  O.PlainArithmetic = SatPlainArithmetic;
+  return O;
+}
+
 } // namespace
 
 void norvex::bmc::setLibraryOptions(CheckConfig &C) {
   C.Sat.Words = getSatWordOptions();
+  C.Sat.Graph = getSatGraphOptions();
+  C.Sat.Circuits = getSatCircuitOptions();
 }

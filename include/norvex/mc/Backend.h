@@ -118,16 +118,37 @@ struct SatWordOptions {
   bool FreeWords = true;
 };
 
-/// The choices of the bit-level backend: its words, its circuits and its
-/// size. Each part defaults to what the backend is measured with; turning
-/// one off is for measuring what it buys.
-struct SatOptions {
-  SatWordOptions Words;
+/// How the bit-level backend shares and simplifies its and-inverter graph.
+struct SatGraphOptions {
+  /// Share equal AND nodes.
+  bool Hash = true;
+  /// Rewrite over two levels of ANDs.
+  bool Rewrite = true;
+};
+
+/// The circuits the bit-level backend makes of the words' operators.
+struct SatCircuitOptions {
+  /// Multiply by column compression rather than by rows.
+  bool ColumnMultiplier = false;
+  /// Take the operand with more constant bits as the multiplier.
+  bool ConstantMultiplier = true;
+  /// Make the quotient and remainder of a division by a word that is not
+  /// constant fresh bits, with q * b + r = a and r < b.
+  bool FreshDivision = false;
   /// Products and magnitude comparisons are encoded node by node, each
   /// with both halves of its definition, and the full adders of products
   /// share the AND of their operands between the sum and the carry. Neither
   /// encoding of products is the faster on every search.
   bool PlainArithmetic = false;
+};
+
+/// The choices of the bit-level backend: its words, its graph, its circuits
+/// and its size. Each part defaults to what the backend is measured with;
+/// turning one off is for measuring what it buys.
+struct SatOptions {
+  SatWordOptions Words;
+  SatGraphOptions Graph;
+  SatCircuitOptions Circuits;
   /// When not 0, a solve on a graph of more nodes than this answers
   /// Unknown, and so does every later one: the backend is for small
   /// circuits only.

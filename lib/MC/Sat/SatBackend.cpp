@@ -37,28 +37,6 @@ using namespace norvex::mc::sat;
 namespace {
 
 // Switches for measuring what each part of the backend buys.
-cl::opt<bool> UseHashing("sat-hash", cl::Hidden, cl::init(true),
-                         cl::desc("Share equal AND nodes (default on)"));
-cl::opt<bool> UseRewriting("sat-rewrite", cl::Hidden, cl::init(true),
-                           cl::desc("Rewrite over two levels of ANDs "
-                                    "(default on)"));
-cl::opt<bool> UseColumnMultiplier("sat-mul-columns", cl::Hidden,
-                                  cl::desc("Multiply by column compression "
-                                           "rather than by rows"));
-cl::opt<bool>
-    UseConstantMultiplier("sat-mul-constant", cl::Hidden, cl::init(true),
-                          cl::desc("Take the operand with more constant bits "
-                                   "as the multiplier (default on)"));
-
-cl::opt<bool> UsePlainArithmetic(
-    "sat-plain-arithmetic", cl::Hidden, cl::init(false),
-    cl::desc("Encode products and magnitude comparisons node by node, "
-             "their full adders sharing the carry's AND"));
-cl::opt<bool> UseFreshDivision(
-    "sat-fresh-division", cl::Hidden, cl::init(false),
-    cl::desc("Make the quotient and remainder of a division by a word that "
-             "is not constant fresh bits, with q * b + r = a and r < b"));
-
 cl::opt<bool> PrintStats("sat-stats", cl::Hidden,
                          cl::desc("Print the sizes of the words, the graph "
                                   "and the clauses before each solve"));
@@ -87,11 +65,11 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts,
       Words(WordGraph::Options{Settings.Words.Fold, Settings.Words.Hash,
                                Settings.Words.MoveIntoSums &&
                                    From == Start::Init}),
-      G(Aig::Options{UseHashing, UseRewriting}),
-      Blaster(G, BitBlaster::Options{UseColumnMultiplier, UseConstantMultiplier,
-                                     UseFreshDivision,
-                                     UsePlainArithmetic ||
-                                         Settings.PlainArithmetic}),
+      G(Aig::Options{Settings.Graph.Hash, Settings.Graph.Rewrite}),
+      Blaster(G, BitBlaster::Options{Settings.Circuits.ColumnMultiplier,
+                                     Settings.Circuits.ConstantMultiplier,
+                                     Settings.Circuits.FreshDivision,
+                                     Settings.Circuits.PlainArithmetic}),
       Cnf(G, CnfEncoder::Options{UsePolarity, UseIteClauses},
           [&](CaDiCaL::Solver &Solver) {
             // CaDiCaL prints some findings, such as a clause false at the

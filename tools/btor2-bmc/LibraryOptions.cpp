@@ -66,6 +66,28 @@ cl::opt<bool> SatFreshDivision(
     cl::desc("Make the quotient and remainder of a division by a word that "
              "is not constant fresh bits, with q * b + r = a and r < b"));
 
+// The clauses and the solver of the bit-level backend.
+cl::opt<bool> SatPolarity("sat-polarity", cl::Hidden,
+                          cl::init(SatDefaults.Clauses.Polarity),
+                          cl::desc("Encode each AND only in the directions "
+                                   "its uses need (default on)"));
+cl::opt<bool> SatIte("sat-ite", cl::Hidden,
+                     cl::init(SatDefaults.Clauses.IteClauses),
+                     cl::desc("Encode a multiplexer or an exclusive or of AND "
+                              "nodes as one variable (default on)"));
+cl::opt<bool> SatElim("sat-elim", cl::Hidden,
+                      cl::init(SatDefaults.Solver.Eliminate),
+                      cl::desc("Let CaDiCaL eliminate variables in "
+                               "unrollings from the initial states "
+                               "(default on)"));
+cl::list<std::string>
+    SatSolverOption("sat-solver-option", cl::Hidden,
+                    cl::desc("Set a CaDiCaL option, as NAME=VALUE"));
+cl::opt<bool> SatStats("sat-stats", cl::Hidden,
+                       cl::init(SatDefaults.PrintStats),
+                       cl::desc("Print the sizes of the words, the graph "
+                                "and the clauses before each solve"));
+
 SatWordOptions getSatWordOptions() {
   SatWordOptions O;
   O.Fold = SatFold;
@@ -92,10 +114,27 @@ SatCircuitOptions getSatCircuitOptions() {
   return O;
 }
 
+SatClauseOptions getSatClauseOptions() {
+  SatClauseOptions O;
+  O.Polarity = SatPolarity;
+  O.IteClauses = SatIte;
+  return O;
+}
+
+SatSolverOptions getSatSolverOptions() {
+  SatSolverOptions O;
+  O.Eliminate = SatElim;
+  O.Options.assign(SatSolverOption.begin(), SatSolverOption.end());
+  return O;
+}
+
 } // namespace
 
 void norvex::bmc::setLibraryOptions(CheckConfig &C) {
   C.Sat.Words = getSatWordOptions();
   C.Sat.Graph = getSatGraphOptions();
   C.Sat.Circuits = getSatCircuitOptions();
+  C.Sat.Clauses = getSatClauseOptions();
+  C.Sat.Solver = getSatSolverOptions();
+  C.Sat.PrintStats = SatStats;
 }

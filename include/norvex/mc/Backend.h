@@ -24,6 +24,7 @@
 #include "llvm/Support/Error.h"
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace norvex {
 namespace mc {
@@ -142,13 +143,35 @@ struct SatCircuitOptions {
   bool PlainArithmetic = false;
 };
 
-/// The choices of the bit-level backend: its words, its graph, its circuits
-/// and its size. Each part defaults to what the backend is measured with;
-/// turning one off is for measuring what it buys.
+/// How the bit-level backend gives its graph to CaDiCaL as clauses.
+struct SatClauseOptions {
+  /// Encode each AND only in the directions its uses need.
+  bool Polarity = true;
+  /// Encode a multiplexer or an exclusive or of AND nodes as one variable.
+  bool IteClauses = true;
+};
+
+/// How the bit-level backend sets up CaDiCaL.
+struct SatSolverOptions {
+  /// Let CaDiCaL eliminate variables in unrollings from the initial states.
+  bool Eliminate = true;
+  /// CaDiCaL options, each as NAME=VALUE, set in this order before the
+  /// first clause.
+  std::vector<std::string> Options;
+};
+
+/// The choices of the bit-level backend: its words, its graph, its circuits,
+/// its clauses, its solver and its size. Each part defaults to what the
+/// backend is measured with; turning one off is for measuring what it buys.
 struct SatOptions {
   SatWordOptions Words;
   SatGraphOptions Graph;
   SatCircuitOptions Circuits;
+  SatClauseOptions Clauses;
+  SatSolverOptions Solver;
+  /// Print the sizes of the words, the graph and the clauses before each
+  /// solve, on standard error.
+  bool PrintStats = false;
   /// When not 0, a solve on a graph of more nodes than this answers
   /// Unknown, and so does every later one: the backend is for small
   /// circuits only.

@@ -25,7 +25,6 @@
 #include "Definitions.h"
 #include "norvex/btor2/Eval.h"
 #include "llvm/ADT/STLExtras.h"
-#include "llvm/Support/CommandLine.h"
 #include "llvm/Support/raw_ostream.h"
 #include <cstdlib>
 
@@ -33,29 +32,6 @@ using namespace llvm;
 using namespace norvex::btor2;
 using namespace norvex::mc;
 using namespace norvex::mc::sat;
-
-namespace {
-
-// Switches for measuring what each part of the backend buys.
-cl::opt<bool> PrintStats("sat-stats", cl::Hidden,
-                         cl::desc("Print the sizes of the words, the graph "
-                                  "and the clauses before each solve"));
-cl::opt<bool> UseElimination("sat-elim", cl::Hidden, cl::init(true),
-                             cl::desc("Let CaDiCaL eliminate variables in "
-                                      "unrollings from the initial states "
-                                      "(default on)"));
-cl::list<std::string>
-    SolverOptions("sat-solver-option", cl::Hidden,
-                  cl::desc("Set a CaDiCaL option, as NAME=VALUE"));
-cl::opt<bool> UsePolarity("sat-polarity", cl::Hidden, cl::init(true),
-                          cl::desc("Encode each AND only in the directions "
-                                   "its uses need (default on)"));
-cl::opt<bool>
-    UseIteClauses("sat-ite", cl::Hidden, cl::init(true),
-                  cl::desc("Encode a multiplexer or an exclusive or of AND "
-                           "nodes as one variable (default on)"));
-
-} // namespace
 
 SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts,
                        SatOptions Chosen)
@@ -70,7 +46,9 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts,
                                      Settings.Circuits.ConstantMultiplier,
                                      Settings.Circuits.FreshDivision,
                                      Settings.Circuits.PlainArithmetic}),
-      Cnf(G, CnfEncoder::Options{UsePolarity, UseIteClauses},
+      Cnf(G,
+          CnfEncoder::Options{Settings.Clauses.Polarity,
+                              Settings.Clauses.IteClauses},
           [&](CaDiCaL::Solver &Solver) {
             // CaDiCaL prints some findings, such as a clause false at the
             // root, on standard output, which is the tool's.
@@ -79,8 +57,9 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts,
             // from the initial states, though it runs again at every call
             // and gives back the variables that each new frame names; the
             // inductive steps' many short calls keep it off.
-            Solver.set("elim", UseElimination && From == Start::Init);
-            for (const std::string &Option : SolverOptions)
+            Solver.set("elim",
+                       Settings.Solver.Eliminate && From == Start::Init);
+            for (const std::string &Option : Settings.Solver.Options)
               Solver.set_long_option(("--" + Option).c_str());
           }),
       Timer(Opts), SignalIndex(M.Nodes.size(), 0), Current(M.Nodes.size(), 0),
@@ -433,7 +412,7 @@ Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
       Assumed.push_back(Cnf.encode(toAig(L)));
     for (int L : Assumed)
       Solver.assume(L);
-    if (PrintStats)
+    if (Settings.PrintStats)
       errs() << "sat: frames " << Frames.size() << ", words "
              << Words.getNumWords() << ", AIG nodes " << G.getNumNodes()
              << ", CNF variables " << Cnf.getNumVars() << ", clauses "

@@ -88,6 +88,47 @@ cl::opt<bool> SatStats("sat-stats", cl::Hidden,
                        cl::desc("Print the sizes of the words, the graph "
                                 "and the clauses before each solve"));
 
+// The arrays of the bit-level backend.
+cl::opt<bool> SatArrayLazy("sat-array-lazy", cl::Hidden,
+                           cl::init(SatDefaults.Arrays.LazyReads),
+                           cl::desc("Make reads of an array at equal indices "
+                                    "equal once a model breaks it, rather than "
+                                    "as the reads are made (default on)"));
+cl::opt<bool> SatArrayLazyWrites(
+    "sat-array-lazy-writes", cl::Hidden,
+    cl::init(SatDefaults.Arrays.LazyWrites),
+    cl::desc("Make a read of a write or an ite through the terms below it "
+             "once a model breaks it, rather than as the read is made "
+             "(default on)"));
+cl::opt<unsigned> SatArrayExpandWidth(
+    "sat-array-expand-width", cl::Hidden,
+    cl::init(SatDefaults.Arrays.MaxExpandedIndexWidth),
+    cl::desc("Widest index of an equality of arrays that may compare every "
+             "cell rather than the cells a model finds apart (default 8)"));
+cl::opt<uint64_t> SatArrayExpandBits(
+    "sat-array-expand-bits", cl::Hidden,
+    cl::init(SatDefaults.Arrays.MaxExpandedBits),
+    cl::desc("Largest number of cells times element bits of an equality of "
+             "arrays that compares every cell (default 256)"));
+cl::opt<unsigned> SatArrayCellsWidth(
+    "sat-array-cells-width", cl::Hidden,
+    cl::init(SatDefaults.Arrays.MaxCellsIndexWidth),
+    cl::desc("Widest index of an array read through the bits of every cell "
+             "rather than through the writes that reach the read "
+             "(default 5)"));
+cl::opt<uint64_t> SatArrayCellsBits(
+    "sat-array-cells-bits", cl::Hidden,
+    cl::init(SatDefaults.Arrays.MaxCellsBits),
+    cl::desc("Largest number of cells times element bits of an array read "
+             "through the bits of every cell (default 4096)"));
+cl::opt<unsigned> SatArrayCellWidth(
+    "sat-array-cell-width", cl::Hidden,
+    cl::init(SatDefaults.Arrays.MaxCellIndexWidth),
+    cl::desc("Widest index of an equality of arrays compared on demand "
+             "that is made to hold at a cell where a model finds the arrays "
+             "apart, named or not, rather than through the element of the "
+             "cells that no read or write names (default 8)"));
+
 SatWordOptions getSatWordOptions() {
   SatWordOptions O;
   O.Fold = SatFold;
@@ -128,6 +169,18 @@ SatSolverOptions getSatSolverOptions() {
   return O;
 }
 
+SatArrayOptions getSatArrayOptions() {
+  SatArrayOptions O;
+  O.LazyReads = SatArrayLazy;
+  O.LazyWrites = SatArrayLazyWrites;
+  O.MaxExpandedIndexWidth = SatArrayExpandWidth;
+  O.MaxExpandedBits = SatArrayExpandBits;
+  O.MaxCellsIndexWidth = SatArrayCellsWidth;
+  O.MaxCellsBits = SatArrayCellsBits;
+  O.MaxCellIndexWidth = SatArrayCellWidth;
+  return O;
+}
+
 } // namespace
 
 void norvex::bmc::setLibraryOptions(CheckConfig &C) {
@@ -136,5 +189,6 @@ void norvex::bmc::setLibraryOptions(CheckConfig &C) {
   C.Sat.Circuits = getSatCircuitOptions();
   C.Sat.Clauses = getSatClauseOptions();
   C.Sat.Solver = getSatSolverOptions();
+  C.Sat.Arrays = getSatArrayOptions();
   C.Sat.PrintStats = SatStats;
 }

@@ -22,6 +22,7 @@
 #include "llvm/ADT/APInt.h"
 #include "llvm/ADT/ArrayRef.h"
 #include "llvm/Support/Error.h"
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,15 +161,47 @@ struct SatSolverOptions {
   std::vector<std::string> Options;
 };
 
+/// How the bit-level backend eliminates arrays: which lemmas wait for a
+/// model that breaks them, and which arrays are small enough to be read
+/// or compared through every cell.
+struct SatArrayOptions {
+  /// Make reads of an array at equal indices equal once a model breaks it,
+  /// rather than as the reads are made.
+  bool LazyReads = true;
+  /// Make a read of a write or an ite through the terms below it once a
+  /// model breaks it, rather than as the read is made, in unrollings from
+  /// the initial states.
+  bool LazyWrites = true;
+  /// Widest index of an equality of arrays that may compare every cell
+  /// rather than the cells a model finds apart.
+  unsigned MaxExpandedIndexWidth = 8;
+  /// Largest number of cells times element bits of an equality of arrays
+  /// that compares every cell.
+  uint64_t MaxExpandedBits = 256;
+  /// Widest index of an array read through the bits of every cell rather
+  /// than through the writes that reach the read.
+  unsigned MaxCellsIndexWidth = 5;
+  /// Largest number of cells times element bits of an array read through
+  /// the bits of every cell.
+  uint64_t MaxCellsBits = 4096;
+  /// Widest index of an equality of arrays compared on demand that is made
+  /// to hold at a cell where a model finds the arrays apart, named or not,
+  /// rather than through the element of the cells that no read or write
+  /// names.
+  unsigned MaxCellIndexWidth = 8;
+};
+
 /// The choices of the bit-level backend: its words, its graph, its circuits,
-/// its clauses, its solver and its size. Each part defaults to what the
-/// backend is measured with; turning one off is for measuring what it buys.
+/// its clauses, its solver, its arrays and its size. Each part defaults to
+/// what the backend is measured with; turning one off is for measuring what
+/// it buys.
 struct SatOptions {
   SatWordOptions Words;
   SatGraphOptions Graph;
   SatCircuitOptions Circuits;
   SatClauseOptions Clauses;
   SatSolverOptions Solver;
+  SatArrayOptions Arrays;
   /// Print the sizes of the words, the graph and the clauses before each
   /// solve, on standard error.
   bool PrintStats = false;

@@ -64,7 +64,7 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts,
           }),
       Timer(Opts), SignalIndex(M.Nodes.size(), 0), Current(M.Nodes.size(), 0),
       ArraySignal(M.Nodes.size(), 0),
-      Arrays(M, From, Words, G, *this, Values, Lemmas),
+      Arrays(M, From, Settings.Arrays, Words, G, *this, Values, Lemmas),
       Values(Words, G, Blaster, Cnf, Blasted, Free, Arrays) {
   for (auto [Position, Index] : enumerate(M.Signals)) {
     SignalIndex[Index] = Position;

@@ -129,6 +129,16 @@ cl::opt<unsigned> SatArrayCellWidth(
              "apart, named or not, rather than through the element of the "
              "cells that no read or write names (default 8)"));
 
+// k-induction.
+cl::opt<SimplePaths> KindSimplePaths(
+    "kind-simple-paths", cl::Hidden,
+    cl::desc("How the inductive step keeps its frames apart (default lazy)"),
+    cl::values(clEnumValN(SimplePaths::Eager, "eager",
+                          "every two frames, as frames are added"),
+               clEnumValN(SimplePaths::Lazy, "lazy",
+                          "only frames found equal in a run")),
+    cl::init(KInductionOptions().Paths));
+
 SatWordOptions getSatWordOptions() {
   SatWordOptions O;
   O.Fold = SatFold;
@@ -190,5 +200,6 @@ void norvex::bmc::setLibraryOptions(CheckConfig &C) {
   C.Sat.Clauses = getSatClauseOptions();
   C.Sat.Solver = getSatSolverOptions();
   C.Sat.Arrays = getSatArrayOptions();
+  C.KInduction.Paths = KindSimplePaths;
   C.Sat.PrintStats = SatStats;
 }

@@ -55,6 +55,8 @@ struct CheckConfig {
   EngineOptions Limits;
   /// The bit-level backends' own options.
   SatOptions Sat;
+  /// k-induction's own options.
+  KInductionOptions KInduction;
   RaceOptions Race;
   /// Makes a Z3 backend, where the tool links Z3; needed for Solver::Z3.
   std::function<llvm::Expected<std::unique_ptr<Backend>>(

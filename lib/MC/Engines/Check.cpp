@@ -73,7 +73,7 @@ Expected<std::unique_ptr<Engine>> createMember(const Model &M, Algorithm A,
   case Algorithm::Ic3:
     return createIc3(M, Backends, Opts);
   case Algorithm::KInduction:
-    return createKInduction(M, Backends, Opts);
+    return createKInduction(M, Backends, Opts, C.KInduction);
   case Algorithm::Bmc:
     if (C.Solver == SolverKind::Z3)
       return C.MakeZ3Bmc(M, Opts);

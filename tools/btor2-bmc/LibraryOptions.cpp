@@ -2,8 +2,9 @@
 ///
 /// \file
 /// One hidden switch per field of the library's option structs, with the
-/// field's default. They are in no category of the tool's, so --help and
-/// --help-hidden list none of them.
+/// field's default; Z3's only in btor2-bmc-z3, which links it. They are in
+/// no category of the tool's, so --help and --help-hidden list none of
+/// them.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -139,6 +140,22 @@ cl::opt<SimplePaths> KindSimplePaths(
                           "only frames found equal in a run")),
     cl::init(KInductionOptions().Paths));
 
+#if NORVEX_BMC_LINKS_Z3
+// Z3, in the tool that links it.
+cl::opt<Z3Options::BrokenModels> Z3BrokenModels(
+    "z3-broken-models", cl::Hidden,
+    cl::desc("What a solve on Z3 does with a model that breaks the query "
+             "(for testing)"),
+    cl::values(clEnumValN(Z3Options::BrokenModels::Restate, "restate",
+                          "state its equalities of arrays again cell by cell "
+                          "and solve again (default)"),
+               clEnumValN(Z3Options::BrokenModels::GiveUp, "give-up",
+                          "answer Unknown"),
+               clEnumValN(Z3Options::BrokenModels::Believe, "believe",
+                          "answer Sat, as Z3 did")),
+    cl::init(Z3Options().OnBrokenModel));
+#endif
+
 SatWordOptions getSatWordOptions() {
   SatWordOptions O;
   O.Fold = SatFold;
@@ -201,5 +218,8 @@ void norvex::bmc::setLibraryOptions(CheckConfig &C) {
   C.Sat.Solver = getSatSolverOptions();
   C.Sat.Arrays = getSatArrayOptions();
   C.KInduction.Paths = KindSimplePaths;
+#if NORVEX_BMC_LINKS_Z3
+  C.Z3.OnBrokenModel = Z3BrokenModels;
+#endif
   C.Sat.PrintStats = SatStats;
 }

@@ -217,9 +217,25 @@ llvm::Expected<std::unique_ptr<Backend>>
 createSatBackend(const btor2::Model &M, Start From, const EngineOptions &Opts,
                  SatOptions Settings = {});
 
-/// Creates the backend on Z3's SMT core.
+/// The choices of the backend on Z3.
+struct Z3Options {
+  /// What a solve does with a model of Z3's that breaks the query.
+  enum class BrokenModels {
+    /// States its equalities of arrays again cell by cell and solves again.
+    Restate,
+    /// Answers Unknown.
+    GiveUp,
+    /// Answers Sat, as Z3 did.
+    Believe,
+  };
+  /// Anything but Restate is for testing what follows such a model.
+  BrokenModels OnBrokenModel = BrokenModels::Restate;
+};
+
+/// Creates the backend on Z3's SMT core, as \p Settings chooses.
 llvm::Expected<std::unique_ptr<Backend>>
-createZ3Backend(const btor2::Model &M, Start From, const EngineOptions &Opts);
+createZ3Backend(const btor2::Model &M, Start From, const EngineOptions &Opts,
+                const Z3Options &Settings = {});
 
 /// Reads the values of every input and state at frames 0 to \p Last after a
 /// Sat solve. Those outside the cone of influence, which the backend never

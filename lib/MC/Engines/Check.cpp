@@ -45,8 +45,8 @@ BackendFactory norvex::mc::makeBackends(const Model &M, SolverKind Kind,
       return createSatBackend(M, From, Opts, Settings);
     };
   case SolverKind::Z3:
-    return [&M, Opts, Make = C.MakeZ3Backend](Start From) {
-      return Make(M, From, Opts);
+    return [&M, Opts, Make = C.MakeZ3Backend, Z3 = C.Z3](Start From) {
+      return Make(M, From, Opts, Z3);
     };
   }
   llvm_unreachable("not a solver");
@@ -76,7 +76,7 @@ Expected<std::unique_ptr<Engine>> createMember(const Model &M, Algorithm A,
     return createKInduction(M, Backends, Opts, C.KInduction);
   case Algorithm::Bmc:
     if (C.Solver == SolverKind::Z3)
-      return C.MakeZ3Bmc(M, Opts);
+      return C.MakeZ3Bmc(M, Opts, C.Z3, C.Sat);
     return createBmc(M, Backends, Opts);
   case Algorithm::Portfolio:
     break;

@@ -40,13 +40,32 @@ cl::opt<bool> SatFreeWords("sat-free-words", cl::Hidden,
                                     "fresh bits in the search for a bad "
                                     "property (default on)"));
 
-// The graph and the circuits of the bit-level backend.
+SatWordOptions getSatWordOptions() {
+  SatWordOptions O;
+  O.Fold = SatFold;
+  O.Hash = SatWordHash;
+  O.MoveIntoSums = SatSums;
+  O.Define = SatDefine;
+  O.FreeWords = SatFreeWords;
+  return O;
+}
+
+// The graph of the bit-level backend.
 cl::opt<bool> SatHash("sat-hash", cl::Hidden, cl::init(SatDefaults.Graph.Hash),
                       cl::desc("Share equal AND nodes (default on)"));
 cl::opt<bool> SatRewrite("sat-rewrite", cl::Hidden,
                          cl::init(SatDefaults.Graph.Rewrite),
                          cl::desc("Rewrite over two levels of ANDs "
                                   "(default on)"));
+
+SatGraphOptions getSatGraphOptions() {
+  SatGraphOptions O;
+  O.Hash = SatHash;
+  O.Rewrite = SatRewrite;
+  return O;
+}
+
+// The circuits of the bit-level backend.
 cl::opt<bool> SatMulColumns("sat-mul-columns", cl::Hidden,
                             cl::init(SatDefaults.Circuits.ColumnMultiplier),
                             cl::desc("Multiply by column compression rather "
@@ -67,7 +86,16 @@ cl::opt<bool> SatFreshDivision(
     cl::desc("Make the quotient and remainder of a division by a word that "
              "is not constant fresh bits, with q * b + r = a and r < b"));
 
-// The clauses and the solver of the bit-level backend.
+SatCircuitOptions getSatCircuitOptions() {
+  SatCircuitOptions O;
+  O.ColumnMultiplier = SatMulColumns;
+  O.ConstantMultiplier = SatMulConstant;
+  O.FreshDivision = SatFreshDivision;
+  O.PlainArithmetic = SatPlainArithmetic;
+  return O;
+}
+
+// The clauses of the bit-level backend.
 cl::opt<bool> SatPolarity("sat-polarity", cl::Hidden,
                           cl::init(SatDefaults.Clauses.Polarity),
                           cl::desc("Encode each AND only in the directions "
@@ -76,6 +104,15 @@ cl::opt<bool> SatIte("sat-ite", cl::Hidden,
                      cl::init(SatDefaults.Clauses.IteClauses),
                      cl::desc("Encode a multiplexer or an exclusive or of AND "
                               "nodes as one variable (default on)"));
+
+SatClauseOptions getSatClauseOptions() {
+  SatClauseOptions O;
+  O.Polarity = SatPolarity;
+  O.IteClauses = SatIte;
+  return O;
+}
+
+// CaDiCaL under the bit-level backend.
 cl::opt<bool> SatElim("sat-elim", cl::Hidden,
                       cl::init(SatDefaults.Solver.Eliminate),
                       cl::desc("Let CaDiCaL eliminate variables in "
@@ -84,10 +121,13 @@ cl::opt<bool> SatElim("sat-elim", cl::Hidden,
 cl::list<std::string>
     SatSolverOption("sat-solver-option", cl::Hidden,
                     cl::desc("Set a CaDiCaL option, as NAME=VALUE"));
-cl::opt<bool> SatStats("sat-stats", cl::Hidden,
-                       cl::init(SatDefaults.PrintStats),
-                       cl::desc("Print the sizes of the words, the graph "
-                                "and the clauses before each solve"));
+
+SatSolverOptions getSatSolverOptions() {
+  SatSolverOptions O;
+  O.Eliminate = SatElim;
+  O.Options.assign(SatSolverOption.begin(), SatSolverOption.end());
+  return O;
+}
 
 // The arrays of the bit-level backend.
 cl::opt<bool> SatArrayLazy("sat-array-lazy", cl::Hidden,
@@ -130,6 +170,24 @@ cl::opt<unsigned> SatArrayCellWidth(
              "apart, named or not, rather than through the element of the "
              "cells that no read or write names (default 8)"));
 
+SatArrayOptions getSatArrayOptions() {
+  SatArrayOptions O;
+  O.LazyReads = SatArrayLazy;
+  O.LazyWrites = SatArrayLazyWrites;
+  O.MaxExpandedIndexWidth = SatArrayExpandWidth;
+  O.MaxExpandedBits = SatArrayExpandBits;
+  O.MaxCellsIndexWidth = SatArrayCellsWidth;
+  O.MaxCellsBits = SatArrayCellsBits;
+  O.MaxCellIndexWidth = SatArrayCellWidth;
+  return O;
+}
+
+// What the bit-level backend prints.
+cl::opt<bool> SatStats("sat-stats", cl::Hidden,
+                       cl::init(SatDefaults.PrintStats),
+                       cl::desc("Print the sizes of the words, the graph "
+                                "and the clauses before each solve"));
+
 // k-induction.
 cl::opt<SimplePaths> KindSimplePaths(
     "kind-simple-paths", cl::Hidden,
@@ -156,58 +214,6 @@ cl::opt<Z3Options::BrokenModels> Z3BrokenModels(
     cl::init(Z3Options().OnBrokenModel));
 #endif
 
-SatWordOptions getSatWordOptions() {
-  SatWordOptions O;
-  O.Fold = SatFold;
-  O.Hash = SatWordHash;
-  O.MoveIntoSums = SatSums;
-  O.Define = SatDefine;
-  O.FreeWords = SatFreeWords;
-  return O;
-}
-
-SatGraphOptions getSatGraphOptions() {
-  SatGraphOptions O;
-  O.Hash = SatHash;
-  O.Rewrite = SatRewrite;
-  return O;
-}
-
-SatCircuitOptions getSatCircuitOptions() {
-  SatCircuitOptions O;
-  O.ColumnMultiplier = SatMulColumns;
-  O.ConstantMultiplier = SatMulConstant;
-  O.FreshDivision = SatFreshDivision;
-  O.PlainArithmetic = SatPlainArithmetic;
-  return O;
-}
-
-SatClauseOptions getSatClauseOptions() {
-  SatClauseOptions O;
-  O.Polarity = SatPolarity;
-  O.IteClauses = SatIte;
-  return O;
-}
-
-SatSolverOptions getSatSolverOptions() {
-  SatSolverOptions O;
-  O.Eliminate = SatElim;
-  O.Options.assign(SatSolverOption.begin(), SatSolverOption.end());
-  return O;
-}
-
-SatArrayOptions getSatArrayOptions() {
-  SatArrayOptions O;
-  O.LazyReads = SatArrayLazy;
-  O.LazyWrites = SatArrayLazyWrites;
-  O.MaxExpandedIndexWidth = SatArrayExpandWidth;
-  O.MaxExpandedBits = SatArrayExpandBits;
-  O.MaxCellsIndexWidth = SatArrayCellsWidth;
-  O.MaxCellsBits = SatArrayCellsBits;
-  O.MaxCellIndexWidth = SatArrayCellWidth;
-  return O;
-}
-
 } // namespace
 
 void norvex::bmc::setLibraryOptions(CheckConfig &C) {
@@ -217,9 +223,9 @@ void norvex::bmc::setLibraryOptions(CheckConfig &C) {
   C.Sat.Clauses = getSatClauseOptions();
   C.Sat.Solver = getSatSolverOptions();
   C.Sat.Arrays = getSatArrayOptions();
+  C.Sat.PrintStats = SatStats;
   C.KInduction.Paths = KindSimplePaths;
 #if NORVEX_BMC_LINKS_Z3
   C.Z3.OnBrokenModel = Z3BrokenModels;
 #endif
-  C.Sat.PrintStats = SatStats;
 }

@@ -10,8 +10,6 @@
 //===----------------------------------------------------------------------===//
 
 #include "OperatorCases.h"
-#include "llvm/ADT/ScopeExit.h"
-#include "llvm/Support/CommandLine.h"
 
 using namespace llvm;
 using namespace norvex::btor2;
@@ -116,7 +114,7 @@ TEST(SatBackendTest, ThePlainClausesAgreeWithTheEvaluator) {
   // Products and comparisons node by node, each node with both halves of
   // its definition and no multiplexer clauses.
   SatOptions Plain;
-  Plain.PlainArithmetic = true;
+  Plain.Circuits.PlainArithmetic = true;
   for (Op Kind : {Op::Mul, Op::Umulo, Op::Smulo, Op::Ult, Op::Ugte, Op::Sgt,
                   Op::Slte, Op::Udiv, Op::Srem})
     for (unsigned W : {1, 3, 8, 65})
@@ -157,14 +155,11 @@ TEST(SatBackendTest, FreshDivisionsAgreeWithTheEvaluator) {
   // asserted beside them tie to the operands: they must give the
   // evaluator's results, a zero divisor and the signed minimum included,
   // and no other.
-  auto *Fresh = static_cast<cl::opt<bool> *>(
-      cl::getRegisteredOptions().lookup("sat-fresh-division"));
-  ASSERT_NE(Fresh, nullptr);
-  *Fresh = true;
-  auto Restore = make_scope_exit([&] { *Fresh = false; });
+  SatOptions Fresh;
+  Fresh.Circuits.FreshDivision = true;
   for (Op Kind : {Op::Udiv, Op::Urem, Op::Sdiv, Op::Srem, Op::Smod})
     for (unsigned W : {1, 3, 8, 33})
-      checkThroughBackend({Kind, 2}, W);
+      checkThroughBackend({Kind, 2}, W, Fresh);
 
   // A division made after the model, which the solver never saw, takes its
   // value from its operands' all the same: 7 / 2 = 3, 7 % 2 = 1.
@@ -188,7 +183,7 @@ TEST(SatBackendTest, FreshDivisionsAgreeWithTheEvaluator) {
                                  "18 bad 17\n");
   ASSERT_TRUE(bool(M)) << toString(M.takeError());
   Expected<std::unique_ptr<Backend>> B =
-      createSatBackend(*M, Start::Free, EngineOptions());
+      createSatBackend(*M, Start::Free, EngineOptions(), Fresh);
   ASSERT_TRUE(bool(B)) << toString(B.takeError());
   ASSERT_FALSE(bool((*B)->addFrame()));
   Lit Given = cantFail((*B)->getBad(0, 0));

@@ -196,7 +196,7 @@ MUTANTS = {
     "lib/MC/Sat/SatBackend.cpp": {
         "max-nodes-ignored": (
             "a backend for small circuits solves a graph of any size",
-            "  if (MaxNodes && G.getNumNodes() > MaxNodes) {",
+            "  if (Settings.MaxNodes && G.getNumNodes() > Settings.MaxNodes) {",
             "  if (false) {"),
     },
     "lib/MC/Sat/SmallArrays.cpp": {

@@ -2,8 +2,9 @@
 ///
 /// \file
 /// One hidden switch per field of the library's option structs, with the
-/// field's default. They are in no category of the tool's, so --help and
-/// --help-hidden list none of them.
+/// field's default; Z3's only in btor2-bmc-z3, which links it. They are in
+/// no category of the tool's, so --help and --help-hidden list none of
+/// them.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -14,6 +15,188 @@ using namespace llvm;
 using namespace norvex::mc;
 
 namespace {
+
+const SatOptions SatDefaults;
+
+// The words of the bit-level backend.
+cl::opt<bool> SatFold("sat-fold", cl::Hidden, cl::init(SatDefaults.Words.Fold),
+                      cl::desc("Compute words with constant operands with the "
+                               "evaluator and apply word-level identities "
+                               "(default on)"));
+cl::opt<bool> SatWordHash("sat-word-hash", cl::Hidden,
+                          cl::init(SatDefaults.Words.Hash),
+                          cl::desc("Share equal words (default on)"));
+cl::opt<bool> SatSums("sat-sums", cl::Hidden,
+                      cl::init(SatDefaults.Words.MoveIntoSums),
+                      cl::desc("Move a choice between a sum and its operand "
+                               "into the sum (default on)"));
+cl::opt<bool> SatDefine("sat-define", cl::Hidden,
+                        cl::init(SatDefaults.Words.Define),
+                        cl::desc("Replace an input that the constraints fix "
+                                 "by its value (default on)"));
+cl::opt<bool> SatFreeWords("sat-free-words", cl::Hidden,
+                           cl::init(SatDefaults.Words.FreeWords),
+                           cl::desc("Give the words that take every value "
+                                    "fresh bits in the search for a bad "
+                                    "property (default on)"));
+
+SatWordOptions getSatWordOptions() {
+  SatWordOptions O;
+  O.Fold = SatFold;
+  O.Hash = SatWordHash;
+  O.MoveIntoSums = SatSums;
+  O.Define = SatDefine;
+  O.FreeWords = SatFreeWords;
+  return O;
+}
+
+// The graph of the bit-level backend.
+cl::opt<bool> SatHash("sat-hash", cl::Hidden, cl::init(SatDefaults.Graph.Hash),
+                      cl::desc("Share equal AND nodes (default on)"));
+cl::opt<bool> SatRewrite("sat-rewrite", cl::Hidden,
+                         cl::init(SatDefaults.Graph.Rewrite),
+                         cl::desc("Rewrite over two levels of ANDs "
+                                  "(default on)"));
+
+SatGraphOptions getSatGraphOptions() {
+  SatGraphOptions O;
+  O.Hash = SatHash;
+  O.Rewrite = SatRewrite;
+  return O;
+}
+
+// The circuits of the bit-level backend.
+cl::opt<bool> SatMulColumns("sat-mul-columns", cl::Hidden,
+                            cl::init(SatDefaults.Circuits.ColumnMultiplier),
+                            cl::desc("Multiply by column compression rather "
+                                     "than by rows"));
+cl::opt<bool> SatMulConstant("sat-mul-constant", cl::Hidden,
+                             cl::init(SatDefaults.Circuits.ConstantMultiplier),
+                             cl::desc("Take the operand with more constant "
+                                      "bits as the multiplier (default on)"));
+cl::opt<bool>
+    SatPlainArithmetic("sat-plain-arithmetic", cl::Hidden,
+                       cl::init(SatDefaults.Circuits.PlainArithmetic),
+                       cl::desc("Encode products and magnitude comparisons "
+                                "node by node, their full adders sharing the "
+                                "carry's AND"));
+cl::opt<bool> SatFreshDivision(
+    "sat-fresh-division", cl::Hidden,
+    cl::init(SatDefaults.Circuits.FreshDivision),
+    cl::desc("Make the quotient and remainder of a division by a word that "
+             "is not constant fresh bits, with q * b + r = a and r < b"));
+
+SatCircuitOptions getSatCircuitOptions() {
+  SatCircuitOptions O;
+  O.ColumnMultiplier = SatMulColumns;
+  O.ConstantMultiplier = SatMulConstant;
+  O.FreshDivision = SatFreshDivision;
+  O.PlainArithmetic = SatPlainArithmetic;
+  return O;
+}
+
+// The clauses of the bit-level backend.
+cl::opt<bool> SatPolarity("sat-polarity", cl::Hidden,
+                          cl::init(SatDefaults.Clauses.Polarity),
+                          cl::desc("Encode each AND only in the directions "
+                                   "its uses need (default on)"));
+cl::opt<bool> SatIte("sat-ite", cl::Hidden,
+                     cl::init(SatDefaults.Clauses.IteClauses),
+                     cl::desc("Encode a multiplexer or an exclusive or of AND "
+                              "nodes as one variable (default on)"));
+
+SatClauseOptions getSatClauseOptions() {
+  SatClauseOptions O;
+  O.Polarity = SatPolarity;
+  O.IteClauses = SatIte;
+  return O;
+}
+
+// CaDiCaL under the bit-level backend.
+cl::opt<bool> SatElim("sat-elim", cl::Hidden,
+                      cl::init(SatDefaults.Solver.Eliminate),
+                      cl::desc("Let CaDiCaL eliminate variables in "
+                               "unrollings from the initial states "
+                               "(default on)"));
+cl::list<std::string>
+    SatSolverOption("sat-solver-option", cl::Hidden,
+                    cl::desc("Set a CaDiCaL option, as NAME=VALUE"));
+
+SatSolverOptions getSatSolverOptions() {
+  SatSolverOptions O;
+  O.Eliminate = SatElim;
+  O.Options.assign(SatSolverOption.begin(), SatSolverOption.end());
+  return O;
+}
+
+// The arrays of the bit-level backend.
+cl::opt<bool> SatArrayLazy("sat-array-lazy", cl::Hidden,
+                           cl::init(SatDefaults.Arrays.LazyReads),
+                           cl::desc("Make reads of an array at equal indices "
+                                    "equal once a model breaks it, rather than "
+                                    "as the reads are made (default on)"));
+cl::opt<bool> SatArrayLazyWrites(
+    "sat-array-lazy-writes", cl::Hidden,
+    cl::init(SatDefaults.Arrays.LazyWrites),
+    cl::desc("Make a read of a write or an ite through the terms below it "
+             "once a model breaks it, rather than as the read is made "
+             "(default on)"));
+cl::opt<unsigned> SatArrayExpandWidth(
+    "sat-array-expand-width", cl::Hidden,
+    cl::init(SatDefaults.Arrays.MaxExpandedIndexWidth),
+    cl::desc("Widest index of an equality of arrays that may compare every "
+             "cell rather than the cells a model finds apart (default 8)"));
+cl::opt<uint64_t> SatArrayExpandBits(
+    "sat-array-expand-bits", cl::Hidden,
+    cl::init(SatDefaults.Arrays.MaxExpandedBits),
+    cl::desc("Largest number of cells times element bits of an equality of "
+             "arrays that compares every cell (default 256)"));
+cl::opt<unsigned> SatArrayCellsWidth(
+    "sat-array-cells-width", cl::Hidden,
+    cl::init(SatDefaults.Arrays.MaxCellsIndexWidth),
+    cl::desc("Widest index of an array read through the bits of every cell "
+             "rather than through the writes that reach the read "
+             "(default 5)"));
+cl::opt<uint64_t> SatArrayCellsBits(
+    "sat-array-cells-bits", cl::Hidden,
+    cl::init(SatDefaults.Arrays.MaxCellsBits),
+    cl::desc("Largest number of cells times element bits of an array read "
+             "through the bits of every cell (default 4096)"));
+cl::opt<unsigned> SatArrayCellWidth(
+    "sat-array-cell-width", cl::Hidden,
+    cl::init(SatDefaults.Arrays.MaxCellIndexWidth),
+    cl::desc("Widest index of an equality of arrays compared on demand "
+             "that is made to hold at a cell where a model finds the arrays "
+             "apart, named or not, rather than through the element of the "
+             "cells that no read or write names (default 8)"));
+
+SatArrayOptions getSatArrayOptions() {
+  SatArrayOptions O;
+  O.LazyReads = SatArrayLazy;
+  O.LazyWrites = SatArrayLazyWrites;
+  O.MaxExpandedIndexWidth = SatArrayExpandWidth;
+  O.MaxExpandedBits = SatArrayExpandBits;
+  O.MaxCellsIndexWidth = SatArrayCellsWidth;
+  O.MaxCellsBits = SatArrayCellsBits;
+  O.MaxCellIndexWidth = SatArrayCellWidth;
+  return O;
+}
+
+// What the bit-level backend prints.
+cl::opt<bool> SatStats("sat-stats", cl::Hidden,
+                       cl::init(SatDefaults.PrintStats),
+                       cl::desc("Print the sizes of the words, the graph "
+                                "and the clauses before each solve"));
+
+// k-induction.
+cl::opt<SimplePaths> KindSimplePaths(
+    "kind-simple-paths", cl::Hidden,
+    cl::desc("How the inductive step keeps its frames apart (default lazy)"),
+    cl::values(clEnumValN(SimplePaths::Eager, "eager",
+                          "every two frames, as frames are added"),
+               clEnumValN(SimplePaths::Lazy, "lazy",
+                          "only frames found equal in a run")),
+    cl::init(KInductionOptions().Paths));
 
 const Ic3Options Ic3Defaults;
 
@@ -42,6 +225,35 @@ Ic3Options getIc3Options() {
   return O;
 }
 
+#if NORVEX_BMC_LINKS_Z3
+// Z3, in the tool that links it.
+cl::opt<Z3Options::BrokenModels> Z3BrokenModels(
+    "z3-broken-models", cl::Hidden,
+    cl::desc("What a solve on Z3 does with a model that breaks the query "
+             "(for testing)"),
+    cl::values(clEnumValN(Z3Options::BrokenModels::Restate, "restate",
+                          "state its equalities of arrays again cell by cell "
+                          "and solve again (default)"),
+               clEnumValN(Z3Options::BrokenModels::GiveUp, "give-up",
+                          "answer Unknown"),
+               clEnumValN(Z3Options::BrokenModels::Believe, "believe",
+                          "answer Sat, as Z3 did")),
+    cl::init(Z3Options().OnBrokenModel));
+#endif
+
 } // namespace
 
-void norvex::bmc::setLibraryOptions(CheckConfig &C) { C.Ic3 = getIc3Options(); }
+void norvex::bmc::setLibraryOptions(CheckConfig &C) {
+  C.Sat.Words = getSatWordOptions();
+  C.Sat.Graph = getSatGraphOptions();
+  C.Sat.Circuits = getSatCircuitOptions();
+  C.Sat.Clauses = getSatClauseOptions();
+  C.Sat.Solver = getSatSolverOptions();
+  C.Sat.Arrays = getSatArrayOptions();
+  C.Sat.PrintStats = SatStats;
+  C.KInduction.Paths = KindSimplePaths;
+  C.Ic3 = getIc3Options();
+#if NORVEX_BMC_LINKS_Z3
+  C.Z3.OnBrokenModel = Z3BrokenModels;
+#endif
+}

@@ -31,13 +31,16 @@ namespace norvex::bmc {
 
 #if NORVEX_BMC_LINKS_Z3
 Expected<std::unique_ptr<Backend>>
-createZ3BackendHere(const Model &M, Start From, const EngineOptions &Opts) {
-  return createZ3Backend(M, From, Opts);
+createZ3BackendHere(const Model &M, Start From, const EngineOptions &Opts,
+                    const Z3Options &Settings) {
+  return createZ3Backend(M, From, Opts, Settings);
 }
 
-Expected<std::unique_ptr<Engine>>
-createZ3EngineHere(const Model &M, const EngineOptions &Opts) {
-  return createZ3Engine(M, Opts);
+Expected<std::unique_ptr<Engine>> createZ3EngineHere(const Model &M,
+                                                     const EngineOptions &Opts,
+                                                     const Z3Options &Z3,
+                                                     const SatOptions &Sat) {
+  return createZ3Engine(M, Opts, Z3, Sat);
 }
 
 Expected<std::string> checkWithZ3Here(const Model &M, const Run &Replayed,
@@ -52,12 +55,15 @@ static Error noZ3() {
 }
 
 Expected<std::unique_ptr<Backend>> createZ3BackendHere(const Model &, Start,
-                                                       const EngineOptions &) {
+                                                       const EngineOptions &,
+                                                       const Z3Options &) {
   return noZ3();
 }
 
 Expected<std::unique_ptr<Engine>> createZ3EngineHere(const Model &,
-                                                     const EngineOptions &) {
+                                                     const EngineOptions &,
+                                                     const Z3Options &,
+                                                     const SatOptions &) {
   return noZ3();
 }
 

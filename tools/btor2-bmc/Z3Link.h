@@ -24,12 +24,14 @@ namespace norvex::bmc {
 /// Creates Z3's backend on \p M from \p From, as mc::createZ3Backend does.
 llvm::Expected<std::unique_ptr<mc::Backend>>
 createZ3BackendHere(const btor2::Model &M, mc::Start From,
-                    const mc::EngineOptions &Opts);
+                    const mc::EngineOptions &Opts,
+                    const mc::Z3Options &Settings);
 
 /// Creates Z3's own bounded model checker on \p M, as mc::createZ3Engine
 /// does.
 llvm::Expected<std::unique_ptr<mc::Engine>>
-createZ3EngineHere(const btor2::Model &M, const mc::EngineOptions &Opts);
+createZ3EngineHere(const btor2::Model &M, const mc::EngineOptions &Opts,
+                   const mc::Z3Options &Z3, const mc::SatOptions &Sat);
 
 /// Has Z3 check \p Replayed, which must reach bad property \p Bad, on the
 /// unfolded model, as mc::checkWithZ3 does.

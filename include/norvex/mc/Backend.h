@@ -22,8 +22,10 @@
 #include "llvm/ADT/APInt.h"
 #include "llvm/ADT/ArrayRef.h"
 #include "llvm/Support/Error.h"
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace norvex {
 namespace mc {
@@ -101,13 +103,108 @@ public:
                                                           unsigned Node);
 };
 
-/// The choices of the bit-level backend: its circuits and its size.
-struct SatOptions {
+/// How the bit-level backend makes the words of a frame, before any bit.
+struct SatWordOptions {
+  /// Compute words with constant operands with the evaluator and apply
+  /// word-level identities.
+  bool Fold = true;
+  /// Share equal words.
+  bool Hash = true;
+  /// Move a choice between a sum and its operand into the sum, in
+  /// unrollings from the initial states.
+  bool MoveIntoSums = true;
+  /// Replace an input that the constraints fix by its value.
+  bool Define = true;
+  /// Give the words that take every value fresh bits in the search for a
+  /// bad property.
+  bool FreeWords = true;
+};
+
+/// How the bit-level backend shares and simplifies its and-inverter graph.
+struct SatGraphOptions {
+  /// Share equal AND nodes.
+  bool Hash = true;
+  /// Rewrite over two levels of ANDs.
+  bool Rewrite = true;
+};
+
+/// The circuits the bit-level backend makes of the words' operators.
+struct SatCircuitOptions {
+  /// Multiply by column compression rather than by rows.
+  bool ColumnMultiplier = false;
+  /// Take the operand with more constant bits as the multiplier.
+  bool ConstantMultiplier = true;
+  /// Make the quotient and remainder of a division by a word that is not
+  /// constant fresh bits, with q * b + r = a and r < b.
+  bool FreshDivision = false;
   /// Products and magnitude comparisons are encoded node by node, each
   /// with both halves of its definition, and the full adders of products
   /// share the AND of their operands between the sum and the carry. Neither
   /// encoding of products is the faster on every search.
   bool PlainArithmetic = false;
+};
+
+/// How the bit-level backend gives its graph to CaDiCaL as clauses.
+struct SatClauseOptions {
+  /// Encode each AND only in the directions its uses need.
+  bool Polarity = true;
+  /// Encode a multiplexer or an exclusive or of AND nodes as one variable.
+  bool IteClauses = true;
+};
+
+/// How the bit-level backend sets up CaDiCaL.
+struct SatSolverOptions {
+  /// Let CaDiCaL eliminate variables in unrollings from the initial states.
+  bool Eliminate = true;
+  /// CaDiCaL options, each as NAME=VALUE, set in this order before the
+  /// first clause.
+  std::vector<std::string> Options;
+};
+
+/// How the bit-level backend eliminates arrays: which lemmas wait for a
+/// model that breaks them, and which arrays are small enough to be read
+/// or compared through every cell.
+struct SatArrayOptions {
+  /// Make reads of an array at equal indices equal once a model breaks it,
+  /// rather than as the reads are made.
+  bool LazyReads = true;
+  /// Make a read of a write or an ite through the terms below it once a
+  /// model breaks it, rather than as the read is made, in unrollings from
+  /// the initial states.
+  bool LazyWrites = true;
+  /// Widest index of an equality of arrays that may compare every cell
+  /// rather than the cells a model finds apart.
+  unsigned MaxExpandedIndexWidth = 8;
+  /// Largest number of cells times element bits of an equality of arrays
+  /// that compares every cell.
+  uint64_t MaxExpandedBits = 256;
+  /// Widest index of an array read through the bits of every cell rather
+  /// than through the writes that reach the read.
+  unsigned MaxCellsIndexWidth = 5;
+  /// Largest number of cells times element bits of an array read through
+  /// the bits of every cell.
+  uint64_t MaxCellsBits = 4096;
+  /// Widest index of an equality of arrays compared on demand that is made
+  /// to hold at a cell where a model finds the arrays apart, named or not,
+  /// rather than through the element of the cells that no read or write
+  /// names.
+  unsigned MaxCellIndexWidth = 8;
+};
+
+/// The choices of the bit-level backend: its words, its graph, its circuits,
+/// its clauses, its solver, its arrays and its size. Each part defaults to
+/// what the backend is measured with; turning one off is for measuring what
+/// it buys.
+struct SatOptions {
+  SatWordOptions Words;
+  SatGraphOptions Graph;
+  SatCircuitOptions Circuits;
+  SatClauseOptions Clauses;
+  SatSolverOptions Solver;
+  SatArrayOptions Arrays;
+  /// Print the sizes of the words, the graph and the clauses before each
+  /// solve, on standard error.
+  bool PrintStats = false;
   /// When not 0, a solve on a graph of more nodes than this answers
   /// Unknown, and so does every later one: the backend is for small
   /// circuits only.
@@ -120,9 +217,25 @@ llvm::Expected<std::unique_ptr<Backend>>
 createSatBackend(const btor2::Model &M, Start From, const EngineOptions &Opts,
                  SatOptions Settings = {});
 
-/// Creates the backend on Z3's SMT core.
+/// The choices of the backend on Z3.
+struct Z3Options {
+  /// What a solve does with a model of Z3's that breaks the query.
+  enum class BrokenModels {
+    /// States its equalities of arrays again cell by cell and solves again.
+    Restate,
+    /// Answers Unknown.
+    GiveUp,
+    /// Answers Sat, as Z3 did.
+    Believe,
+  };
+  /// Anything but Restate is for testing what follows such a model.
+  BrokenModels OnBrokenModel = BrokenModels::Restate;
+};
+
+/// Creates the backend on Z3's SMT core, as \p Settings chooses.
 llvm::Expected<std::unique_ptr<Backend>>
-createZ3Backend(const btor2::Model &M, Start From, const EngineOptions &Opts);
+createZ3Backend(const btor2::Model &M, Start From, const EngineOptions &Opts,
+                const Z3Options &Settings = {});
 
 /// Reads the values of every input and state at frames 0 to \p Last after a
 /// Sat solve. Those outside the cone of influence, which the backend never

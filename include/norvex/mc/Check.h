@@ -56,16 +56,22 @@ struct CheckConfig {
   EngineOptions Limits;
   /// The bit-level backends' own options.
   SatOptions Sat;
+  /// k-induction's own options.
+  KInductionOptions KInduction;
+  /// The Z3 backends' own options.
+  Z3Options Z3;
   RaceOptions Race;
   /// IC3's techniques.
   Ic3Options Ic3;
   /// Makes a Z3 backend, where the tool links Z3; needed for Solver::Z3.
   std::function<llvm::Expected<std::unique_ptr<Backend>>(
-      const btor2::Model &, Start, const EngineOptions &)>
+      const btor2::Model &, Start, const EngineOptions &, const Z3Options &)>
       MakeZ3Backend;
-  /// Makes bounded model checking on Z3 alone, where the tool links Z3.
-  std::function<llvm::Expected<std::unique_ptr<Engine>>(const btor2::Model &,
-                                                        const EngineOptions &)>
+  /// Makes bounded model checking on Z3 alone, where the tool links Z3, with
+  /// the options of the Z3 backend and of the bit-level one it may turn to.
+  std::function<llvm::Expected<std::unique_ptr<Engine>>(
+      const btor2::Model &, const EngineOptions &, const Z3Options &,
+      const SatOptions &)>
       MakeZ3Bmc;
 };
 

@@ -77,6 +77,21 @@ std::unique_ptr<Engine> createBmc(const btor2::Model &M,
                                   BackendFactory MakeBackend,
                                   const EngineOptions &Opts = {});
 
+/// How the inductive step of k-induction keeps its frames' states apart.
+enum class SimplePaths {
+  /// "Frames I and J differ" for every two frames, as each frame is added.
+  Eager,
+  /// Only for two frames found equal in a run the solver returns; the solve
+  /// is repeated until the run has no two equal frames.
+  Lazy,
+};
+
+/// The choices of k-induction.
+struct KInductionOptions {
+  /// How the inductive step keeps its frames apart.
+  SimplePaths Paths = SimplePaths::Lazy;
+};
+
 /// Creates k-induction: at each depth K from 0, bounded model checking on
 /// one backend from the initial states first asks whether a bad property can
 /// hold at step K; if not, the inductive step on a second backend from free
@@ -85,10 +100,12 @@ std::unique_ptr<Engine> createBmc(const btor2::Model &M,
 /// frames 0 to K-1 and some bad property holds at frame K. When there is
 /// none, it answers Proved with Depth K. When the base case finds that no
 /// run reaches step K, it answers Proved with Depth K and NoRunAt K. A
-/// counterexample is still a shortest one.
+/// counterexample is still a shortest one. \p Settings chooses how the
+/// step keeps its frames apart.
 std::unique_ptr<Engine> createKInduction(const btor2::Model &M,
                                          BackendFactory MakeBackend,
-                                         const EngineOptions &Opts = {});
+                                         const EngineOptions &Opts = {},
+                                         KInductionOptions Settings = {});
 
 /// Returns the proof that no run of \p M from the initial states reaches
 /// step \p K, as algorithm \p By found it; it is confirmed by confirmNoRun.

@@ -11,6 +11,7 @@
 #define NORVEX_MC_Z3_H
 
 #include "norvex/btor2/Model.h"
+#include "norvex/mc/Backend.h"
 #include "norvex/mc/Engine.h"
 #include <memory>
 #include <string>
@@ -23,9 +24,11 @@ namespace mc {
 /// replayed before it is returned. Where Z3's model breaks a query however
 /// it is asked again, or its run fails the replay, the engine searches again
 /// from step 0 to the same bound on the bit-level backend and answers with
-/// that engine's answer, which CheckResult::Note then says.
+/// that engine's answer, which CheckResult::Note then says. \p Z3 and
+/// \p Sat are the options of the two backends.
 llvm::Expected<std::unique_ptr<Engine>>
-createZ3Engine(const btor2::Model &M, const EngineOptions &Opts);
+createZ3Engine(const btor2::Model &M, const EngineOptions &Opts,
+               const Z3Options &Z3 = {}, const SatOptions &Sat = {});
 
 /// Builds steps 0 to the last step of \p Replayed in Z3 without folding and
 /// evaluates them on its inputs and free states. Returns the empty string

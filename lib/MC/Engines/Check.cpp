@@ -45,8 +45,8 @@ BackendFactory norvex::mc::makeBackends(const Model &M, SolverKind Kind,
       return createSatBackend(M, From, Opts, Settings);
     };
   case SolverKind::Z3:
-    return [&M, Opts, Make = C.MakeZ3Backend](Start From) {
-      return Make(M, From, Opts);
+    return [&M, Opts, Make = C.MakeZ3Backend, Z3 = C.Z3](Start From) {
+      return Make(M, From, Opts, Z3);
     };
   }
   llvm_unreachable("not a solver");
@@ -73,10 +73,10 @@ Expected<std::unique_ptr<Engine>> createMember(const Model &M, Algorithm A,
   case Algorithm::Ic3:
     return createIc3(M, Backends, Opts, C.Ic3);
   case Algorithm::KInduction:
-    return createKInduction(M, Backends, Opts);
+    return createKInduction(M, Backends, Opts, C.KInduction);
   case Algorithm::Bmc:
     if (C.Solver == SolverKind::Z3)
-      return C.MakeZ3Bmc(M, Opts);
+      return C.MakeZ3Bmc(M, Opts, C.Z3, C.Sat);
     return createBmc(M, Backends, Opts);
   case Algorithm::Portfolio:
     break;
@@ -87,7 +87,7 @@ Expected<std::unique_ptr<Engine>> createMember(const Model &M, Algorithm A,
 /// Bounded model checking on the bit-level solver on two circuits of
 /// products side by side: a search through a multiplier turns on how its
 /// circuit leads the solver, and neither circuit is the faster on every
-/// one. The plain circuits (SatOptions::PlainArithmetic), which answer
+/// one. The plain circuits (SatCircuitOptions::PlainArithmetic), which answer
 /// some such searches with a few conflicts, run first and alone for the
 /// head start, so that a quick answer costs no thread; then the default
 /// circuits join. The first answer wins. The plain engine gives up once
@@ -112,8 +112,9 @@ Expected<std::unique_ptr<Engine>> createBmcRace(const Model &M,
         if (OnStep)
           OnStep(R);
       };
+      // Circuits that C.Sat asks to be plain are plain in both engines.
       SatOptions Settings = C.Sat;
-      Settings.PlainArithmetic = Plain;
+      Settings.Circuits.PlainArithmetic |= Plain;
       if (Plain)
         Settings.MaxNodes = C.Race.MaxNodes;
       return createBmc(M, makeBackends(M, SolverKind::Sat, C, Racer, Settings),

@@ -29,7 +29,6 @@
 #include "norvex/mc/Engine.h"
 #include "llvm/ADT/Hashing.h"
 #include "llvm/ADT/SmallVector.h"
-#include "llvm/Support/CommandLine.h"
 #include "llvm/Support/raw_ostream.h"
 #include <algorithm>
 #include <chrono>
@@ -43,25 +42,6 @@ using namespace norvex::btor2;
 using namespace norvex::mc;
 
 namespace {
-
-/// How the step keeps its frames' states apart.
-enum class SimplePaths {
-  /// "Frames I and J differ" for every two frames, as each frame is added.
-  Eager,
-  /// Only for two frames found equal in a run the solver returns; the solve
-  /// is repeated until the run has no two equal frames.
-  Lazy,
-};
-
-// For measuring what adding "differ" only on demand buys.
-cl::opt<SimplePaths> StepPaths(
-    "kind-simple-paths", cl::Hidden,
-    cl::desc("How the inductive step keeps its frames apart (default lazy)"),
-    cl::values(clEnumValN(SimplePaths::Eager, "eager",
-                          "every two frames, as frames are added"),
-               clEnumValN(SimplePaths::Lazy, "lazy",
-                          "only frames found equal in a run")),
-    cl::init(SimplePaths::Lazy));
 
 /// The inductive step on one backend from free states.
 class InductiveStep {
@@ -244,8 +224,9 @@ private:
 class KInduction final : public Engine {
 public:
   KInduction(const Model &M, BackendFactory MakeBackend,
-             const EngineOptions &Opts)
+             const EngineOptions &Opts, KInductionOptions Settings)
       : M(M), MakeBackend(std::move(MakeBackend)), Opts(Opts),
+        Settings(Settings),
         Base(createBmc(M, this->MakeBackend,
                        Opts.reportingAs("k-induction base"))) {}
 
@@ -255,6 +236,7 @@ private:
   const Model &M;
   BackendFactory MakeBackend;
   EngineOptions Opts;
+  KInductionOptions Settings;
   std::unique_ptr<Engine> Base;
   std::unique_ptr<InductiveStep> Step;
   /// The first depth that the base case and the step have not yet checked.
@@ -266,7 +248,7 @@ Expected<CheckResult> KInduction::check(unsigned Bound) {
     Expected<std::unique_ptr<Backend>> Made = MakeBackend(Start::Free);
     if (!Made)
       return Made.takeError();
-    Step = std::make_unique<InductiveStep>(M, std::move(*Made), StepPaths);
+    Step = std::make_unique<InductiveStep>(M, std::move(*Made), Settings.Paths);
   }
   for (; NextDepth <= Bound; ++NextDepth) {
     unsigned K = NextDepth;
@@ -314,8 +296,10 @@ Expected<CheckResult> KInduction::check(unsigned Bound) {
 
 std::unique_ptr<Engine>
 norvex::mc::createKInduction(const Model &M, BackendFactory MakeBackend,
-                             const EngineOptions &Opts) {
-  return std::make_unique<KInduction>(M, std::move(MakeBackend), Opts);
+                             const EngineOptions &Opts,
+                             KInductionOptions Settings) {
+  return std::make_unique<KInduction>(M, std::move(MakeBackend), Opts,
+                                      Settings);
 }
 
 /// The base case of a proof at \p K, decided again: returns the empty

@@ -11,7 +11,6 @@
 #include "ArrayEliminator.h"
 #include "RunValues.h"
 #include "llvm/ADT/STLExtras.h"
-#include "llvm/Support/CommandLine.h"
 #include <cassert>
 #include <optional>
 
@@ -20,47 +19,19 @@ using namespace norvex::btor2;
 using namespace norvex::mc;
 using namespace norvex::mc::sat;
 
-namespace {
-
-cl::opt<bool> UseLazyReads("sat-array-lazy", cl::Hidden, cl::init(true),
-                           cl::desc("Make reads of an array at equal indices "
-                                    "equal once a model breaks it, rather than "
-                                    "as the reads are made (default on)"));
-cl::opt<bool> LazyWrites(
-    "sat-array-lazy-writes", cl::Hidden, cl::init(true),
-    cl::desc("Make a read of a write or an ite through the terms below it "
-             "once a model breaks it, rather than as the read is made "
-             "(default on)"));
-cl::opt<unsigned> MaxExpandedIndexWidth(
-    "sat-array-expand-width", cl::Hidden, cl::init(8),
-    cl::desc("Widest index of an equality of arrays that may compare every "
-             "cell rather than the cells a model finds apart (default 8)"));
-cl::opt<uint64_t> MaxExpandedBits(
-    "sat-array-expand-bits", cl::Hidden, cl::init(256),
-    cl::desc("Largest number of cells times element bits of an equality of "
-             "arrays that compares every cell (default 256)"));
-cl::opt<unsigned> MaxCellsIndexWidth(
-    "sat-array-cells-width", cl::Hidden, cl::init(5),
-    cl::desc("Widest index of an array read through the bits of every cell "
-             "rather than through the writes that reach the read "
-             "(default 5)"));
-cl::opt<uint64_t> MaxCellsBits(
-    "sat-array-cells-bits", cl::Hidden, cl::init(4096),
-    cl::desc("Largest number of cells times element bits of an array read "
-             "through the bits of every cell (default 4096)"));
-
-} // namespace
-
-ArrayEliminator::ArrayEliminator(const Model &M, Start From, WordGraph &Words,
+ArrayEliminator::ArrayEliminator(const Model &M, Start From,
+                                 const SatArrayOptions &Opts, WordGraph &Words,
                                  Aig &G, Host &H, RunValues &Values,
                                  std::vector<AigLit> &Lemmas)
     : M(M), Words(Words), G(G), H(H), Values(Values), Lemmas(Lemmas),
-      LazyReads(UseLazyReads), DeferWrites(LazyWrites && From == Start::Init),
+      Opts(Opts), LazyReads(Opts.LazyReads),
+      DeferWrites(Opts.LazyWrites && From == Start::Init),
       Current(M.Nodes.size(), 0) {}
 
-bool ArrayEliminator::hasCells(unsigned IndexWidth, unsigned ElementWidth) {
-  return IndexWidth <= MaxCellsIndexWidth &&
-         (uint64_t(1) << IndexWidth) * ElementWidth <= MaxCellsBits;
+bool ArrayEliminator::hasCells(unsigned IndexWidth,
+                               unsigned ElementWidth) const {
+  return IndexWidth <= Opts.MaxCellsIndexWidth &&
+         (uint64_t(1) << IndexWidth) * ElementWidth <= Opts.MaxCellsBits;
 }
 
 bool ArrayEliminator::isGuardedWrite(ArrayRef<ArrayTerm> Terms,
@@ -395,8 +366,9 @@ AigLit ArrayEliminator::equalArrays(unsigned IndexWidth, unsigned A,
       Same.push_back(equalBits(Terms[A].Cells[Cell], Terms[B].Cells[Cell]));
     return G.makeAndAll(Same);
   }
-  if (IndexWidth > MaxExpandedIndexWidth ||
-      (uint64_t(1) << IndexWidth) * Terms[A].ElementWidth > MaxExpandedBits) {
+  if (IndexWidth > Opts.MaxExpandedIndexWidth ||
+      (uint64_t(1) << IndexWidth) * Terms[A].ElementWidth >
+          Opts.MaxExpandedBits) {
     // A literal of its own: where it is false, the arrays differ at a free
     // index; where it is true, refineComparisons makes them agree wherever
     // a model finds them apart.

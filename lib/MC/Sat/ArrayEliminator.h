@@ -112,9 +112,11 @@ public:
   };
 
   /// The eliminator of the arrays of \p M in an unrolling that starts as
-  /// \p From, over \p Words and \p G. Its lemmas go to \p Lemmas; it reads
-  /// the last model through \p Values. All of them outlive it.
-  ArrayEliminator(const btor2::Model &M, Start From, WordGraph &Words, Aig &G,
+  /// \p From, over \p Words and \p G, as \p Opts chooses. Its lemmas go to
+  /// \p Lemmas; it reads the last model through \p Values. All of them but
+  /// \p Opts outlive it.
+  ArrayEliminator(const btor2::Model &M, Start From,
+                  const SatArrayOptions &Opts, WordGraph &Words, Aig &G,
                   Host &H, RunValues &Values, std::vector<AigLit> &Lemmas);
 
   /// \name Building a frame
@@ -176,6 +178,7 @@ private:
   Host &H;
   RunValues &Values;
   std::vector<AigLit> &Lemmas;
+  SatArrayOptions Opts;
   /// Whether reads of a base at equal indices are made equal only once a
   /// model breaks it, rather than as the reads are made.
   bool LazyReads;
@@ -241,7 +244,7 @@ private:
   /// Whether arrays of \p IndexWidth-bit indices and \p ElementWidth-bit
   /// elements are few enough cells to be read through the bits of every
   /// cell, which makes a read of a term cost the same at every frame.
-  static bool hasCells(unsigned IndexWidth, unsigned ElementWidth);
+  bool hasCells(unsigned IndexWidth, unsigned ElementWidth) const;
   /// Makes the cells of \p Root and of every term it reaches (hasCells
   /// holds for their sort).
   void makeCells(unsigned Root);

@@ -12,24 +12,12 @@
 #include "ArrayEliminator.h"
 #include "RunValues.h"
 #include "llvm/ADT/STLExtras.h"
-#include "llvm/Support/CommandLine.h"
 #include <optional>
 
 using namespace llvm;
 using namespace norvex::btor2;
 using namespace norvex::mc;
 using namespace norvex::mc::sat;
-
-namespace {
-
-cl::opt<unsigned> MaxCellIndexWidth(
-    "sat-array-cell-width", cl::Hidden, cl::init(8),
-    cl::desc("Widest index of an equality of arrays compared on demand "
-             "that is made to hold at a cell where a model finds the arrays "
-             "apart, named or not, rather than through the element of the "
-             "cells that no read or write names (default 8)"));
-
-} // namespace
 
 void ArrayEliminator::makePendingRead(unsigned Read) {
   PendingReads[Read].Made = true;
@@ -218,7 +206,7 @@ bool ArrayEliminator::refineComparisons() {
           Apart = Cell.first;
     // With narrow indices, a cell that no read or write names where the
     // arrays differ: a read at that constant index makes it named.
-    if (!Apart && C.IndexWidth <= MaxCellIndexWidth)
+    if (!Apart && C.IndexWidth <= Opts.MaxCellIndexWidth)
       for (uint64_t Cell = 0, E = uint64_t(1) << C.IndexWidth;
            !Apart && Cell != E; ++Cell)
         if (A.read(APInt(C.IndexWidth, Cell)) !=

@@ -25,7 +25,6 @@
 #include "Definitions.h"
 #include "norvex/btor2/Eval.h"
 #include "llvm/ADT/STLExtras.h"
-#include "llvm/Support/CommandLine.h"
 #include "llvm/Support/raw_ostream.h"
 #include <cstdlib>
 
@@ -34,77 +33,22 @@ using namespace norvex::btor2;
 using namespace norvex::mc;
 using namespace norvex::mc::sat;
 
-namespace {
-
-// Switches for measuring what each part of the backend buys.
-cl::opt<bool> UseHashing("sat-hash", cl::Hidden, cl::init(true),
-                         cl::desc("Share equal AND nodes (default on)"));
-cl::opt<bool> UseRewriting("sat-rewrite", cl::Hidden, cl::init(true),
-                           cl::desc("Rewrite over two levels of ANDs "
-                                    "(default on)"));
-cl::opt<bool> UseFolding("sat-fold", cl::Hidden, cl::init(true),
-                         cl::desc("Compute words with constant operands "
-                                  "with the evaluator and apply word-level "
-                                  "identities (default on)"));
-cl::opt<bool> UseSums("sat-sums", cl::Hidden, cl::init(true),
-                      cl::desc("Move a choice between a sum and its operand "
-                               "into the sum (default on)"));
-cl::opt<bool> UseWordHashing("sat-word-hash", cl::Hidden, cl::init(true),
-                             cl::desc("Share equal words (default on)"));
-cl::opt<bool> UseColumnMultiplier("sat-mul-columns", cl::Hidden,
-                                  cl::desc("Multiply by column compression "
-                                           "rather than by rows"));
-cl::opt<bool>
-    UseConstantMultiplier("sat-mul-constant", cl::Hidden, cl::init(true),
-                          cl::desc("Take the operand with more constant bits "
-                                   "as the multiplier (default on)"));
-
-cl::opt<bool> UsePlainArithmetic(
-    "sat-plain-arithmetic", cl::Hidden, cl::init(false),
-    cl::desc("Encode products and magnitude comparisons node by node, "
-             "their full adders sharing the carry's AND"));
-cl::opt<bool> UseFreshDivision(
-    "sat-fresh-division", cl::Hidden, cl::init(false),
-    cl::desc("Make the quotient and remainder of a division by a word that "
-             "is not constant fresh bits, with q * b + r = a and r < b"));
-
-cl::opt<bool> UseDefinitions(
-    "sat-define", cl::Hidden, cl::init(true),
-    cl::desc("Replace an input that the constraints fix by its value "
-             "(default on)"));
-cl::opt<bool> PrintStats("sat-stats", cl::Hidden,
-                         cl::desc("Print the sizes of the words, the graph "
-                                  "and the clauses before each solve"));
-cl::opt<bool> UseElimination("sat-elim", cl::Hidden, cl::init(true),
-                             cl::desc("Let CaDiCaL eliminate variables in "
-                                      "unrollings from the initial states "
-                                      "(default on)"));
-cl::list<std::string>
-    SolverOptions("sat-solver-option", cl::Hidden,
-                  cl::desc("Set a CaDiCaL option, as NAME=VALUE"));
-cl::opt<bool> UsePolarity("sat-polarity", cl::Hidden, cl::init(true),
-                          cl::desc("Encode each AND only in the directions "
-                                   "its uses need (default on)"));
-cl::opt<bool>
-    UseIteClauses("sat-ite", cl::Hidden, cl::init(true),
-                  cl::desc("Encode a multiplexer or an exclusive or of AND "
-                           "nodes as one variable (default on)"));
-
-} // namespace
-
 SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts,
-                       SatOptions Settings)
-    : M(M), From(From), Opts(Opts),
+                       SatOptions Chosen)
+    : M(M), From(From), Opts(Opts), Settings(std::move(Chosen)),
       // In an inductive step, from free states, the choice between a count
       // and its increment is what the solver splits on.
-      Words(WordGraph::Options{UseFolding, UseWordHashing,
-                               UseSums && From == Start::Init}),
-      G(Aig::Options{UseHashing, UseRewriting}),
-      Blaster(G, BitBlaster::Options{UseColumnMultiplier, UseConstantMultiplier,
-                                     UseFreshDivision,
-                                     UsePlainArithmetic ||
-                                         Settings.PlainArithmetic}),
-      Cnf(G, CnfEncoder::Options{UsePolarity, UseIteClauses},
+      Words(WordGraph::Options{Settings.Words.Fold, Settings.Words.Hash,
+                               Settings.Words.MoveIntoSums &&
+                                   From == Start::Init}),
+      G(Aig::Options{Settings.Graph.Hash, Settings.Graph.Rewrite}),
+      Blaster(G, BitBlaster::Options{Settings.Circuits.ColumnMultiplier,
+                                     Settings.Circuits.ConstantMultiplier,
+                                     Settings.Circuits.FreshDivision,
+                                     Settings.Circuits.PlainArithmetic}),
+      Cnf(G,
+          CnfEncoder::Options{Settings.Clauses.Polarity,
+                              Settings.Clauses.IteClauses},
           [&](CaDiCaL::Solver &Solver) {
             // CaDiCaL prints some findings, such as a clause false at the
             // root, on standard output, which is the tool's.
@@ -113,13 +57,14 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts,
             // from the initial states, though it runs again at every call
             // and gives back the variables that each new frame names; the
             // inductive steps' many short calls keep it off.
-            Solver.set("elim", UseElimination && From == Start::Init);
-            for (const std::string &Option : SolverOptions)
+            Solver.set("elim",
+                       Settings.Solver.Eliminate && From == Start::Init);
+            for (const std::string &Option : Settings.Solver.Options)
               Solver.set_long_option(("--" + Option).c_str());
           }),
-      Timer(Opts), MaxNodes(Settings.MaxNodes), SignalIndex(M.Nodes.size(), 0),
-      Current(M.Nodes.size(), 0), ArraySignal(M.Nodes.size(), 0),
-      Arrays(M, From, Words, G, *this, Values, Lemmas),
+      Timer(Opts), SignalIndex(M.Nodes.size(), 0), Current(M.Nodes.size(), 0),
+      ArraySignal(M.Nodes.size(), 0),
+      Arrays(M, From, Settings.Arrays, Words, G, *this, Values, Lemmas),
       Values(Words, G, Blaster, Cnf, Blasted, Free, Arrays) {
   for (auto [Position, Index] : enumerate(M.Signals)) {
     SignalIndex[Index] = Position;
@@ -204,7 +149,7 @@ Bits SatBackend::blastOperator(const Node &Operator, ArrayRef<Bits> Args) {
   bool AllConstant = all_of(Args, [](const Bits &B) {
     return all_of(B, [](AigLit L) { return Aig::isConstant(L); });
   });
-  if (UseFolding && AllConstant) {
+  if (Settings.Words.Fold && AllConstant) {
     // The word's operands fold only in the graph (x & ~x, say).
     SmallVector<APInt, 3> Values;
     for (const Bits &B : Args) {
@@ -357,7 +302,7 @@ Error SatBackend::addFrame() {
   // decides folds before anything reaches the solver.
   SmallVector<const StateInfo *, 8> InitEquations;
   Fresh.assign(M.Nodes.size(), NoWord);
-  if (UseDefinitions && !M.Constraints.empty()) {
+  if (Settings.Words.Define && !M.Constraints.empty()) {
     Probing = true;
     makeFrameWords(K, NextWords, NextTerms, InitEquations);
     Probing = false;
@@ -445,8 +390,9 @@ Error SatBackend::addClause(ArrayRef<Lit> Lits) {
 }
 
 Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
-  if (MaxNodes && G.getNumNodes() > MaxNodes) {
-    ReasonUnknown = "the circuit has more than " + std::to_string(MaxNodes) +
+  if (Settings.MaxNodes && G.getNumNodes() > Settings.MaxNodes) {
+    ReasonUnknown = "the circuit has more than " +
+                    std::to_string(Settings.MaxNodes) +
                     " nodes, the most it may have";
     return SolveResult::Unknown;
   }
@@ -466,7 +412,7 @@ Expected<SolveResult> SatBackend::solve(ArrayRef<Lit> Assumptions) {
       Assumed.push_back(Cnf.encode(toAig(L)));
     for (int L : Assumed)
       Solver.assume(L);
-    if (PrintStats)
+    if (Settings.PrintStats)
       errs() << "sat: frames " << Frames.size() << ", words "
              << Words.getNumWords() << ", AIG nodes " << G.getNumNodes()
              << ", CNF variables " << Cnf.getNumVars() << ", clauses "

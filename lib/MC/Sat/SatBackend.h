@@ -72,7 +72,7 @@ struct Frame {
 class SatBackend final : public Backend, private ArrayEliminator::Host {
 public:
   SatBackend(const Model &M, Start From, const EngineOptions &Opts,
-             SatOptions Settings = {});
+             SatOptions Chosen = {});
 
   StringRef getName() const override { return "sat"; }
   Error addFrame() override;
@@ -109,13 +109,12 @@ private:
   const Model &M;
   Start From;
   EngineOptions Opts;
+  SatOptions Settings;
   WordGraph Words;
   Aig G;
   BitBlaster Blaster;
   CnfEncoder Cnf;
   CallLimit Timer;
-  /// SatOptions::MaxNodes.
-  unsigned MaxNodes;
   std::string ReasonUnknown;
 
   /// Per node: its position among Model::Signals (inputs and states only).

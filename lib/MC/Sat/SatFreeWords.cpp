@@ -18,7 +18,6 @@
 #include "llvm/ADT/DenseSet.h"
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/ADT/STLFunctionalExtras.h"
-#include "llvm/Support/CommandLine.h"
 
 using namespace llvm;
 using namespace norvex::btor2;
@@ -26,11 +25,6 @@ using namespace norvex::mc;
 using namespace norvex::mc::sat;
 
 namespace {
-
-cl::opt<bool> UseFreeWords("sat-free-words", cl::Hidden, cl::init(true),
-                           cl::desc("Give the words that take every value "
-                                    "fresh bits in the search for a bad "
-                                    "property (default on)"));
 
 /// Whether \p N takes every value as operand \p Position does, whatever its
 /// other operands are.
@@ -129,7 +123,7 @@ Expected<Lit> SatBackend::getAnyBadToSolve(unsigned Frame) {
   forgetQuery();
   // Arrays leave reads to later rounds of the same solve, which could read
   // a word given up here.
-  if (!UseFreeWords || M.hasArrays())
+  if (!Settings.Words.FreeWords || M.hasArrays())
     return getAnyBad(Frame);
   Blasted.resize(Words.getNumWords());
   ArrayRef<WordRef> Roots = Frames[Frame].Bads;

@@ -23,7 +23,6 @@
 #include "Z3Encoder.h"
 #include "norvex/mc/Z3.h"
 #include "llvm/ADT/SmallVector.h"
-#include "llvm/Support/CommandLine.h"
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -78,21 +77,7 @@ bool hasSharedNesting(const Model &M) {
 /// once Z3 gives a model that breaks a query.
 constexpr unsigned MaxCellsIndexWidth = 8;
 
-/// What a solve does with a model that breaks the query.
-enum class BrokenModels { Restate, GiveUp, Believe };
-
-// For testing what follows a model that breaks the query.
-cl::opt<BrokenModels> OnBrokenModel(
-    "z3-broken-models", cl::Hidden,
-    cl::desc("What a solve on Z3 does with a model that breaks the query "
-             "(for testing)"),
-    cl::values(clEnumValN(BrokenModels::Restate, "restate",
-                          "state its equalities of arrays again cell by cell "
-                          "and solve again (default)"),
-               clEnumValN(BrokenModels::GiveUp, "give-up", "answer Unknown"),
-               clEnumValN(BrokenModels::Believe, "believe",
-                          "answer Sat, as Z3 did")),
-    cl::init(BrokenModels::Restate));
+using BrokenModels = Z3Options::BrokenModels;
 
 /// Z3's incremental SMT core as QF_AUFBV sets it up, which gives up on
 /// constant arrays; models with arrays get Z3's default set-up.
@@ -115,6 +100,7 @@ bool configureRewriter(const Model &M) {
 class Z3Backend final : public Backend {
 public:
   Z3Backend(const Model &M, Start From, const EngineOptions &Opts,
+            const Z3Options &Settings,
             std::shared_ptr<std::string> BrokenModel);
 
   StringRef getName() const override { return "z3"; }
@@ -136,6 +122,8 @@ private:
   const Model &M;
   /// The time limits, which each solve honours.
   EngineOptions Opts;
+  /// Z3Options::OnBrokenModel.
+  BrokenModels OnBrokenModel;
   /// Set before the context is made, which reads it.
   bool Configured;
   z3::context Ctx;
@@ -184,9 +172,10 @@ template <typename T, typename Fn> Expected<T> Z3Backend::guard(Fn F) {
 }
 
 Z3Backend::Z3Backend(const Model &M, Start From, const EngineOptions &Opts,
+                     const Z3Options &Settings,
                      std::shared_ptr<std::string> BrokenModel)
-    : M(M), Opts(Opts), Configured(configureRewriter(M)),
-      Solver(makeSolver(Ctx, M)),
+    : M(M), Opts(Opts), OnBrokenModel(Settings.OnBrokenModel),
+      Configured(configureRewriter(M)), Solver(makeSolver(Ctx, M)),
       E(Ctx, M,
         Encoder::Options{/*Fold=*/true,
                          /*FreeStart=*/From == Start::Free}),
@@ -401,12 +390,12 @@ Expected<ArrayValue> Z3Backend::getArrayValue(unsigned Frame, unsigned Node) {
 
 } // namespace
 
-Expected<std::unique_ptr<Backend>>
-norvex::mc::createZ3Backend(const Model &M, Start From,
-                            const EngineOptions &Opts,
-                            std::shared_ptr<std::string> BrokenModel) {
+Expected<std::unique_ptr<Backend>> norvex::mc::createZ3Backend(
+    const Model &M, Start From, const EngineOptions &Opts,
+    const Z3Options &Settings, std::shared_ptr<std::string> BrokenModel) {
   try {
-    return std::make_unique<Z3Backend>(M, From, Opts, std::move(BrokenModel));
+    return std::make_unique<Z3Backend>(M, From, Opts, Settings,
+                                       std::move(BrokenModel));
   } catch (const z3::exception &Ex) {
     return z3Error(Ex);
   }
@@ -414,6 +403,7 @@ norvex::mc::createZ3Backend(const Model &M, Start From,
 
 Expected<std::unique_ptr<Backend>>
 norvex::mc::createZ3Backend(const Model &M, Start From,
-                            const EngineOptions &Opts) {
-  return createZ3Backend(M, From, Opts, nullptr);
+                            const EngineOptions &Opts,
+                            const Z3Options &Settings) {
+  return createZ3Backend(M, From, Opts, Settings, nullptr);
 }

@@ -29,6 +29,7 @@ llvm::Error z3Error(const z3::exception &E);
 /// asked again, \p BrokenModel, if not null, gets the reason.
 llvm::Expected<std::unique_ptr<Backend>>
 createZ3Backend(const btor2::Model &M, Start From, const EngineOptions &Opts,
+                const Z3Options &Settings,
                 std::shared_ptr<std::string> BrokenModel);
 
 /// Returns Z3's value of \p Term under \p Z3Model, completing the model for

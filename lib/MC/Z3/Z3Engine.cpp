@@ -26,13 +26,16 @@ namespace {
 
 class Z3Bmc final : public Engine {
 public:
-  Z3Bmc(const Model &M, const EngineOptions &Opts);
+  Z3Bmc(const Model &M, const EngineOptions &Opts, const Z3Options &Z3,
+        SatOptions Sat);
 
   Expected<CheckResult> check(unsigned Bound) override;
 
 private:
   const Model &M;
   EngineOptions Opts;
+  /// The options of the bit-level backend turned to.
+  SatOptions Sat;
   /// Why a solve of the Z3 backend gave up on a model that breaks the
   /// query, once one did.
   std::shared_ptr<std::string> BrokenModel;
@@ -47,12 +50,14 @@ private:
   std::string whyRefused(const CheckResult &R) const;
 };
 
-Z3Bmc::Z3Bmc(const Model &M, const EngineOptions &Opts)
-    : M(M), Opts(Opts), BrokenModel(std::make_shared<std::string>()) {
+Z3Bmc::Z3Bmc(const Model &M, const EngineOptions &Opts, const Z3Options &Z3,
+             SatOptions Sat)
+    : M(M), Opts(Opts), Sat(std::move(Sat)),
+      BrokenModel(std::make_shared<std::string>()) {
   OnZ3 = createBmc(
       M,
-      [&M, Opts, Broken = BrokenModel](Start From) {
-        return createZ3Backend(M, From, Opts, Broken);
+      [&M, Opts, Z3, Broken = BrokenModel](Start From) {
+        return createZ3Backend(M, From, Opts, Z3, Broken);
       },
       Opts);
 }
@@ -80,8 +85,8 @@ Expected<CheckResult> Z3Bmc::check(unsigned Bound) {
       return R;
     OnBits = createBmc(
         M,
-        [&M = M, Opts = Opts](Start From) {
-          return createSatBackend(M, From, Opts);
+        [&M = M, Opts = Opts, Sat = Sat](Start From) {
+          return createSatBackend(M, From, Opts, Sat);
         },
         Opts);
   }
@@ -103,6 +108,7 @@ Expected<CheckResult> Z3Bmc::check(unsigned Bound) {
 } // namespace
 
 Expected<std::unique_ptr<Engine>>
-norvex::mc::createZ3Engine(const Model &M, const EngineOptions &Opts) {
-  return std::make_unique<Z3Bmc>(M, Opts);
+norvex::mc::createZ3Engine(const Model &M, const EngineOptions &Opts,
+                           const Z3Options &Z3, const SatOptions &Sat) {
+  return std::make_unique<Z3Bmc>(M, Opts, Z3, Sat);
 }

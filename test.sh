@@ -57,11 +57,11 @@ phase_tsan() {
 
 phase_memcheck() {
   configure_and_build default
-  unittests/memcheck.sh build/bin
+  utils/memcheck.sh build/bin
 }
 
 phase_coverage() {
-  JOBS=$jobs unittests/coverage.sh
+  JOBS=$jobs utils/coverage.sh
 }
 
 phase_fuzz() {

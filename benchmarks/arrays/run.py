@@ -23,12 +23,12 @@
 
 import argparse
 import os
-import re
-import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(HERE))
+import common  # noqa: E402
 
 # Model, bound, options, known answer ("step K", "none", "proved", or None
 # when not known), and whether the smoke run takes it.
@@ -49,30 +49,20 @@ SHARED = [
     ("dblclockfft_butterfly_ck3_r0-p021.btor", 14, "none"),
 ]
 
-STEP = re.compile(r"^bad property (?:.* \()?b\d+\)? fails at step (\d+)$", re.M)
-
 
 def run_once(tool, path, bound, options, timeout):
-    """Returns (wall seconds or None when out of time, peak KiB, answer),
-    as /usr/bin/time gives them."""
+    """Returns (wall seconds or None when out of time, peak KiB, answer)."""
     command = [tool, f"--bound={bound}"] + options + [path]
-    with tempfile.NamedTemporaryFile("w+") as times:
-        run = subprocess.run(["/usr/bin/time", "-f", "%e %M", "-o",
-                              times.name, "timeout", str(timeout or 0)] +
-                             command, capture_output=True, text=True)
-        wall, peak = times.read().split()[-2:]
-    if run.returncode == 124:
-        return None, int(peak), "out of time"
-    if run.returncode == 0:
-        answer = f"step {STEP.search(run.stdout).group(1)}"
-    elif run.returncode == 1:
-        answer = "none"
-    elif run.returncode == 4:
-        answer = "proved"
-    else:
+    run = common.run(command, timeout, peak=True)
+    if run.status is None:
+        return None, run.peak, "out of time"
+    answer = common.bmc_answer(run.status, run.stdout)
+    if answer.kind == "counterexample":
+        return run.wall, run.peak, f"step {answer.step}"
+    if answer.kind not in ("none", "proved"):
         raise RuntimeError(f"{' '.join(command)}: exit status "
-                           f"{run.returncode}: {run.stderr.strip()}")
-    return float(wall), int(peak), answer
+                           f"{run.status}: {run.stderr.strip()}")
+    return run.wall, run.peak, answer.kind
 
 
 def cases(shared):

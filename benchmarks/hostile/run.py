@@ -3,8 +3,9 @@
 #
 # Runs btor2-bmc on each model of this folder with each engine, checks its
 # answer against the one known for the model, and reports the median wall
-# time of the whole process, its peak resident memory and the total that
-# --time prints (which must account for the whole run, clean-up included).
+# time of the whole process, its peak resident memory (in one more run, as
+# common.run measures it) and the total that --time prints (which must
+# account for the whole run, clean-up included).
 #
 #   run.py BTOR2-BMC [--runs=N] [--engine=sat|z3]... [--out=FILE]
 #   run.py BTOR2-BMC --smoke
@@ -22,10 +23,11 @@ import platform
 import re
 import statistics
 import sys
-import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(HERE))
+import common  # noqa: E402
 
 # Model, and its answer at the default bound: the failing step, or None for
 # no counterexample.
@@ -38,39 +40,24 @@ MODELS = [
 ]
 
 TOTAL = re.compile(r"total ([0-9.]+) ms")
-STEP = re.compile(r"^bad property (?:.* \()?b\d+\)? fails at step (\d+)$", re.M)
 
 
-def run_once(tool, engine, model):
-    """Returns (wall seconds, peak KiB, --time total seconds, answer)."""
+def run_once(tool, engine, model, peak=False):
+    """Returns (wall seconds, peak KiB or None, --time total seconds,
+    answer); the peak only when asked for, in a run of its own (see
+    common.run)."""
     path = os.path.join(HERE, model + ".btor2")
-    with tempfile.TemporaryFile("w+") as out, \
-            tempfile.TemporaryFile("w+") as err:
-        start = time.perf_counter()
-        pid = os.posix_spawn(tool, [tool, f"--engine={engine}", "--time",
-                                    path], os.environ,
-                             file_actions=[(os.POSIX_SPAWN_DUP2, out.fileno(),
-                                            1),
-                                           (os.POSIX_SPAWN_DUP2, err.fileno(),
-                                            2)])
-        _, status, usage = os.wait4(pid, 0)
-        wall = time.perf_counter() - start
-        out.seek(0)
-        err.seek(0)
-        out, err = out.read(), err.read()
-    code = os.waitstatus_to_exitcode(status)
-    if code not in (0, 1):
-        raise RuntimeError(f"{model} on {engine}: exit status {code}: "
-                           f"{err.strip()}")
-    step = STEP.search(out)
-    answer = int(step.group(1)) if step else None
-    if (code == 0) != (answer is not None):
-        raise RuntimeError(f"{model} on {engine}: exit status {code} does "
-                           "not match its output")
-    total = TOTAL.search(err)
+    run = common.run([tool, f"--engine={engine}", "--time", path], peak=peak)
+    answer = common.bmc_answer(run.status, run.stdout)
+    if answer.kind not in ("counterexample", "none"):
+        raise RuntimeError(f"{model} on {engine}: exit status {run.status}: "
+                           f"{run.stderr.strip()}")
+    total = TOTAL.search(run.stderr)
     if not total:
-        raise RuntimeError(f"{model} on {engine}: no total in '{err}'")
-    return wall, usage.ru_maxrss, float(total.group(1)) / 1000, answer
+        raise RuntimeError(f"{model} on {engine}: no total in "
+                           f"'{run.stderr}'")
+    step = answer.step if answer.kind == "counterexample" else None
+    return run.wall, run.peak, float(total.group(1)) / 1000, step
 
 
 def check_answer(model, engine, expected, answer):
@@ -113,11 +100,12 @@ def main():
         for model, expected in MODELS:
             for engine in engines:
                 runs = [run_once(a.tool, engine, model) for _ in range(a.runs)]
-                for run in runs:
+                measured = run_once(a.tool, engine, model, peak=True)
+                for run in runs + [measured]:
                     check_answer(model, engine, expected, run[3])
                 wall = statistics.median(r[0] for r in runs)
                 total = statistics.median(r[2] for r in runs)
-                peak = max(r[1] for r in runs) / 1024
+                peak = measured[1] / 1024
                 answer = "none" if expected is None else f"step {expected}"
                 lines.append(f"| `{model}` | {answer} | {engine} | "
                              f"{wall:.3f} | {total:.3f} | {peak:.0f} |")

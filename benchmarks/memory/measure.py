@@ -4,33 +4,30 @@ btormc beside it when given, on models at given bounds.
 
     measure.py TOOL [--btormc=PATH] [--extra=OPTS] [--limit-mb=N] MODEL@BOUND...
 
-Each run is `/usr/bin/time -f '%e %M' TOOL --bound=BOUND [OPTS] MODEL`
-(`btormc -kmax BOUND MODEL`), under `ulimit -v` when --limit-mb is given;
-the table gives the answer (the
-step of a counterexample, or none), seconds and megabytes of each."""
+Each run is `TOOL --bound=BOUND [OPTS] MODEL` (`btormc -kmax BOUND
+MODEL`), its wall time and peak as benchmarks/common.py measures them, with
+its address space limited when --limit-mb is given; the table gives the
+answer (the step of a counterexample, or none), seconds and megabytes of
+each."""
 
 import argparse
-import re
-import subprocess
+import os
+import sys
+
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(
+    __file__))))
+import common  # noqa: E402
 
 
 def run(command, limit_mb, timeout):
-    prefix = f"ulimit -v {limit_mb * 1024}; " if limit_mb else ""
-    shell = prefix + "exec /usr/bin/time -f '%e %M' " + " ".join(command)
-    try:
-        done = subprocess.run(["bash", "-c", shell], capture_output=True,
-                              text=True, timeout=timeout)
-    except subprocess.TimeoutExpired:
+    done = common.run(command, timeout, peak=True, limit_mb=limit_mb)
+    if done.status is None:
         return "timeout", float(timeout), 0.0
-    times = re.findall(r"^([0-9.]+) ([0-9]+)$", done.stderr, re.M)
-    wall, kb = (float(times[-1][0]), int(times[-1][1])) if times else (0, 0)
-    found = re.search(r"fails at step (\d+)|^(no counterexample)",
-                      done.stdout, re.M)
-    answer = (f"cex@{found.group(1)}" if found and found.group(1) else
-              "none" if found else f"exit {done.returncode}")
-    if done.returncode not in (0, 1):
-        answer = f"exit {done.returncode}: {answer}"
-    return answer, wall, kb / 1024
+    answer = common.bmc_answer(done.status, done.stdout)
+    text = common.cex_text(answer) if answer.kind != "error" else \
+        f"exit {done.status}"
+    return text, done.wall, done.peak / 1024
 
 
 def main():
@@ -46,8 +43,9 @@ def main():
     print("|---|---:|---|---:|---:|---:|---:|")
     for item in args.runs:
         model, bound = item.rsplit("@", 1)
-        answer, wall, mb = run([args.tool, f"--bound={bound}", args.extra,
-                                model], args.limit_mb, args.timeout)
+        answer, wall, mb = run([args.tool, f"--bound={bound}"] +
+                               args.extra.split() + [model], args.limit_mb,
+                               args.timeout)
         peer = ""
         if args.btormc:
             _, pwall, pmb = run([args.btormc, "-kmax", bound, model],

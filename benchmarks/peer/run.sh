@@ -210,7 +210,12 @@ fi
 #
 # Each check_* function runs one tool with a time limit and prints its
 # answer: the failing step, or "none"; a peer may also be out of time
-# ("timeout"). Anything else stops the script.
+# ("timeout"). Anything else stops the script. The answers are read by
+# benchmarks/common.py, as the Python scripts read them.
+
+read_answer() { # TOOL STATUS FILE
+  /usr/bin/python3 benchmarks/common.py answer "$@"
+}
 
 run_limited() { # LOG COMMAND...: runs COMMAND, stdout to LOG, prints status
   local log=$1 status=0
@@ -228,13 +233,15 @@ peer_limited() { # LOG COMMAND...: the same for a peer; 124 when out of time
 }
 
 check_bmc() { # NAME MODEL BOUND ENGINE-INDEX
-  local name=$1 model=$2 bound=$3 i=$4 status
+  local name=$1 model=$2 bound=$3 i=$4 status answer
   local base=$out/runs/$name.${engine_names[$i]#btor2-bmc:}
   # shellcheck disable=SC2086
   status=$(run_limited "$base.trace" "$bmc" ${engine_args[$i]} --time \
     --bound="$bound" --witness="$base.wit" "$model")
-  case $status in
-  0)
+  answer=$(read_answer btor2-bmc "$status" "$base.trace")
+  case $answer in
+  none) ;;
+  [0-9]*)
     /usr/bin/python3 test/tools/check-witness.py --trace="$base.trace" \
       "$model" "$base.wit" >/dev/null ||
       fail "$name: check-witness.py refuses the witness of" \
@@ -243,17 +250,15 @@ check_bmc() { # NAME MODEL BOUND ENGINE-INDEX
       "$BTORSIM" -c "$model" "$base.wit" >"$base.btorsim" 2>&1 ||
         fail "$name: btorsim refuses the witness of ${engine_names[$i]}"
     fi
-    sed -n 's/^bad property \(.* (\)\{0,1\}b[0-9]*)\{0,1\} fails at step \([0-9]*\)$/\2/p' \
-      "$base.trace"
     ;;
-  1) echo none ;;
   *) fail "$name: ${engine_names[$i]} exited with $status:" \
     "$(cat "$base.trace.err")" ;;
   esac
+  echo "$answer"
 }
 
 check_btormc() { # NAME MODEL BOUND
-  local name=$1 model=$2 bound=$3 status frames
+  local name=$1 model=$2 bound=$3 status answer
   local base=$out/runs/$name.btormc
   status=$(peer_limited "$base.wit" "$BTORMC" -kmax "$bound" "$model")
   if [ "$status" -eq 124 ]; then
@@ -262,34 +267,32 @@ check_btormc() { # NAME MODEL BOUND
   fi
   [ "$status" -eq 0 ] ||
     fail "$name: btormc exited with $status: $(cat "$base.wit.err")"
-  if [ ! -s "$base.wit" ]; then
-    echo none
-    return
-  fi
-  [ "$(head -n 1 "$base.wit")" = sat ] ||
-    fail "$name: btormc printed neither nothing nor a witness ($base.wit)"
-  if [ -n "${BTORSIM:-}" ]; then
-    "$BTORSIM" -c "$model" "$base.wit" >"$base.btorsim" 2>&1 ||
-      fail "$name: btorsim refuses the witness of btormc"
-  fi
-  frames=$(grep -c '^@' "$base.wit")
-  echo $((frames - 1))
+  answer=$(read_answer btormc "$status" "$base.wit")
+  case $answer in
+  none) ;;
+  [0-9]*)
+    if [ -n "${BTORSIM:-}" ]; then
+      "$BTORSIM" -c "$model" "$base.wit" >"$base.btorsim" 2>&1 ||
+        fail "$name: btorsim refuses the witness of btormc"
+    fi
+    ;;
+  *) fail "$name: btormc printed neither nothing nor a witness ($base.wit)" ;;
+  esac
+  echo "$answer"
 }
 
 check_smtbmc() { # NAME SMT2 BOUND
-  local name=$1 base=$out/runs/$1.smtbmc status
+  local name=$1 base=$out/runs/$1.smtbmc status answer
   # yosys-smtbmc -t counts steps, so bound N takes N+1.
   status=$(peer_limited "$base.log" yosys-smtbmc -s z3 -t $(($3 + 1)) "$2")
   if [ "$status" -eq 124 ]; then
     echo timeout
-  elif grep -q 'Status: PASSED' "$base.log"; then
-    echo none
-  elif grep -q 'BMC failed!' "$base.log"; then
-    sed -n 's/.*Checking assertions in step \([0-9]*\)\..*/\1/p' \
-      "$base.log" | tail -n 1
-  else
-    fail "$name: yosys-smtbmc exited with $status and no answer ($base.log)"
+    return
   fi
+  answer=$(read_answer yosys-smtbmc "$status" "$base.log")
+  [ "$answer" != undecided ] ||
+    fail "$name: yosys-smtbmc exited with $status and no answer ($base.log)"
+  echo "$answer"
 }
 
 abc_script() { # AIG BOUND: bmc3 -F n checks frames 0..n-1.
@@ -302,19 +305,18 @@ abc_pdr_script() { # AIG
 }
 
 check_abc() { # NAME AIG BOUND
-  local name=$1 base=$out/runs/$1.abc status
+  local name=$1 base=$out/runs/$1.abc status answer
   status=$(peer_limited "$base.log" berkeley-abc -c "$(abc_script "$2" "$3")")
-  # bmc3 stops early when it has seen every reachable state.
   if [ "$status" -eq 124 ]; then
     echo timeout
-  elif grep -qE '^(No output asserted in|Explored all reachable states)' \
-    "$base.log"; then
-    echo none
-  elif grep -q 'was asserted in frame' "$base.log"; then
-    sed -n 's/.*was asserted in frame \([0-9]*\)\..*/\1/p' "$base.log"
-  else
-    fail "$name: ABC exited with $status and no answer ($base.log)"
+    return
   fi
+  # bmc3 stops early, with none, when it has seen every reachable state.
+  answer=$(read_answer abc "$status" "$base.log")
+  case $answer in
+  none | [0-9]*) echo "$answer" ;;
+  *) fail "$name: ABC exited with $status and no answer ($base.log)" ;;
+  esac
 }
 
 # Writes MODEL.btor2, MODEL.smt2 and MODEL.aig from the design NAME; the
@@ -467,37 +469,32 @@ done
 # these designs is wrong.
 
 check_prove() { # NAME MODEL BOUND ENGINE-INDEX
-  local name=$1 model=$2 bound=$3 i=$4 status k
+  local name=$1 model=$2 bound=$3 i=$4 status answer
   local base=$out/runs/$name.prove.${engine_names[$i]#btor2-bmc:}
   # shellcheck disable=SC2086
   status=$(run_limited "$base.log" "$bmc" ${engine_args[$i]} --prove \
     --bound="$bound" "$model")
-  case $status in
-  4)
-    how=$(sed -n -e 's/^proved: no bad property can hold (k-induction, \(k=[0-9]*\))$/\1/p' \
-      -e 's/^proved: no bad property can hold (IC3, .*\(frame [0-9]*\))$/IC3, \1/p' \
-      "$base.log")
-    [ -n "$how" ] || fail "$name: --prove exited with 4 without a proof line"
-    echo "proved $how"
-    ;;
-  1) echo none ;;
+  answer=$(read_answer btor2-bmc "$status" "$base.log")
+  case $answer in
+  "proved "* | none) echo "$answer" ;;
+  proved) fail "$name: --prove exited with 4 without a proof line" ;;
   *) fail "$name: ${engine_names[$i]} --prove exited with $status" \
     "($base.log)" ;;
   esac
 }
 
 check_pdr() { # NAME AIG
-  local name=$1 base=$out/runs/$1.pdr status
+  local name=$1 base=$out/runs/$1.pdr status answer
   status=$(peer_limited "$base.log" berkeley-abc -c "$(abc_pdr_script "$2")")
   if [ "$status" -eq 124 ]; then
     echo timeout
-  elif grep -q '^Property proved' "$base.log"; then
-    echo proved
-  elif grep -q 'was asserted in frame' "$base.log"; then
-    fail "$name: pdr finds a counterexample ($base.log)"
-  else
-    echo undecided
+    return
   fi
+  answer=$(read_answer abc "$status" "$base.log")
+  case $answer in
+  proved | undecided) echo "$answer" ;;
+  *) fail "$name: pdr finds a counterexample ($base.log)" ;;
+  esac
 }
 
 printf 'model\tbound\ttool\tanswer\n' >"$out/proofs.tsv"

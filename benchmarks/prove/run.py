@@ -21,14 +21,15 @@
 import argparse
 import glob
 import os
-import re
 import statistics
 import subprocess
 import sys
-import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(
     os.path.abspath(__file__))))
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(ROOT, "benchmarks"))
+import common  # noqa: E402
 
 
 def prepare(design, out):
@@ -55,43 +56,36 @@ def timed(cmd, runs, limit):
     times = []
     out = status = None
     for i in range(runs):
-        start = time.perf_counter()
-        try:
-            p = subprocess.run(cmd, capture_output=True, text=True,
-                               timeout=limit)
-        except subprocess.TimeoutExpired:
+        run = common.run(cmd, limit)
+        if run.status is None:
             return None, None, None
-        times.append(time.perf_counter() - start)
+        times.append(run.wall)
         if i == 0:
-            out, status = p.stdout, p.returncode
+            out, status = run.stdout, run.status
     return out, status, statistics.median(times)
 
 
 def bmc_answer(out, status):
-    if status == 4:
-        k = re.search(r"k-induction, k=(\d+)", out)
-        if k:
-            return "proved, k=" + k.group(1)
-        ic3 = re.search(r"IC3, invariant of (\d+) clauses, frame (\d+)", out)
-        if ic3:
-            return f"proved by IC3, {ic3.group(1)} clauses"
+    answer = common.bmc_answer(status, out)
+    if answer.kind == "proved":
+        k, clauses, _ = common.proof_parts(answer.proof)
+        if k is not None:
+            return f"proved, k={k}"
+        if clauses is not None:
+            return f"proved by IC3, {clauses} clauses"
         return "proved"
-    if status == 0:
-        return "cex at " + re.search(r"fails at step (\d+)", out).group(1)
-    if status == 1:
+    if answer.kind == "counterexample":
+        return f"cex at {answer.step}"
+    if answer.kind == "none":
         return "none up to bound"
     return f"exit {status}"
 
 
 def abc_answer(out):
-    if "Property proved" in out or "UNSAT" in out.upper().split():
-        return "proved"
-    m = re.search(r"was asserted in frame (\d+)", out)
-    if m:
-        return "cex at " + m.group(1)
-    if "SAT" in out.split():
-        return "cex"
-    return "undecided"
+    answer = common.abc_answer(out)
+    if answer.kind == "counterexample":
+        return f"cex at {answer.step}"
+    return answer.kind
 
 
 def cell(answer, seconds, limit):

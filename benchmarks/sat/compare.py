@@ -8,13 +8,13 @@
 # A model named with its extension (.btor or .btor2) is taken as it is.
 import argparse
 import os
-import re
 import statistics
-import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(HERE))
+import common  # noqa: E402
 # The shared models, beside the repository.
 SHARED = os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared",
                                       "btor2"))
@@ -34,22 +34,8 @@ def model_path(name):
 
 
 def timed(cmd):
-    start = time.perf_counter()
-    out = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                         text=True, timeout=600).stdout
-    return time.perf_counter() - start, out
-
-
-def ours_answer(out):
-    m = re.search(r"fails at step (\d+)", out)
-    return f"cex@{m.group(1)}" if m else "none"
-
-
-def btormc_answer(out):
-    if not out.startswith("sat"):
-        return "none"
-    frames = re.findall(r"^@(\d+)", out, re.M)
-    return f"cex@{frames[-1]}"
+    run = common.run(cmd, 600)
+    return run.wall, run.status, run.stdout
 
 
 def main():
@@ -69,14 +55,17 @@ def main():
         path = model_path(name)
         theirs, ours = [], []
         for _ in range(a.runs):
-            t, out_t = timed([a.btormc, "-kmax", bound, path])
+            t, status_t, out_t = timed([a.btormc, "-kmax", bound, path])
             theirs.append(t)
-            t, out_o = timed([a.ours, f"--bound={bound}"] + a.extra + [path])
+            t, status_o, out_o = timed([a.ours, f"--bound={bound}"] + a.extra +
+                                       [path])
             ours.append(t)
         mt, mo = statistics.median(theirs), statistics.median(ours)
         ratios.append(mt / mo)
-        print(f"| {os.path.basename(name)} | {bound} | {btormc_answer(out_t)} "
-              f"| {ours_answer(out_o)} | {mt:.3f} | {mo:.3f} | "
+        theirs_answer = common.cex_text(common.btormc_answer(status_t, out_t))
+        ours_answer = common.cex_text(common.bmc_answer(status_o, out_o))
+        print(f"| {os.path.basename(name)} | {bound} | {theirs_answer} "
+              f"| {ours_answer} | {mt:.3f} | {mo:.3f} | "
               f"{mt / mo:.2f} |")
     print(f"\nmedian ratio {statistics.median(ratios):.2f}, "
           f"minimum {min(ratios):.2f}")

@@ -23,11 +23,12 @@ import argparse
 import os
 import re
 import statistics
-import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(HERE))
+import common  # noqa: E402
 # Models whose runs all take under QUICK seconds are timed QUICK_RUNS times.
 QUICK = 0.05
 QUICK_RUNS = 31
@@ -51,29 +52,18 @@ def expected_answer(path):
 
 
 def timed(cmd, timeout):
-    """Returns (wall seconds, standard output), or (None, '') on timeout."""
-    start = time.perf_counter()
-    try:
-        out = subprocess.run(cmd, stdout=subprocess.PIPE,
-                             stderr=subprocess.DEVNULL, text=True,
-                             timeout=timeout).stdout
-    except subprocess.TimeoutExpired:
-        return None, ""
-    return time.perf_counter() - start, out
+    """Returns (wall seconds or None on timeout, exit status, standard
+    output)."""
+    run = common.run(cmd, timeout)
+    return run.wall, run.status, run.stdout
 
 
-def ours_answer(out):
-    m = re.search(r"fails at step (\d+)", out)
-    if m:
-        return f"cex@{m.group(1)}"
-    return "none" if "no counterexample" in out else "error"
+def ours_answer(status, out):
+    return common.cex_text(common.bmc_answer(status, out))
 
 
-def btormc_answer(out):
-    if not out.startswith("sat"):
-        return "none" if out.strip() == "" or "unsat" in out else "error"
-    frames = re.findall(r"^@(\d+)", out, re.M)
-    return f"cex@{frames[-1]}"
+def btormc_answer(status, out):
+    return common.cex_text(common.btormc_answer(status, out))
 
 
 def measure(cmds, runs, timeout, answers):
@@ -90,12 +80,12 @@ def measure(cmds, runs, timeout, answers):
         for i, cmd in enumerate(cmds):
             if done[i]:
                 continue
-            t, out = timed(cmd, timeout)
+            t, status, out = timed(cmd, timeout)
             if t is None:
                 done[i], verdicts[i] = True, "timeout"
                 continue
             times[i].append(t)
-            verdicts[i] = answers[i](out)
+            verdicts[i] = answers[i](status, out)
         if r == 0 and all(t and t[0] < QUICK for t in times):
             rounds = max(rounds, QUICK_RUNS)
         r += 1

@@ -6,7 +6,7 @@
 # llvm-cov, in build-fuzz-coverage/). The tests run in that unoptimized build
 # too, and must pass.
 #
-# Usage: unittests/coverage.sh [corpus folder, default unittests/fuzz/corpus]
+# Usage: utils/coverage.sh [corpus folder, default unittests/fuzz/corpus]
 # JOBS (default: the number of cores) bounds the parallel builds and tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +27,7 @@ objects=build-coverage/lib/CMakeFiles/NORVEXBMCRuntime.dir
 (cd "$objects" && gcov -b -n BMCTrace.cpp.gcda) |
   grep -A4 "lib/BMCTrace.cpp'"
 echo "--- the checker's libraries"
-python3 unittests/gcov-summary.py build-coverage lib/Btor2 lib/MC
+python3 utils/gcov-summary.py build-coverage lib/Btor2 lib/MC
 
 echo "=== fuzzer corpus $corpus (llvm-cov)"
 cmake --preset fuzz-coverage >/dev/null

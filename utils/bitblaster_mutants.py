@@ -1,4 +1,4 @@
-# The mutants of the bit-blaster and its graph for unittests/mutants.py
+# The mutants of the bit-blaster and its graph for utils/mutants.py
 # --subject=bitblaster: each is one small edit that changes what a circuit
 # computes (no edit that leaves it equivalent), which the bit-blaster's unit
 # tests must catch.

@@ -9,7 +9,7 @@
 # its invalid accesses count. The heap counting tests
 # (BMCUninstrumentedTests) are left out: valgrind's allocator replaces theirs.
 #
-# Usage: unittests/memcheck.sh <folder of the test binaries>
+# Usage: utils/memcheck.sh <folder of the test binaries>
 set -euo pipefail
 bin=$1
 memcheck=(valgrind --tool=memcheck --error-exitcode=1 --quiet

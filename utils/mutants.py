@@ -9,7 +9,7 @@
 # replay, the engines, the reader, the evaluator, the outputs and the
 # printers, and CTest runs the whole suite.
 #
-# Usage: unittests/mutants.py [-j JOBS] [--subject=runtime|bitblaster|checker]
+# Usage: utils/mutants.py [-j JOBS] [--subject=runtime|bitblaster|checker]
 #                             [MUTANT...]   (default: all of them)
 import argparse
 import os

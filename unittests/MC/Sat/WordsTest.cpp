@@ -1,5 +1,4 @@
-//===- WordsTest.cpp - The word graph against the evaluator
-//-----------------===//
+//===- WordsTest.cpp - The word graph against the evaluator ---------------===//
 ///
 /// \file
 /// The word-level folding and identities are compared with the concrete

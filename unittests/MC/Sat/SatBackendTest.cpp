@@ -1,5 +1,4 @@
-//===- SatBackendTest.cpp - The clauses of the bit-level backend
-//------------===//
+//===- SatBackendTest.cpp - The clauses of the bit-level backend ----------===//
 ///
 /// \file
 /// A subset of the operators goes through the bit-level backend and

@@ -1,5 +1,4 @@
-//===- BitBlasterTest.cpp - The bit-blaster against the evaluator
-//-----------===//
+//===- BitBlasterTest.cpp - The bit-blaster against the evaluator ---------===//
 ///
 /// \file
 /// Every operator's circuit is compared with the concrete evaluator, which

@@ -1,5 +1,4 @@
-//===- AigTest.cpp - The and-inverter graph
-//---------------------------------===//
+//===- AigTest.cpp - The and-inverter graph -------------------------------===//
 ///
 /// \file
 /// Making an AND shares equal nodes and folds constants and two-level

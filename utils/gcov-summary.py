@@ -5,8 +5,8 @@
 # several objects is counted once, from the object that covers it best)
 # and prints one line per source and the total.
 #
-# Usage: unittests/gcov-summary.py BUILD_DIR SOURCE_FOLDER...
-#   e.g. unittests/gcov-summary.py build-coverage lib/Btor2 lib/MC
+# Usage: utils/gcov-summary.py BUILD_DIR SOURCE_FOLDER...
+#   e.g. utils/gcov-summary.py build-coverage lib/Btor2 lib/MC
 import os
 import re
 import subprocess

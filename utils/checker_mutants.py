@@ -1,4 +1,4 @@
-# The mutants of the model checker for unittests/mutants.py
+# The mutants of the model checker for utils/mutants.py
 # --subject=checker: each is one small edit of the replay, the engines, the
 # reader, the evaluator, the printers or the Z3 backend that makes the tool
 # wrong (or its safety net blind), which the whole suite, unit and lit

@@ -22,9 +22,10 @@
 # yosys-smtbmc (at the end), asan in a build with AddressSanitizer (tests
 # that limit the address space are unsupported there).
 #
-# %btor2-bmc has Z3 check each counterexample on the unfolded model too,
-# unless `--param z3_check=0` asks for the tool alone (its outputs then go
-# to a folder of their own, so that both runs may go on at once);
+# %checked-btor2-bmc is the tool with --check: Z3 checks each
+# counterexample on the unfolded model too and confirms each proof, unless
+# `--param z3_check=0` asks for the tool alone (its outputs then go to a
+# folder of their own, so that both runs may go on at once);
 # %bare-btor2-bmc is the tool as a user runs it, and %tool-libs the folder of
 # the libraries it runs with.
 #
@@ -60,9 +61,9 @@ if tool:
     config.available_features.add("btor2-bmc")
 config.substitutions.append(("%bare-btor2-bmc", f'"{tool}"'))
 if z3_check:
-    config.substitutions.append(("%btor2-bmc", f'"{tool}" --check'))
+    config.substitutions.append(("%checked-btor2-bmc", f'"{tool}" --check'))
 else:
-    config.substitutions.append(("%btor2-bmc", f'"{tool}"'))
+    config.substitutions.append(("%checked-btor2-bmc", f'"{tool}"'))
 config.substitutions.append(
     ("%tool-libs", os.path.join(os.path.dirname(os.path.dirname(tool)), "lib")))
 for name in ["check-results", "check-witness",
@@ -97,7 +98,7 @@ for candidate in [config.python_executable, "/usr/bin/python3"]:
         config.available_features.add("matplotlib")
         suite_python = candidate
         break
-# Before %btor2-bmc, which would take its start.
+# Before %checked-btor2-bmc, which would take its start.
 config.substitutions.insert(
     0, ("%btor2-bmc-suite", f'"{suite_python}" "{suite}" --btor2-bmc="{tool}"'))
 config.substitutions.append(

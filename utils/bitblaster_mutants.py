@@ -188,6 +188,21 @@ MUTANTS = {
             "        Pending.push_back({Aig::getVar(E), Needed(E, true)});",
             "        Pending.push_back({Aig::getVar(T), Needed(T, false)});\n"
             "        Pending.push_back({Aig::getVar(E), Needed(E, false)});"),
+        "stop-ignored": (
+            "the encoder goes on with a cone after its owner must stop",
+            "    if (Opts.ShouldStop && !(Done++ % 1024) && Opts.ShouldStop()) {\n"
+            "      Pending.clear();",
+            "    if (false) {\n      Pending.clear();"),
+        "stop-leaves-no-literal": (
+            "a node a stop left out has literal 0, not the constant's",
+            "return Lit ? Lit : getLit(Aig::negateIf(Aig::False, "
+            "Aig::isNegated(L)));",
+            "return Lit;"),
+        "post-order-half-lost": (
+            "a node numbered after its operands does not imply its right "
+            "operand",
+            "{-Out, A, 0, -Out, B, 0, Out, -A, -B, 0}",
+            "{-Out, A, 0, Out, -A, -B, 0}"),
     },
     "include/norvex/btor2/Ops.def": {
         "sub-commutes": (

@@ -419,7 +419,7 @@ MUTANTS = {
             "in a race, both engines report every step",
             "        if (R.Step < Steps->Next)\n          return;\n", ""),
     },
-    "tools/btor2-bmc/Session.cpp": {
+    "tools/btor2-bmc/CheckRun.cpp": {
         "stdin-model-overwritten": (
             "an output may be the file that a model on standard input is",
             "  if (modelIsStdin() ? !Files.checkNotStandardInput()",

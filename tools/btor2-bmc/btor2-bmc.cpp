@@ -3,7 +3,7 @@
 /// \file
 /// The entry of the checker: parses the command line (Options.h, in the
 /// tool's own words: UsageErrors.h), hands a run that asks for Z3 over,
-/// runs the check (Session.h: read the model, search, replay, print, write
+/// runs the check (CheckRun.h: read the model, search, replay, print, write
 /// the output files of the answer, OutputTable.cpp) and puts the files in
 /// place once the exit status is known. The algorithms live in NORVEXMC,
 /// which makes the engine from the check configuration (norvex/mc/Check.h).
@@ -23,6 +23,7 @@
 ///
 //===----------------------------------------------------------------------===//
 
+#include "CheckRun.h"
 #include "ExitStatus.h"
 #include "Failures.h"
 #include "Help.h"
@@ -30,7 +31,6 @@
 #include "Options.h"
 #include "OutputFile.h"
 #include "Outputs.h"
-#include "Session.h"
 #include "Timings.h"
 #include "Tool.h"
 #include "UsageErrors.h"

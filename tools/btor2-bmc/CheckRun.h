@@ -1,4 +1,4 @@
-//===- Session.h - One run of btor2-bmc, from model to answer ---*- C++ -*-===//
+//===- CheckRun.h - One run of btor2-bmc, from model to answer --*- C++ -*-===//
 ///
 /// \file
 /// The run the command line asks for: read the model, search, confirm,
@@ -6,8 +6,8 @@
 ///
 //===----------------------------------------------------------------------===//
 
-#ifndef NORVEX_TOOLS_BTOR2_BMC_SESSION_H
-#define NORVEX_TOOLS_BTOR2_BMC_SESSION_H
+#ifndef NORVEX_TOOLS_BTOR2_BMC_CHECKRUN_H
+#define NORVEX_TOOLS_BTOR2_BMC_CHECKRUN_H
 
 #include "Outputs.h"
 #include "Timings.h"
@@ -21,4 +21,4 @@ int runCheck(Timings &Times, Outputs &Files);
 
 } // namespace norvex::bmc
 
-#endif // NORVEX_TOOLS_BTOR2_BMC_SESSION_H
+#endif // NORVEX_TOOLS_BTOR2_BMC_CHECKRUN_H

@@ -1,4 +1,4 @@
-//===- Session.cpp - One run of btor2-bmc, from model to answer -----------===//
+//===- CheckRun.cpp - One run of btor2-bmc, from model to answer ----------===//
 ///
 /// \file
 /// Reads the model, searches with the engine the check configuration asks
@@ -9,7 +9,7 @@
 ///
 //===----------------------------------------------------------------------===//
 
-#include "Session.h"
+#include "CheckRun.h"
 #include "ExitStatus.h"
 #include "Failures.h"
 #include "Messages.h"

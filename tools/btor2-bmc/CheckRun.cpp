@@ -361,7 +361,7 @@ int runCheck(Timings &Times, Outputs &Files) {
   unsigned BufferId = SM.AddNewSourceBuffer(std::move(*Buffer), SMLoc());
   Expected<Model> M =
       isVerilogPath(ModelPath)
-          ? readVerilog(ModelPath, getTopModule())
+          ? readVerilog(ModelPath, getTopModule(), getConfig().Limits.Deadline)
           : parseModel(SM.getMemoryBuffer(BufferId)->getBuffer());
   if (!M) {
     int Status = ExitBadInput;

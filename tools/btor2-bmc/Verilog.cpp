@@ -29,12 +29,14 @@
 #include "llvm/Support/Regex.h"
 #include "llvm/Support/raw_ostream.h"
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char **environ;
@@ -166,9 +168,37 @@ std::string makeScript(StringRef Model, StringRef Top, const YosysFolder &Dir) {
   return Script;
 }
 
+/// The clock of the run's deadline.
+using Clock = std::chrono::steady_clock;
+
+/// Waits for the child \p Pid to end; returns its wait status, std::nullopt
+/// after killing it when \p Deadline passes first, or the error.
+Expected<std::optional<int>>
+waitForChild(pid_t Pid, std::optional<Clock::time_point> Deadline) {
+  int Status;
+  for (;;) {
+    pid_t Done = ::waitpid(Pid, &Status, Deadline ? WNOHANG : 0);
+    if (Done == Pid)
+      return Status;
+    if (Done < 0 && errno != EINTR)
+      return createStringError(std::error_code(errno, std::generic_category()),
+                               "cannot wait for yosys");
+    if (Deadline && Clock::now() >= *Deadline)
+      break;
+    if (Done == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::kill(Pid, SIGKILL);
+  while (::waitpid(Pid, &Status, 0) < 0 && errno == EINTR)
+    ;
+  return std::nullopt;
+}
+
 /// Runs \p Yosys on the folder's script, its output in the log; returns
-/// its wait status, or the error.
-Expected<int> runYosys(StringRef Yosys, const YosysFolder &Dir) {
+/// its wait status, std::nullopt when \p Deadline stopped it, or the error.
+Expected<std::optional<int>>
+runYosys(StringRef Yosys, const YosysFolder &Dir,
+         std::optional<Clock::time_point> Deadline) {
   std::string Program = Yosys.str();
   std::string ScriptPath = Dir.path(ScriptFile).str();
   const char *Args[] = {Program.c_str(),    "-Q",   "-T", "-q", "-s",
@@ -203,11 +233,7 @@ Expected<int> runYosys(StringRef Yosys, const YosysFolder &Dir) {
     return createStringError(std::error_code(Failed, std::generic_category()),
                              "cannot run '%s': %s", Program.c_str(),
                              std::strerror(Failed));
-  int Status;
-  while (::waitpid(Pid, &Status, 0) < 0)
-    if (errno != EINTR)
-      return createStringError(std::error_code(errno, std::generic_category()),
-                               "cannot wait for yosys");
+  Expected<std::optional<int>> Status = waitForChild(Pid, Deadline);
   ChildPid = 0;
   return Status;
 }
@@ -279,7 +305,7 @@ void print(const Diagnostic &D) {
 }
 
 Error fail(std::vector<Diagnostic> Diagnostics) {
-  return make_error<VerilogError>(std::move(Diagnostics));
+  return make_error<VerilogError>(std::move(Diagnostics), ExitBadInput);
 }
 
 Error fail(const Twine &Message) {
@@ -397,10 +423,13 @@ bool norvex::bmc::isVerilogPath(StringRef Path) {
   return Path.ends_with(".v") || Path.ends_with(".sv");
 }
 
+VerilogError::VerilogError(std::vector<Diagnostic> Diagnostics, int Status)
+    : Diagnostics(std::move(Diagnostics)), Status(Status) {}
+
 int VerilogError::report() const {
   for (const Diagnostic &D : Diagnostics)
     print(D);
-  return ExitBadInput;
+  return Status;
 }
 
 void VerilogError::log(raw_ostream &OS) const {
@@ -413,7 +442,9 @@ std::error_code VerilogError::convertToErrorCode() const {
   return std::make_error_code(std::errc::invalid_argument);
 }
 
-Expected<Model> norvex::bmc::readVerilog(StringRef Path, StringRef Top) {
+Expected<Model>
+norvex::bmc::readVerilog(StringRef Path, StringRef Top,
+                         std::optional<Clock::time_point> Deadline) {
   ErrorOr<std::string> Yosys = sys::findProgramByName("yosys");
   if (!Yosys)
     return fail({{SourceMgr::DK_Error, "", 0,
@@ -447,9 +478,16 @@ Expected<Model> norvex::bmc::readVerilog(StringRef Path, StringRef Top) {
       return fail("cannot write the yosys script: " + EC.message());
   }
 
-  Expected<int> Status = runYosys(*Yosys, Dir);
-  if (!Status)
-    return fail(toString(Status.takeError()));
+  Expected<std::optional<int>> Ended = runYosys(*Yosys, Dir, Deadline);
+  if (!Ended)
+    return fail(toString(Ended.takeError()));
+  if (!*Ended)
+    return make_error<VerilogError>(
+        std::vector<Diagnostic>{
+            {SourceMgr::DK_Error, "", 0,
+             "no answer: time limit reached while yosys read the design"}},
+        ExitUnknown);
+  std::optional<int> Status = *Ended;
   std::string Log = readFile(Dir.path(LogFile)).value_or("");
   std::vector<Diagnostic> Diagnostics = readLog(Log, Path);
   if (!WIFEXITED(*Status) || WEXITSTATUS(*Status) != 0)

@@ -18,6 +18,8 @@
 #include "llvm/ADT/StringRef.h"
 #include "llvm/Support/Error.h"
 #include "llvm/Support/SourceMgr.h"
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,10 +44,11 @@ public:
     std::string Message;
   };
 
-  explicit VerilogError(std::vector<Diagnostic> Diagnostics)
-      : Diagnostics(std::move(Diagnostics)) {}
+  /// A report of \p Diagnostics; \p Status is the exit status it gives.
+  explicit VerilogError(std::vector<Diagnostic> Diagnostics, int Status);
 
-  /// Prints the report on standard error, escaped; returns ExitBadInput.
+  /// Prints the report on standard error, escaped; returns its exit status:
+  /// ExitBadInput, or ExitUnknown when the time limit stopped yosys.
   int report() const;
 
   void log(llvm::raw_ostream &OS) const override;
@@ -53,6 +56,7 @@ public:
 
 private:
   std::vector<Diagnostic> Diagnostics;
+  int Status;
 };
 
 /// Reads the Verilog design at \p Path, SystemVerilog when it ends in .sv,
@@ -61,9 +65,12 @@ private:
 /// memories as arrays, makes asynchronous resets and loads synchronous and
 /// undriven wires free, and writes it as BTOR2. Each step of the model is
 /// one active edge of the clocks. Prints yosys's warnings as
-/// "FILE:LINE: warning: ..."; returns the model, or a VerilogError.
-llvm::Expected<btor2::Model> readVerilog(llvm::StringRef Path,
-                                         llvm::StringRef Top);
+/// "FILE:LINE: warning: ..."; returns the model, or a VerilogError. When
+/// \p Deadline passes before yosys is done, yosys is killed and the error
+/// says that the time limit was reached.
+llvm::Expected<btor2::Model>
+readVerilog(llvm::StringRef Path, llvm::StringRef Top,
+            std::optional<std::chrono::steady_clock::time_point> Deadline);
 
 } // namespace norvex::bmc
 

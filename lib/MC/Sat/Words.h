@@ -57,6 +57,10 @@ public:
     bool Hash = true;
     /// Move a choice between a sum and its operand into the sum.
     bool MoveIntoSums = true;
+    /// Keep a lower bound on each word's unsigned value beside the upper
+    /// one, through sums that wrap too, and decide the comparisons whose
+    /// operands' ranges settle them.
+    bool Bounds = true;
   };
 
   WordGraph() : WordGraph(Options()) {}
@@ -93,6 +97,9 @@ public:
   /// or a number above it: a sum of words below their widths' largest
   /// values, say, is below the sum of their bounds.
   llvm::APInt getMaxValue(WordRef W) const;
+  /// The smallest unsigned value \p W takes on any value of the fresh
+  /// words, or a number below it; 0 without Options::Bounds.
+  llvm::APInt getMinValue(WordRef W) const;
   /// The operator of word \p Index, or null for a fresh word or a constant.
   const btor2::Node *getOperator(unsigned Index) const {
     return Words[Index].Operator;
@@ -118,10 +125,10 @@ private:
 
   Options Opts;
   std::vector<Word> Words;
-  /// Per word, the bits known whatever the fresh words hold, and a bound on
+  /// Per word, the bits known whatever the fresh words hold, and bounds on
   /// its unsigned value.
   std::vector<llvm::KnownBits> Known;
-  std::vector<llvm::APInt> Max;
+  std::vector<llvm::APInt> Min, Max;
   std::vector<llvm::APInt> Values;
   /// The operator words by their operator and operands, open addressing:
   /// the hash in the high half, the word's index plus one in the low half,
@@ -179,14 +186,27 @@ private:
   static unsigned hash(const Word &W);
   static bool isSame(const Word &A, const Word &B);
   /// Returns the word equal to \p W, adding it with known bits \p K and
-  /// bound \p Bound if there is none.
-  WordRef add(const Word &W, llvm::KnownBits K, llvm::APInt Bound);
+  /// bounds \p Low and \p High if there is none.
+  WordRef add(const Word &W, llvm::KnownBits K, llvm::APInt Low,
+              llvm::APInt High);
   /// The known bits of \p N on operands whose known bits are \p Args.
   static llvm::KnownBits transfer(const btor2::Node &N,
                                   llvm::ArrayRef<llvm::KnownBits> Args);
-  /// A bound on the unsigned value of \p N on operands \p Args.
+  /// An upper bound on the unsigned value of \p N on operands \p Args.
   llvm::APInt transferMax(const btor2::Node &N,
                           llvm::ArrayRef<WordRef> Args) const;
+  /// Bounds on the unsigned value of \p N on operands \p Args, lower and
+  /// upper: with Options::Bounds those of sums that wrap on every value
+  /// too, else 0 and transferMax.
+  std::pair<llvm::APInt, llvm::APInt>
+  transferRange(const btor2::Node &N, llvm::ArrayRef<WordRef> Args) const;
+  /// The value of comparison \p N on \p Args where their ranges settle it.
+  std::optional<bool> compareRanges(const btor2::Node &N,
+                                    llvm::ArrayRef<WordRef> Args) const;
+  /// Sets in \p K the bits that every value between \p Low and \p High
+  /// shares: the bits above the highest one where the two differ.
+  static void knowCommonBits(llvm::KnownBits &K, const llvm::APInt &Low,
+                             const llvm::APInt &High);
   void grow();
 };
 

@@ -12,7 +12,8 @@
 #
 # Without models it takes the watchdogs of this folder (watchdog.py writes
 # them: watchdogN with kicks taken from count N - 102, earlyN from count 1,
-# keyN from count 0 with a key) at N = 256, 500, 1104 and 1500. --extra
+# keyN and productN from count 0 with a key, the counter xor or times a
+# constant) at N = 256, 500, 1104 and 1500. --extra
 # passes a hidden switch to btor2-bmc. A run over the timeout is not
 # repeated and counts in no ratio. Not part of the test suite.
 #
@@ -29,7 +30,7 @@ sys.path.insert(0, os.path.dirname(HERE))
 import common  # noqa: E402
 
 DEPTHS = [256, 500, 1104, 1500]
-SHAPES = ["watchdog", "early", "key"]
+SHAPES = ["watchdog", "early", "key", "product"]
 
 
 def default_models():

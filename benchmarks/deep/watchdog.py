@@ -4,12 +4,13 @@
 # Writes a BTOR2 watchdog: a WIDTH-bit counter from 0 that counts up at
 # every step unless kicked, and a kick (an input) that clears it only once
 # the counter has reached OPEN, the start of the window in which kicks are
-# taken, and with --key only when a KEY input equals the counter xor
-# 0xa5a5 as well. The bad property is the counter reaching FAIL. A run
+# taken, and with --key=xor only when a KEY input equals the counter xor
+# 0xa5a5 as well, with --key=mul only when it equals the counter times
+# 0xa5a5. The bad property is the counter reaching FAIL. A run
 # reaches FAIL only by FAIL steps without a taken kick, so the shortest
 # counterexample ends at step FAIL and no earlier step has one.
 #
-#   watchdog.py FAIL [--open=N] [--key] [--width=W] [-o FILE]
+#   watchdog.py FAIL [--open=N] [--key=xor|mul] [--width=W] [-o FILE]
 #
 # OPEN defaults to FAIL - 102: the counter is a constant up to step OPEN
 # and depends on the kicks from step OPEN + 2 on.
@@ -23,7 +24,7 @@ import sys
 def model(fail, window, width, key):
     lines = [
         f"; watchdog: fails at step {fail}, kicks taken from count {window}"
-        + (", with a key" if key else ""),
+        + (f", with a key ({key})" if key else ""),
         "1 sort bitvec 1",
         f"2 sort bitvec {width}",
         "3 zero 2",
@@ -39,7 +40,7 @@ def model(fail, window, width, key):
         lines += [
             "10 input 2 key",
             f"11 consth 2 {0xa5a5 & (2**width - 1):x}",
-            "12 xor 2 4 11",
+            f"12 {key} 2 4 11",
             "13 eq 1 10 12",
             "14 and 1 9 13",
         ]
@@ -60,7 +61,7 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("fail", type=int)
     p.add_argument("--open", type=int)
-    p.add_argument("--key", action="store_true")
+    p.add_argument("--key", choices=["xor", "mul"])
     p.add_argument("--width", type=int, default=16)
     p.add_argument("-o", "--output")
     a = p.parse_args()

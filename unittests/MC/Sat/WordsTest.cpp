@@ -411,7 +411,7 @@ TEST(WordsTest, KnownBitsHoldOnEveryValue) {
   // constants and negations mixed in. On every value of x, y and c, each
   // word's value in the graph, where known bits may have folded it to a
   // constant, equals its expression's value computed directly, its known
-  // bits hold, and it is at most its bound.
+  // bits hold, and it is within its bounds.
   WordGraph G;
   std::deque<Node> Nodes;
   auto MakeNode = [&](Op Kind, unsigned NumArgs, unsigned Width,
@@ -575,7 +575,9 @@ TEST(WordsTest, KnownBitsHoldOnEveryValue) {
           KnownBits K = G.getKnownBits(E.W);
           ASSERT_TRUE((Value & K.Zero).isZero() && (~Value & K.One).isZero())
               << "entry " << I;
-          ASSERT_TRUE(Value.ule(G.getMaxValue(E.W))) << "entry " << I;
+          ASSERT_TRUE(G.getMinValue(E.W).ule(Value) &&
+                      Value.ule(G.getMaxValue(E.W)))
+              << "entry " << I;
         }
       }
 }

@@ -13,7 +13,8 @@
 # Without models it takes the watchdogs of this folder (watchdog.py writes
 # them: watchdogN with kicks taken from count N - 102, earlyN from count 1,
 # keyN and productN from count 0 with a key, the counter xor or times a
-# constant) at N = 256, 500, 1104 and 1500. --extra
+# constant, downN counting down from N, kicks taken from step 1) at
+# N = 256, 500, 1104 and 1500. --extra
 # passes a hidden switch to btor2-bmc. A run over the timeout is not
 # repeated and counts in no ratio. Not part of the test suite.
 #
@@ -30,7 +31,7 @@ sys.path.insert(0, os.path.dirname(HERE))
 import common  # noqa: E402
 
 DEPTHS = [256, 500, 1104, 1500]
-SHAPES = ["watchdog", "early", "key", "product"]
+SHAPES = ["watchdog", "early", "key", "product", "down"]
 
 
 def default_models():

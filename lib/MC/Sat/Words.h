@@ -12,9 +12,12 @@
 /// and returns the existing word for the same operator on the same words,
 /// so that equal terms are one word, in one frame and across frames. Each
 /// word also knows which of its bits are the same whatever its fresh words
-/// hold (a shifted value's low bits, a flag and-ed with a known zero); a
-/// word whose bits are all known is that constant. Only the words a query
-/// reaches are then bit-blasted.
+/// hold (a shifted value's low bits, a flag and-ed with a known zero) and
+/// bounds on its unsigned value; a word whose bits are all known is that
+/// constant, and so is a comparison that the bounds of its operands settle
+/// (a counter that adds one a step from 0 is never yet equal to a value
+/// beyond the steps made). Only the words a query reaches are then
+/// bit-blasted.
 ///
 /// Words.cpp holds the graph itself (making, sharing and hashing words),
 /// WordRewrites.cpp the identities and the rewrites, WordKnownBits.cpp the

@@ -211,6 +211,10 @@ MUTANTS = {
             'BTOR2_BINARY_OP(Sub, "sub", Binary, Commutative)'),
     },
     "lib/MC/Sat/Words.cpp": {
+        "range-answer-inverted": (
+            "a comparison that the ranges settle takes the other value",
+            "        return makeConstant(APInt(1, *Holds));",
+            "        return makeConstant(APInt(1, !*Holds));"),
         "not-as-identity": (
             "not returns its operand",
             "  if (N.Kind == Op::Not)\n    return negate(Args[0]);",
@@ -221,6 +225,51 @@ MUTANTS = {
             ""),
     },
     "lib/MC/Sat/WordKnownBits.cpp": {
+        "range-eq-touching": (
+            "an equality is taken as false where the ranges only touch",
+            "    if (!HA.ult(LB) && !HB.ult(LA))",
+            "    if (!HA.ule(LB) && !HB.ule(LA))"),
+        "range-less-inclusive": (
+            "a < b is taken as true where a's bound is b's lower bound",
+            "    if (Signed ? HighA.slt(LowB) : HighA.ult(LowB))",
+            "    if (Signed ? HighA.sle(LowB) : HighA.ule(LowB))"),
+        "range-signed-across-halves": (
+            "a signed order is read off ranges that cross the sign bit",
+            "  bool Halves = LA.isSignBitSet() == HA.isSignBitSet() &&",
+            "  bool Halves = true || LA.isSignBitSet() == HA.isSignBitSet() &&"),
+        "range-sum-wraps-once": (
+            "a sum whose smallest value does not wrap and largest does keeps "
+            "their range",
+            "    if (LowOverflow != HighOverflow)\n      return {Zero, "
+            "APInt::getAllOnes(W)};\n    return {Low, High};",
+            "    return {Low, High};"),
+        "range-ite-then-low": (
+            "a choice's lower bound is its first arm's",
+            "    return {APIntOps::umin(Lo(1), Lo(2)), APIntOps::umax(Hi(1), "
+            "Hi(2))};",
+            "    return {Lo(1), APIntOps::umax(Hi(1), Hi(2))};"),
+        "range-sext-as-zext": (
+            "a sign extension of a negative range is taken as a zero extension",
+            "    return {Lo(0).sext(W), Hi(0).sext(W)};",
+            "    return {Lo(0).zext(W), Hi(0).zext(W)};"),
+        "range-concat-low-dropped": (
+            "a concatenation's upper bound leaves out its low part's",
+            "            Hi(0).zext(W).shl(Low) | Hi(1).zext(W)};",
+            "            Hi(0).zext(W).shl(Low)};"),
+        "range-slice-unshifted": (
+            "a slice's lower bound is its operand's low bits, not shifted",
+            "    return {Lo(0).lshr(N.Lower).trunc(W), Shifted.trunc(W)};",
+            "    return {Lo(0).trunc(W), Shifted.trunc(W)};"),
+        "range-negated-min": (
+            "a negated word's lower bound is the complement of its own",
+            "    return ~Max[getIndex(W)];\n  return Min[getIndex(W)];",
+            "    return ~Min[getIndex(W)];\n  return Min[getIndex(W)];"),
+        "range-common-bit-more": (
+            "the bit where the bounds first differ is taken as known too",
+            "  APInt Shared = APInt::getHighBitsSet(W, W - (Low ^ High)."
+            "getActiveBits());",
+            "  APInt Shared = APInt::getHighBitsSet(\n      W, std::min(W, W + 1 "
+            "- (Low ^ High).getActiveBits()));"),
         "known-shift-fills-high": (
             "a left shift's known zeros are put at the top",
             "    Out.Zero.setLowBits(N);", "    Out.Zero.setHighBits(N);"),

@@ -194,6 +194,15 @@ MUTANTS = {
             "if (true)"),
     },
     "lib/MC/Sat/SatBackend.cpp": {
+        "known-zero-as-one": (
+            "a bit that the words know to be zero is made one in its circuit",
+            "    if (K.Zero[I])\n      Out[I] = Aig::False;",
+            "    if (K.Zero[I])\n      Out[I] = Aig::True;"),
+        "known-bits-shifted": (
+            "the known bits of a word are put one bit up in its circuit",
+            "  for (unsigned I = 0, E = Out.size(); I != E; ++I)\n    if (K.Zero[I])",
+            "  for (unsigned I = 1, E = Out.size(); I != E; ++I)\n"
+            "    if (K.Zero[I - 1])"),
         "max-nodes-ignored": (
             "a backend for small circuits solves a graph of any size",
             "  if (Settings.MaxNodes && G.getNumNodes() > Settings.MaxNodes) {",
@@ -232,9 +241,17 @@ MUTANTS = {
             "    if (!*Holds)\n      return I;"),
         "bmc-bad-not-refuted": (
             "a refuted step stays open: the later steps are still right",
-            "    if (Error Err = B->addClause({-*AnyBad}))\n      return Err;\n",
-            "    if (Error Err = B->addClause({-*AnyBad}))\n      return Err;\n"
+            "      if (Error Err = B->addClause({-*AnyBad}))\n        return Err;\n",
+            "      if (Error Err = B->addClause({-*AnyBad}))\n        return Err;\n"
             "    if (Error Err = B->addClause({*AnyBad}))\n      return Err;\n"),
+        "bmc-settled-as-found": (
+            "a step whose bad properties fold to false is taken as found",
+            "Settled ? SolveResult::Unsat : B->solve({*Query});",
+            "Settled ? SolveResult::Sat : B->solve({*Query});"),
+        "bmc-settled-when-true": (
+            "a step whose bad property folds to true is taken as settled",
+            "    bool Settled = *Query == -B->getTrue();",
+            "    bool Settled = *Query == -B->getTrue() || *Query == B->getTrue();"),
         "bmc-no-run-early": (
             "a step whose constraints fold to false is taken as a step with runs",
             "    if (*Constraints == -B->getTrue()) {",

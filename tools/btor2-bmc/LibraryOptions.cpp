@@ -40,6 +40,18 @@ cl::opt<bool> SatFreeWords("sat-free-words", cl::Hidden,
                                     "fresh bits in the search for a bad "
                                     "property (default on)"));
 
+cl::opt<bool> SatWordBounds("sat-word-bounds", cl::Hidden,
+                            cl::init(SatDefaults.Words.Bounds),
+                            cl::desc("Keep lower as well as upper bounds on "
+                                     "the words' values and decide the "
+                                     "comparisons they settle (default on)"));
+
+cl::opt<bool> SatKnownBits("sat-known-bits", cl::Hidden,
+                           cl::init(SatDefaults.Words.KnownBitsInCircuits),
+                           cl::desc("Make each bit that a word's known bits "
+                                    "fix the constant in its circuit "
+                                    "(default on)"));
+
 SatWordOptions getSatWordOptions() {
   SatWordOptions O;
   O.Fold = SatFold;
@@ -47,6 +59,8 @@ SatWordOptions getSatWordOptions() {
   O.MoveIntoSums = SatSums;
   O.Define = SatDefine;
   O.FreeWords = SatFreeWords;
+  O.Bounds = SatWordBounds;
+  O.KnownBitsInCircuits = SatKnownBits;
   return O;
 }
 

@@ -118,6 +118,12 @@ struct SatWordOptions {
   /// Give the words that take every value fresh bits in the search for a
   /// bad property.
   bool FreeWords = true;
+  /// Keep lower as well as upper bounds on the words' unsigned values and
+  /// decide the comparisons that they settle.
+  bool Bounds = true;
+  /// Make each bit that a word's known bits fix the constant in its
+  /// circuit.
+  bool KnownBitsInCircuits = true;
 };
 
 /// How the bit-level backend shares and simplifies its and-inverter graph.

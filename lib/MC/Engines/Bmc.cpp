@@ -6,7 +6,9 @@
 /// asserted for good; "some bad property holds at the last frame" is only
 /// assumed, and asserted false once it is refuted, which helps the solver
 /// at the later steps. Constraints that the backend folds to false end the
-/// search at once: no run reaches that step, nor any later one.
+/// search at once: no run reaches that step, nor any later one. A step
+/// whose query the backend folds to false (a counter that cannot yet have
+/// reached its bad value, say) asks the solver nothing and adds no clause.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -188,12 +190,14 @@ Expected<CheckResult> Bmc::check(unsigned Bound) {
       NoRunAt = K;
       break;
     }
-    if (Error Err = B->addClause({*Constraints}))
-      return Err;
+    if (*Constraints != B->getTrue())
+      if (Error Err = B->addClause({*Constraints}))
+        return Err;
     Expected<Lit> Query = B->getAnyBadToSolve(K);
     if (!Query)
       return Query.takeError();
-    Expected<SolveResult> R = B->solve({*Query});
+    bool Settled = *Query == -B->getTrue();
+    Expected<SolveResult> R = Settled ? SolveResult::Unsat : B->solve({*Query});
     if (!R)
       return R.takeError();
     if (*R == SolveResult::Unknown) {
@@ -206,7 +210,7 @@ Expected<CheckResult> Bmc::check(unsigned Bound) {
       return Result;
     }
     if (Opts.OnStep)
-      Opts.OnStep({"BMC", K, 1,
+      Opts.OnStep({"BMC", K, Settled ? 0u : 1u,
                    std::chrono::duration<double, std::milli>(
                        EngineOptions::Clock::now() - Start)
                        .count()});
@@ -222,11 +226,14 @@ Expected<CheckResult> Bmc::check(unsigned Bound) {
       Result.Cex = Counterexample{K, *Bad, std::move(*Values)};
       return Result;
     }
+    if (Settled)
+      continue;
     Expected<Lit> AnyBad = B->getAnyBad(K);
     if (!AnyBad)
       return AnyBad.takeError();
-    if (Error Err = B->addClause({-*AnyBad}))
-      return Err;
+    if (*AnyBad != -B->getTrue())
+      if (Error Err = B->addClause({-*AnyBad}))
+        return Err;
   }
   Result.Answer = CheckResult::NoneUpToBound;
   Result.Depth = Bound;

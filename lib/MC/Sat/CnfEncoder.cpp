@@ -5,8 +5,9 @@
 /// Options::Polarity), its operands after it, without recursion: a cone can
 /// be as deep as an unrolling is long. The clauses of one call are added at
 /// once, after the solver has reserved their variables, those found before
-/// a stop (Options::ShouldStop) included. With Options::OperandsFirst a
-/// node reaches it after its operands instead, its clauses at once.
+/// a stop (Options::ShouldStop) included; a deep cone's in batches. With
+/// Options::OperandsFirst a node reaches it after its operands instead, its
+/// clauses at once.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -58,6 +59,10 @@ void CnfEncoder::encodeNodesFirst(AigLit L) {
   };
   Pending.push_back({Aig::getVar(L), Needed(L, true)});
   for (unsigned Done = 0; !Pending.empty();) {
+    // A deep cone's clauses reach the solver in batches, so that the
+    // buffer stays small beside the solver's own copy.
+    if (Clauses.size() >= MaxBuffered)
+      flushClauses();
     auto [Var, Want] = Pending.back();
     Pending.pop_back();
     if (G.isPlain(Var))
@@ -111,12 +116,16 @@ void CnfEncoder::encodeNodesFirst(AigLit L) {
       Pending.push_back({Aig::getVar(Right), Needed(Right, false)});
     }
   }
-  if (!Clauses.empty()) {
-    Solver.reserve(NumVars);
-    for (int Lit : Clauses)
-      Solver.add(Lit);
-    Clauses.clear();
-  }
+  flushClauses();
+}
+
+void CnfEncoder::flushClauses() {
+  if (Clauses.empty())
+    return;
+  Solver.reserve(NumVars);
+  for (int Lit : Clauses)
+    Solver.add(Lit);
+  Clauses.clear();
 }
 
 void CnfEncoder::encodeOperandsFirst(unsigned Root) {

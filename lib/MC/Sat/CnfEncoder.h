@@ -99,14 +99,18 @@ private:
   enum Half : uint8_t { Implies = 1, Implied = 2 };
   std::vector<uint8_t> Encoded;
   int NumVars = 1;
-  /// Nodes and the halves still to encode, and the clauses found.
+  /// Nodes and the halves still to encode, and the clauses found, at most
+  /// about MaxBuffered literals of them.
   std::vector<std::pair<unsigned, uint8_t>> Pending;
   std::vector<int> Clauses;
+  static constexpr size_t MaxBuffered = 1 << 16;
   /// The nodes of the post-order walk, Options::OperandsFirst.
   std::vector<unsigned> Walk;
 
   /// Encodes the cone of \p L, each node before its operands.
   void encodeNodesFirst(AigLit L);
+  /// Gives the clauses found to the solver, their variables reserved.
+  void flushClauses();
   /// Encodes the cone of node \p Root in post-order.
   void encodeOperandsFirst(unsigned Root);
 };

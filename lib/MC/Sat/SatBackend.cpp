@@ -38,9 +38,10 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts,
     : M(M), From(From), Opts(Opts), Settings(std::move(Chosen)),
       // In an inductive step, from free states, the choice between a count
       // and its increment is what the solver splits on.
-      Words(WordGraph::Options{Settings.Words.Fold, Settings.Words.Hash,
-                               Settings.Words.MoveIntoSums &&
-                                   From == Start::Init}),
+      Words(
+          WordGraph::Options{Settings.Words.Fold, Settings.Words.Hash,
+                             Settings.Words.MoveIntoSums && From == Start::Init,
+                             Settings.Words.Bounds}),
       G(Aig::Options{Settings.Graph.Hash, Settings.Graph.Rewrite}),
       Blaster(G, BitBlaster::Options{Settings.Circuits.ColumnMultiplier,
                                      Settings.Circuits.ConstantMultiplier,
@@ -141,8 +142,21 @@ void SatBackend::blastOne(unsigned Index) {
     for (WordRef A : Words.getArgs(Index))
       Args.push_back(bitsOf(A));
     Out = blastOperator(*Operator, Args);
+    if (Settings.Words.KnownBitsInCircuits)
+      setKnownBits(Ref, Out);
   }
   Blasted.set(Index, Out);
+}
+
+void SatBackend::setKnownBits(WordRef W, MutableArrayRef<AigLit> Out) const {
+  KnownBits K = Words.getKnownBits(W);
+  if (K.isUnknown())
+    return;
+  for (unsigned I = 0, E = Out.size(); I != E; ++I)
+    if (K.Zero[I])
+      Out[I] = Aig::False;
+    else if (K.One[I])
+      Out[I] = Aig::True;
 }
 
 Bits SatBackend::blastOperator(const Node &Operator, ArrayRef<Bits> Args) {

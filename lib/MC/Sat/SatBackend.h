@@ -184,6 +184,10 @@ private:
   /// Bit-blasts word \p Index and every word it reads that is not yet.
   void blast(unsigned Index);
   void blastOne(unsigned Index);
+  /// Replaces in \p Out, the bits of word \p W, each bit the word graph
+  /// knows by its constant, so that no gate reads the circuit of a bit
+  /// that takes one value on every run.
+  void setKnownBits(WordRef W, llvm::MutableArrayRef<AigLit> Out) const;
   /// The bits of \p Operator on the bits \p Args of its operands.
   Bits blastOperator(const Node &Operator, ArrayRef<Bits> Args);
   /// The bits of \p W, negation applied, bit-blasting it first if need be.

@@ -196,7 +196,10 @@ Expected<Lit> SatBackend::getAnyBadToSolve(unsigned Frame) {
     SmallVector<Bits, 3> Args;
     for (WordRef A : Words.getArgs(Index))
       Args.push_back(ArgBits(A));
-    Local[Index] = blastOperator(*Operator, Args);
+    Bits Out = blastOperator(*Operator, Args);
+    if (Settings.Words.KnownBitsInCircuits)
+      setKnownBits(WordRef(Index) << 1, Out);
+    Local[Index] = std::move(Out);
   }
   QueryFrame = Frame;
   for (WordRef Root : Roots)

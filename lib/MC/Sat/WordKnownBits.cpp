@@ -2,9 +2,12 @@
 ///
 /// \file
 /// The bits of each word that are the same whatever its fresh words hold,
-/// and a bound on its unsigned value, from those of its operands: LLVM's
+/// and bounds on its unsigned value, from those of its operands: LLVM's
 /// KnownBits for the bits, the operands' bounds for sums, products,
-/// choices, extensions, concatenations and slices.
+/// choices, extensions, concatenations and slices. A comparison whose
+/// operands' ranges do not overlap (or, for an order, lie on one side of
+/// each other) is a constant: so a counter that adds one a step from 0, or
+/// restarts, is below the value it has not had time to reach.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -36,10 +39,138 @@ KnownBits WordGraph::getKnownBits(WordRef W) const {
 }
 
 APInt WordGraph::getMaxValue(WordRef W) const {
-  // A negated word is at most the complement of its known ones.
+  // A negated word is at most the complement of its known ones, and of
+  // its lower bound.
   if (isNegated(W))
-    return ~Known[getIndex(W)].One;
+    return APIntOps::umin(~Known[getIndex(W)].One, ~Min[getIndex(W)]);
   return Max[getIndex(W)];
+}
+
+APInt WordGraph::getMinValue(WordRef W) const {
+  // A negated word is at least the complement of the upper bound.
+  if (isNegated(W))
+    return ~Max[getIndex(W)];
+  return Min[getIndex(W)];
+}
+
+void WordGraph::knowCommonBits(KnownBits &K, const APInt &Low,
+                               const APInt &High) {
+  if (Low.ugt(High))
+    return;
+  unsigned W = K.getBitWidth();
+  APInt Shared = APInt::getHighBitsSet(W, W - (Low ^ High).getActiveBits());
+  K.One |= Low & Shared;
+  K.Zero |= ~Low & Shared;
+}
+
+std::pair<APInt, APInt> WordGraph::transferRange(const Node &N,
+                                                 ArrayRef<WordRef> Args) const {
+  unsigned W = N.Width;
+  APInt Zero = APInt::getZero(W);
+  if (!Opts.Bounds)
+    return {Zero, transferMax(N, Args)};
+  auto Lo = [&](unsigned I) { return getMinValue(Args[I]); };
+  auto Hi = [&](unsigned I) { return getMaxValue(Args[I]); };
+  switch (N.Kind) {
+  case Op::Or:
+    return {APIntOps::umax(Lo(0), Lo(1)), transferMax(N, Args)};
+  case Op::Add: {
+    // When the smallest and the largest sums both wrap, or neither does,
+    // every sum between them does the same.
+    bool LowOverflow = false, HighOverflow = false;
+    APInt Low = Lo(0).uadd_ov(Lo(1), LowOverflow);
+    APInt High = Hi(0).uadd_ov(Hi(1), HighOverflow);
+    if (LowOverflow != HighOverflow)
+      return {Zero, APInt::getAllOnes(W)};
+    return {Low, High};
+  }
+  case Op::Mul: {
+    bool Overflow = false;
+    APInt High = Hi(0).umul_ov(Hi(1), Overflow);
+    if (Overflow)
+      return {Zero, APInt::getAllOnes(W)};
+    return {Lo(0) * Lo(1), High};
+  }
+  case Op::Ite:
+    return {APIntOps::umin(Lo(1), Lo(2)), APIntOps::umax(Hi(1), Hi(2))};
+  case Op::Uext:
+    return {Lo(0).zext(W), Hi(0).zext(W)};
+  case Op::Sext: {
+    // Within one half of the operand's range, extension keeps the order.
+    if (Lo(0).isSignBitSet() != Hi(0).isSignBitSet())
+      return {Zero, APInt::getAllOnes(W)};
+    return {Lo(0).sext(W), Hi(0).sext(W)};
+  }
+  case Op::Concat: {
+    unsigned Low = getWidth(Args[1]);
+    return {Lo(0).zext(W).shl(Low) | Lo(1).zext(W),
+            Hi(0).zext(W).shl(Low) | Hi(1).zext(W)};
+  }
+  case Op::Slice: {
+    APInt Shifted = Hi(0).lshr(N.Lower);
+    if (Shifted.getActiveBits() > W)
+      return {Zero, APInt::getAllOnes(W)};
+    return {Lo(0).lshr(N.Lower).trunc(W), Shifted.trunc(W)};
+  }
+  default:
+    return {Zero, transferMax(N, Args)};
+  }
+}
+
+std::optional<bool> WordGraph::compareRanges(const Node &N,
+                                             ArrayRef<WordRef> Args) const {
+  if (Args.size() != 2 || N.Width != 1)
+    return std::nullopt;
+  APInt LA = getMinValue(Args[0]), HA = getMaxValue(Args[0]);
+  APInt LB = getMinValue(Args[1]), HB = getMaxValue(Args[1]);
+  // A < B on every value, or A >= B on every value.
+  auto Less = [](const APInt &HighA, const APInt &LowB, const APInt &LowA,
+                 const APInt &HighB, bool Signed) -> std::optional<bool> {
+    if (Signed ? HighA.slt(LowB) : HighA.ult(LowB))
+      return true;
+    if (Signed ? LowA.sge(HighB) : LowA.uge(HighB))
+      return false;
+    return std::nullopt;
+  };
+  auto Not = [](std::optional<bool> B) -> std::optional<bool> {
+    if (!B)
+      return std::nullopt;
+    return !*B;
+  };
+  // A signed order needs each range within one half, where it agrees with
+  // the unsigned order.
+  bool Halves = LA.isSignBitSet() == HA.isSignBitSet() &&
+                LB.isSignBitSet() == HB.isSignBitSet();
+  switch (N.Kind) {
+  case Op::Eq:
+  case Op::Iff:
+  case Op::Neq: {
+    if (!HA.ult(LB) && !HB.ult(LA))
+      return std::nullopt;
+    return N.Kind == Op::Neq;
+  }
+  case Op::Ult:
+    return Less(HA, LB, LA, HB, false);
+  case Op::Ugte:
+    return Not(Less(HA, LB, LA, HB, false));
+  case Op::Ugt:
+    return Less(HB, LA, LB, HA, false);
+  case Op::Ulte:
+    return Not(Less(HB, LA, LB, HA, false));
+  case Op::Slt:
+  case Op::Sgte:
+  case Op::Sgt:
+  case Op::Slte: {
+    if (!Halves)
+      return std::nullopt;
+    bool Swap = N.Kind == Op::Sgt || N.Kind == Op::Slte;
+    std::optional<bool> R =
+        Swap ? Less(HB, LA, LB, HA, true) : Less(HA, LB, LA, HB, true);
+    return N.Kind == Op::Slt || N.Kind == Op::Sgt ? R : Not(R);
+  }
+  default:
+    return std::nullopt;
+  }
 }
 
 APInt WordGraph::transferMax(const Node &N, ArrayRef<WordRef> Args) const {

@@ -48,7 +48,7 @@ void WordGraph::grow() {
   }
 }
 
-WordRef WordGraph::add(const Word &W, KnownBits K, APInt Bound) {
+WordRef WordGraph::add(const Word &W, KnownBits K, APInt Low, APInt High) {
   if (Opts.Hash) {
     // At most half full, so that probes stay short.
     if (2 * (NumHashed + 1) > Table.size())
@@ -66,7 +66,8 @@ WordRef WordGraph::add(const Word &W, KnownBits K, APInt Bound) {
   }
   Words.push_back(W);
   Known.push_back(std::move(K));
-  Max.push_back(std::move(Bound));
+  Min.push_back(std::move(Low));
+  Max.push_back(std::move(High));
   return WordRef(Words.size() - 1) << 1;
 }
 
@@ -75,6 +76,7 @@ WordRef WordGraph::makeFresh(unsigned Width) {
   W.Width = Width;
   Words.push_back(W);
   Known.emplace_back(Width);
+  Min.push_back(APInt::getZero(Width));
   Max.push_back(APInt::getAllOnes(Width));
   return WordRef(Words.size() - 1) << 1;
 }
@@ -90,6 +92,7 @@ WordRef WordGraph::makeConstant(const APInt &Value) {
     Values.push_back(Value);
     Words.push_back(W);
     Known.push_back(KnownBits::makeConstant(Value));
+    Min.push_back(Value);
     Max.push_back(Value);
   }
   return It->second;
@@ -118,16 +121,24 @@ WordRef WordGraph::make(const Node &N, ArrayRef<WordRef> Args,
       return Result;
   }
   KnownBits K(N.Width);
-  APInt Bound = APInt::getAllOnes(N.Width);
+  APInt Low = APInt::getZero(N.Width), High = APInt::getAllOnes(N.Width);
   if (Opts.Fold) {
+    if (Opts.Bounds)
+      if (std::optional<bool> Holds = compareRanges(N, Args))
+        return makeConstant(APInt(1, *Holds));
     SmallVector<KnownBits, 3> ArgBits;
     for (WordRef A : Args)
       ArgBits.push_back(getKnownBits(A));
     K = transfer(N, ArgBits);
-    // The bits above the bound's highest one are zero, and the bound is at
-    // most what the known zeros allow.
-    Bound = APIntOps::umin(transferMax(N, Args), ~K.Zero);
-    K.Zero.setBitsFrom(Bound.getActiveBits());
+    // The bits above the upper bound's highest one are zero, and the
+    // bounds are within what the known bits allow.
+    auto [From, To] = transferRange(N, Args);
+    High = APIntOps::umin(To, ~K.Zero);
+    K.Zero.setBitsFrom(High.getActiveBits());
+    if (Opts.Bounds) {
+      Low = APIntOps::umax(From, K.One);
+      knowCommonBits(K, Low, High);
+    }
     if (K.isConstant())
       return makeConstant(K.getConstant());
   }
@@ -138,5 +149,5 @@ WordRef WordGraph::make(const Node &N, ArrayRef<WordRef> Args,
   W.Width = N.Width;
   if (W.NumArgs == 2 && isCommutative(N.Kind) && W.Args[1] < W.Args[0])
     std::swap(W.Args[0], W.Args[1]);
-  return add(W, std::move(K), std::move(Bound));
+  return add(W, std::move(K), std::move(Low), std::move(High));
 }

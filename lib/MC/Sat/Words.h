@@ -12,9 +12,12 @@
 /// and returns the existing word for the same operator on the same words,
 /// so that equal terms are one word, in one frame and across frames. Each
 /// word also knows which of its bits are the same whatever its fresh words
-/// hold (a shifted value's low bits, a flag and-ed with a known zero); a
-/// word whose bits are all known is that constant. Only the words a query
-/// reaches are then bit-blasted.
+/// hold (a shifted value's low bits, a flag and-ed with a known zero) and
+/// bounds on its unsigned value; a word whose bits are all known is that
+/// constant, and so is a comparison that the bounds of its operands settle
+/// (a counter that adds one a step from 0 is never yet equal to a value
+/// beyond the steps made). Only the words a query reaches are then
+/// bit-blasted.
 ///
 /// Words.cpp holds the graph itself (making, sharing and hashing words),
 /// WordRewrites.cpp the identities and the rewrites, WordKnownBits.cpp the
@@ -57,6 +60,10 @@ public:
     bool Hash = true;
     /// Move a choice between a sum and its operand into the sum.
     bool MoveIntoSums = true;
+    /// Keep a lower bound on each word's unsigned value beside the upper
+    /// one, through sums that wrap too, and decide the comparisons whose
+    /// operands' ranges settle them.
+    bool Bounds = true;
   };
 
   WordGraph() : WordGraph(Options()) {}
@@ -93,6 +100,9 @@ public:
   /// or a number above it: a sum of words below their widths' largest
   /// values, say, is below the sum of their bounds.
   llvm::APInt getMaxValue(WordRef W) const;
+  /// The smallest unsigned value \p W takes on any value of the fresh
+  /// words, or a number below it; 0 without Options::Bounds.
+  llvm::APInt getMinValue(WordRef W) const;
   /// The operator of word \p Index, or null for a fresh word or a constant.
   const btor2::Node *getOperator(unsigned Index) const {
     return Words[Index].Operator;
@@ -118,10 +128,10 @@ private:
 
   Options Opts;
   std::vector<Word> Words;
-  /// Per word, the bits known whatever the fresh words hold, and a bound on
+  /// Per word, the bits known whatever the fresh words hold, and bounds on
   /// its unsigned value.
   std::vector<llvm::KnownBits> Known;
-  std::vector<llvm::APInt> Max;
+  std::vector<llvm::APInt> Min, Max;
   std::vector<llvm::APInt> Values;
   /// The operator words by their operator and operands, open addressing:
   /// the hash in the high half, the word's index plus one in the low half,
@@ -179,14 +189,27 @@ private:
   static unsigned hash(const Word &W);
   static bool isSame(const Word &A, const Word &B);
   /// Returns the word equal to \p W, adding it with known bits \p K and
-  /// bound \p Bound if there is none.
-  WordRef add(const Word &W, llvm::KnownBits K, llvm::APInt Bound);
+  /// bounds \p Low and \p High if there is none.
+  WordRef add(const Word &W, llvm::KnownBits K, llvm::APInt Low,
+              llvm::APInt High);
   /// The known bits of \p N on operands whose known bits are \p Args.
   static llvm::KnownBits transfer(const btor2::Node &N,
                                   llvm::ArrayRef<llvm::KnownBits> Args);
-  /// A bound on the unsigned value of \p N on operands \p Args.
+  /// An upper bound on the unsigned value of \p N on operands \p Args.
   llvm::APInt transferMax(const btor2::Node &N,
                           llvm::ArrayRef<WordRef> Args) const;
+  /// Bounds on the unsigned value of \p N on operands \p Args, lower and
+  /// upper: with Options::Bounds those of sums that wrap on every value
+  /// too, else 0 and transferMax.
+  std::pair<llvm::APInt, llvm::APInt>
+  transferRange(const btor2::Node &N, llvm::ArrayRef<WordRef> Args) const;
+  /// The value of comparison \p N on \p Args where their ranges settle it.
+  std::optional<bool> compareRanges(const btor2::Node &N,
+                                    llvm::ArrayRef<WordRef> Args) const;
+  /// Sets in \p K the bits that every value between \p Low and \p High
+  /// shares: the bits above the highest one where the two differ.
+  static void knowCommonBits(llvm::KnownBits &K, const llvm::APInt &Low,
+                             const llvm::APInt &High);
   void grow();
 };
 

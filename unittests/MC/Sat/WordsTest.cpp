@@ -411,7 +411,7 @@ TEST(WordsTest, KnownBitsHoldOnEveryValue) {
   // constants and negations mixed in. On every value of x, y and c, each
   // word's value in the graph, where known bits may have folded it to a
   // constant, equals its expression's value computed directly, its known
-  // bits hold, and it is at most its bound.
+  // bits hold, and it is within its bounds.
   WordGraph G;
   std::deque<Node> Nodes;
   auto MakeNode = [&](Op Kind, unsigned NumArgs, unsigned Width,
@@ -575,7 +575,9 @@ TEST(WordsTest, KnownBitsHoldOnEveryValue) {
           KnownBits K = G.getKnownBits(E.W);
           ASSERT_TRUE((Value & K.Zero).isZero() && (~Value & K.One).isZero())
               << "entry " << I;
-          ASSERT_TRUE(Value.ule(G.getMaxValue(E.W))) << "entry " << I;
+          ASSERT_TRUE(G.getMinValue(E.W).ule(Value) &&
+                      Value.ule(G.getMaxValue(E.W)))
+              << "entry " << I;
         }
       }
 }
@@ -616,6 +618,148 @@ TEST(WordsTest, BoundsFollowSumsSlicesAndChoices) {
   for (uint64_t CV : {0, 1})
     EXPECT_EQ(evaluateWord(G, Bits, {{WordGraph::getIndex(C), APInt(1, CV)}}),
               APInt(3, CV ? 0 : 7));
+}
+
+TEST(WordsTest, RangesDecideComparisonsAgainstTheEvaluator) {
+  // At every width from 1 to 129: words whose unsigned ranges the graph
+  // follows (a zero-extended half-width word f, f + d, (f | 1) - 1 through
+  // a sum that wraps on every value, a choice of f and a constant, a counter
+  // that adds one or restarts over four steps, a concatenation, a slice, a
+  // sign extension) compared by every comparison with each other and with
+  // constants at and beside their bounds. On assignments of the fresh
+  // words at their edges, every word lies within its bounds and its known
+  // bits, and every comparison, folded or not, has the evaluator's value.
+  // The cases that the ranges settle must fold.
+  const Op Comparisons[] = {Op::Eq,   Op::Neq, Op::Ult,  Op::Ulte, Op::Ugt,
+                            Op::Ugte, Op::Slt, Op::Slte, Op::Sgt,  Op::Sgte};
+  for (unsigned W = 1; W <= 129; ++W) {
+    WordGraph G;
+    std::deque<Node> Nodes;
+    auto Make = [&](Op Kind, unsigned Width, ArrayRef<WordRef> Args,
+                    unsigned Upper = 0, unsigned Lower = 0) {
+      Nodes.push_back(makeNode({Kind, unsigned(Args.size())}, Width));
+      Nodes.back().Width = Width;
+      Nodes.back().Upper = Upper;
+      Nodes.back().Lower = Lower;
+      return G.make(Nodes.back(), Args);
+    };
+    auto K = [&](const APInt &V) { return G.makeConstant(V); };
+    auto Num = [&](uint64_t V) { return APInt(64, V).zextOrTrunc(W); };
+    unsigned Half = std::max(1u, W / 2);
+    WordRef F = G.makeFresh(Half), C = G.makeFresh(1);
+    std::vector<WordRef> Restarts;
+    for (unsigned I = 0; I != 4; ++I)
+      Restarts.push_back(G.makeFresh(1));
+    WordRef Small = Make(Op::Uext, W, {F});
+    APInt D = APInt::getOneBitSet(W, W - 1).lshr(1);
+    std::vector<WordRef> Ranged = {
+        Small,
+        Make(Op::Add, W, {Small, K(D)}),
+        Make(Op::Add, W,
+             {Make(Op::Or, W, {Small, K(Num(1))}), K(APInt::getAllOnes(W))}),
+        Make(Op::Ite, W, {C, K(Num(3)), Small}),
+    };
+    WordRef Count = K(APInt::getZero(W));
+    for (WordRef R : Restarts)
+      Count =
+          Make(Op::Ite, W,
+               {R, K(APInt::getZero(W)), Make(Op::Add, W, {Count, K(Num(1))})});
+    Ranged.push_back(Count);
+    if (W >= 2) {
+      unsigned Low = W / 2, High = W - Low;
+      WordRef Top = Make(Op::Slice, High, {Ranged[1]}, W - 1, W - High);
+      Ranged.push_back(Make(Op::Concat, W,
+                            {Top, Make(Op::Slice, Low, {Count}, Low - 1, 0)}));
+      Ranged.push_back(
+          Make(Op::Sext, W, {Make(Op::Slice, W - 1, {Ranged[1]}, W - 2, 0)}));
+    }
+    std::vector<WordRef> Others = Ranged;
+    for (WordRef R : Ranged)
+      for (const APInt &Bound : {G.getMinValue(R), G.getMaxValue(R)})
+        for (int Delta : {-1, 1})
+          Others.push_back(K(Bound + APInt(W, Delta, /*isSigned=*/true)));
+    for (const APInt &V : edgeValues(W))
+      Others.push_back(K(V));
+
+    struct Made {
+      const Node *N;
+      WordRef A, B, Result;
+    };
+    std::vector<Made> Compared;
+    for (Op Kind : Comparisons)
+      for (WordRef A : Ranged)
+        for (WordRef B : Others) {
+          WordRef Result = Make(Kind, 1, {A, B});
+          Compared.push_back({&Nodes.back(), A, B, Result});
+        }
+
+    // What the ranges must settle: the counter is at most 4, f + d is at
+    // least d, f is below 2^Half, and f + d is above f when d is above f's
+    // bound.
+    auto Folds = [&](Op Kind, WordRef A, WordRef B, bool Value) {
+      WordRef R = Make(Kind, 1, {A, B});
+      ASSERT_TRUE(G.isConstant(R))
+          << getOpName(Kind).str() << " at width " << W;
+      EXPECT_EQ(G.getValue(R).isOne(), Value)
+          << getOpName(Kind).str() << " at width " << W;
+    };
+    if (W >= 4) {
+      Folds(Op::Eq, Count, K(Num(5)), false);
+      Folds(Op::Ult, Count, K(Num(5)), true);
+      Folds(Op::Ugte, Ranged[1], K(D), true);
+      Folds(Op::Ugt, K(APInt::getOneBitSet(W, Half)), Small, true);
+      Folds(Op::Neq, Count, K(Num(9)), true);
+      Folds(Op::Slte, Count, K(Num(4)), true);
+      Folds(Op::Sgt, Count, K(APInt::getAllOnes(W)), true);
+      Folds(Op::Ult, Small, Ranged[1], true);
+      Folds(Op::Slt, Ranged.back(), Small, true);
+      EXPECT_EQ(G.getMaxValue(Ranged[2]) + 2, APInt::getOneBitSet(W, Half))
+          << W;
+    }
+
+    std::vector<APInt> FValues = edgeValues(Half);
+    FValues.push_back(APInt(Half, 2));
+    std::vector<APInt> Values(G.getNumWords());
+    // The choice's condition in bit 0, the counter's restarts above it.
+    for (const APInt &FV : FValues)
+      for (unsigned Bits : {0, 1, 2, 5, 10, 21, 30, 31}) {
+        for (unsigned I = 0, E = G.getNumWords(); I != E; ++I) {
+          WordRef Word = WordRef(I) << 1;
+          if (G.isConstant(Word)) {
+            Values[I] = G.getValue(Word);
+          } else if (const Node *N = G.getOperator(I)) {
+            Assignment Args;
+            for (WordRef A : G.getArgs(I)) {
+              const APInt &V = Values[WordGraph::getIndex(A)];
+              Args.push_back(WordGraph::isNegated(A) ? ~V : V);
+            }
+            Values[I] = evaluateOperator(*N, Args);
+          } else if (I == WordGraph::getIndex(F)) {
+            Values[I] = FV;
+          } else if (I == WordGraph::getIndex(C)) {
+            Values[I] = APInt(1, Bits & 1);
+          } else {
+            unsigned Which = find(Restarts, Word) - Restarts.begin();
+            Values[I] = APInt(1, (Bits >> (Which + 1)) & 1);
+          }
+          KnownBits Known = G.getKnownBits(Word);
+          ASSERT_TRUE(G.getMinValue(Word).ule(Values[I]) &&
+                      Values[I].ule(G.getMaxValue(Word)) &&
+                      (Values[I] & Known.Zero).isZero() &&
+                      (~Values[I] & Known.One).isZero())
+              << "word " << I << " at width " << W;
+        }
+        auto ValueOf = [&](WordRef A) {
+          const APInt &V = Values[WordGraph::getIndex(A)];
+          return WordGraph::isNegated(A) ? ~V : V;
+        };
+        for (const Made &M : Compared) {
+          Assignment Args = {ValueOf(M.A), ValueOf(M.B)};
+          ASSERT_EQ(ValueOf(M.Result), evaluateOperator(*M.N, Args))
+              << describe({M.N->Kind, 2}, Args) << " at width " << W;
+        }
+      }
+  }
 }
 
 TEST(WordsTest, FindsTheInputsThatConstraintsDefine) {

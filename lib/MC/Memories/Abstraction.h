@@ -67,7 +67,8 @@ llvm::Expected<MemoryAbstraction> abstractMemories(const btor2::Model &M);
 /// the invariant fails on an initial state, is not kept by a step with the
 /// cells where they were, or holds where a bad property holds with the
 /// cells set aside for that property at the indices of its reads (the
-/// output "instance.B.N" is the index of cell N for bad property B). Fails
+/// output "instance.B.N" is the index of cell N for bad property B); an
+/// array's init is taken at its cells alone. Fails
 /// when the abstract invariant reads a state without a next value.
 llvm::Expected<std::string>
 writeMemoryCertificate(const btor2::Model &M, const MemoryAbstraction &A,

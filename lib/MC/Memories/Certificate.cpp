@@ -10,7 +10,9 @@
 /// A cell keeps its index in a step, so "kept by a step" is the abstract
 /// invariant kept at the same cells; the abstraction's bad property holds
 /// where its reads are at their cells, so that is where the model's bad
-/// property must be excluded.
+/// property must be excluded. The invariant reads an array at its cells
+/// alone, so the inits of an array are asked to hold there alone, which
+/// asks more of the invariant than the model's inits do.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -52,7 +54,9 @@ private:
   int operand(Operand O) const {
     return O.Negated ? -IdOf[O.Node] : IdOf[O.Node];
   }
-  int initHolds(const StateInfo &S);
+  /// Whether every init holds, for an array at the indices \p IndexOf
+  /// gives its cells: the invariant reads an array at its cells alone.
+  int initHolds(function_ref<int(unsigned)> IndexOf);
   /// The abstract invariant over the ids that \p Leaf gives each abstract
   /// state; \p FirstId stands for "first".
   int invariant(int Root, function_ref<int(unsigned)> Leaf, int FirstId);
@@ -63,17 +67,28 @@ private:
 
 } // namespace
 
-int CertificateWriter::initHolds(const StateInfo &S) {
-  const Node &N = M.Nodes[S.Node];
-  if (!N.isArray() || M.Nodes[S.Init->Node].isArray())
-    return W.apply("eq", 1, {IdOf[S.Node], operand(*S.Init)});
-  SmallVector<int, 16> Elements;
-  for (uint64_t K = 0, E = uint64_t(1) << N.IndexWidth; K != E; ++K) {
-    int Index = W.constant(N.IndexWidth, K);
-    int Read = W.apply("read", N.Width, {IdOf[S.Node], Index});
-    Elements.push_back(W.apply("eq", 1, {Read, operand(*S.Init)}));
+int CertificateWriter::initHolds(function_ref<int(unsigned)> IndexOf) {
+  SmallVector<int, 16> Holds;
+  for (const StateInfo &S : M.States) {
+    if (!S.Init)
+      continue;
+    const Node &N = M.Nodes[S.Node];
+    if (!N.isArray()) {
+      Holds.push_back(W.apply("eq", 1, {IdOf[S.Node], operand(*S.Init)}));
+      continue;
+    }
+    bool Whole = M.Nodes[S.Init->Node].isArray();
+    for (unsigned Cell = 0, E = A.CellArrays.size(); Cell != E; ++Cell) {
+      if (M.States[A.CellArrays[Cell]].Node != S.Node)
+        continue;
+      int Index = IndexOf(Cell);
+      int Value = W.apply("read", N.Width, {IdOf[S.Node], Index});
+      int Init = Whole ? W.apply("read", N.Width, {operand(*S.Init), Index})
+                       : operand(*S.Init);
+      Holds.push_back(W.apply("eq", 1, {Value, Init}));
+    }
   }
-  return W.fold(/*And=*/true, Elements);
+  return W.fold(/*And=*/true, Holds);
 }
 
 int CertificateWriter::element(unsigned S, bool Next, int Index) {
@@ -174,24 +189,25 @@ Expected<std::string> CertificateWriter::write(int InvariantId) {
     return element(S, /*Next=*/true, CellInputs[O.Index]);
   };
 
-  SmallVector<int, 16> Inits, Constraints;
-  for (const StateInfo &S : M.States)
-    if (S.Init)
-      Inits.push_back(initHolds(S));
+  SmallVector<int, 16> Constraints;
   for (Operand Cn : M.Constraints)
     Constraints.push_back(operand(Cn));
-  int InitHolds = W.fold(/*And=*/true, Inits);
-  int Initial = InitHolds;
-  if (First) {
-    Initial = W.apply("and", 1, {First, InitHolds});
-    Constraints.push_back(W.apply("implies", 1, {First, InitHolds}));
-  }
-  int Holds = W.fold(/*And=*/true, Constraints);
+  int ConstraintsHold = W.fold(/*And=*/true, Constraints);
+  // The constraints, and the inits where first is set.
+  auto Holds = [&](int InitHolds) {
+    if (!First)
+      return ConstraintsHold;
+    return W.apply(
+        "and", 1, {ConstraintsHold, W.apply("implies", 1, {First, InitHolds})});
+  };
+  int InitHolds = initHolds([&](unsigned Cell) { return CellInputs[Cell]; });
+  int Initial = First ? W.apply("and", 1, {First, InitHolds}) : InitHolds;
   int Inv = invariant(InvariantId, Current, First);
   int NextInv = invariant(InvariantId, Next, W.constant(1, 0));
   SmallVector<int, 8> Fails{
       W.apply("and", 1, {Initial, -Inv}),
-      W.apply("and", 1, {W.apply("and", 1, {Inv, Holds}), -NextInv})};
+      W.apply("and", 1,
+              {W.apply("and", 1, {Inv, Holds(InitHolds)}), -NextInv})};
   SmallVector<std::pair<std::string, int>, 8> Instances;
   for (unsigned B = 0, E = M.Bads.size(); B != E; ++B) {
     // The cells set aside for bad property B at the indices of its reads.
@@ -213,7 +229,12 @@ Expected<std::string> CertificateWriter::write(int InvariantId) {
       return element(A.CellArrays[O.Index], /*Next=*/false, It->second);
     };
     int Inst = invariant(InvariantId, AtReads, First);
-    Fails.push_back(W.fold(/*And=*/true, {Inst, Holds, operand(M.Bads[B])}));
+    int InitAtReads = initHolds([&](unsigned Cell) {
+      auto It = IndexOf.find(Cell);
+      return It == IndexOf.end() ? CellInputs[Cell] : It->second;
+    });
+    Fails.push_back(
+        W.fold(/*And=*/true, {Inst, Holds(InitAtReads), operand(M.Bads[B])}));
   }
   if (!Failure.empty())
     return createStringError(std::errc::not_supported,

@@ -110,6 +110,11 @@ bool hasConeArrays(const Model &M) {
 } // namespace
 
 Expected<CheckResult> MemoryEngine::proved(CheckResult R) {
+  // No run of the abstraction reaches step K, so none of the model does.
+  if (R.NoRunAt) {
+    R.ProvedBy = createNoRunProof(M, *R.NoRunAt, R.ProvedBy->getAlgorithm());
+    return R;
+  }
   StringRef Own = R.ProvedBy->getCertificate();
   std::string Certificate;
   if (!Own.empty()) {

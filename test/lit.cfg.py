@@ -68,7 +68,8 @@ config.substitutions.append(
     ("%tool-libs", os.path.join(os.path.dirname(os.path.dirname(tool)), "lib")))
 for name in ["check-results", "check-witness",
              "exit-statuses", "expect-exit", "explicit-states",
-             "random-models", "random-proofs", "run-with", "trap-model",
+             "memory-model", "random-models", "random-proofs", "run-with",
+             "trap-model",
              "vcd-trace"]:
     add_python_tool(name)
 

@@ -474,4 +474,34 @@ MUTANTS = {
             "M.Nodes[*Index].Kind != Op::Input || M.InCone[*Index] ||",
             "M.Nodes[*Index].Kind != Op::Input ||"),
     },
+    "lib/MC/Memories/Abstraction.cpp": {
+        "memory-bad-unguarded": (
+            "a bad property of the abstraction holds at any cells",
+            "      Holds.push_back(\n          W.apply(\"eq\", 1, {operand(Read.Args[1]), CellIndex[G.Cell]}));",
+            "      (void)Read;"),
+        "memory-write-ignored": (
+            "a read through a write never sees the value written",
+            "    Value = W.apply(\"ite\", N.Width, {Hit, operand(N.Args[2]), Inner});",
+            "    Value = Inner;"),
+        "memory-cell-moves": (
+            "a cell's index is free at every step",
+            "    W.line();\n    OS << \"next \" << IndexSort << ' ' << CellIndex[C] << ' ' << CellIndex[C]\n       << '\\n';",
+            ""),
+        "memory-cell-no-init": (
+            "a cell starts free",
+            "      if (!Init.isArray() || Init.Kind != Op::Input) {",
+            "      if (false) {"),
+    },
+    "lib/MC/Memories/Certificate.cpp": {
+        "memory-certificate-free-instance": (
+            "the certificate excludes bad states at free cells",
+            "      if (O.Kind == Origin::State || It == IndexOf.end())",
+            "      if (true)"),
+    },
+    "lib/MC/Memories/MemoryEngine.cpp": {
+        "memory-spurious-kept": (
+            "a counterexample of the abstraction is not searched again",
+            "  Expected<CheckResult> Real = createBmc(M, MakeBackend, Opts)->check(Depth);\n  if (!Real || Real->Answer != CheckResult::NoneUpToBound)\n    return Real;",
+            "  Expected<CheckResult> Real = Inner->check(Depth);\n  if (!Real || Real->Answer != CheckResult::NoneUpToBound)\n    return Real;"),
+    },
 }

@@ -36,7 +36,9 @@ OWN = [
     ("copy256", 20, [], "none", True),
     ("copy1024", 20, [], "none", False),
     ("swap256", 10, [], "none", False),
-    ("zeromem64", 20, ["--prove"], "none", True),
+    # Without the abstraction of memories, which proves it over one cell.
+    ("zeromem64", 20, ["--prove", "--kind-abstract-memories=never",
+                       "--ic3-abstract-memories=never"], "none", True),
 ]
 SHARED = [
     ("regfile_bypass.btor2", 12, "step 3"),

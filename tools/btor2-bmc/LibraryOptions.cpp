@@ -239,6 +239,31 @@ Ic3Options getIc3Options() {
   return O;
 }
 
+// Proofs over abstracted memories.
+const MemoryOptions MemoryDefaults;
+
+cl::opt<AbstractMemories> Ic3Memories(
+    "ic3-abstract-memories", cl::Hidden,
+    cl::desc("Which models IC3 proves over abstracted memories (default "
+             "always)"),
+    cl::values(clEnumValN(AbstractMemories::Never, "never",
+                          "none: small arrays are split into words"),
+               clEnumValN(AbstractMemories::Large, "large",
+                          "those whose arrays are too large to split"),
+               clEnumValN(AbstractMemories::Always, "always",
+                          "every model with arrays")),
+    cl::init(MemoryDefaults.Ic3));
+cl::opt<AbstractMemories> KindMemories(
+    "kind-abstract-memories", cl::Hidden,
+    cl::desc("Which models k-induction proves over abstracted memories "
+             "(default large)"),
+    cl::values(clEnumValN(AbstractMemories::Never, "never", "none"),
+               clEnumValN(AbstractMemories::Large, "large",
+                          "those whose arrays are too large to split"),
+               clEnumValN(AbstractMemories::Always, "always",
+                          "every model with arrays")),
+    cl::init(MemoryDefaults.KInduction));
+
 #if NORVEX_BMC_LINKS_Z3
 // Z3, in the tool that links it.
 cl::opt<Z3Options::BrokenModels> Z3BrokenModels(
@@ -267,6 +292,8 @@ void norvex::bmc::setLibraryOptions(CheckConfig &C) {
   C.Sat.PrintStats = SatStats;
   C.KInduction.Paths = KindSimplePaths;
   C.Ic3 = getIc3Options();
+  C.Memories.Ic3 = Ic3Memories;
+  C.Memories.KInduction = KindMemories;
 #if NORVEX_BMC_LINKS_Z3
   C.Z3.OnBrokenModel = Z3BrokenModels;
 #endif

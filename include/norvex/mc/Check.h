@@ -19,6 +19,7 @@
 #include "norvex/mc/Engine.h"
 #include "norvex/mc/EngineOptions.h"
 #include "norvex/mc/Ic3.h"
+#include "norvex/mc/Memories.h"
 #include "llvm/Support/Error.h"
 #include <chrono>
 #include <functional>
@@ -63,6 +64,8 @@ struct CheckConfig {
   RaceOptions Race;
   /// IC3's techniques.
   Ic3Options Ic3;
+  /// Which engines prove over abstracted memories.
+  MemoryOptions Memories;
   /// Makes a Z3 backend, where the tool links Z3; needed for Solver::Z3.
   std::function<llvm::Expected<std::unique_ptr<Backend>>(
       const btor2::Model &, Start, const EngineOptions &, const Z3Options &)>

@@ -71,9 +71,22 @@ Expected<std::unique_ptr<Engine>> createMember(const Model &M, Algorithm A,
   BackendFactory Backends = makeBackends(M, C.Solver, C, Opts, C.Sat);
   switch (A) {
   case Algorithm::Ic3:
-    return createIc3(M, Backends, Opts, C.Ic3);
+    return createMemoryAbstraction(
+        M, C.Memories.Ic3,
+        [&C, Opts](const Model &On) -> Expected<std::unique_ptr<Engine>> {
+          return createIc3(On, makeBackends(On, C.Solver, C, Opts, C.Sat), Opts,
+                           C.Ic3);
+        },
+        Backends, Opts);
   case Algorithm::KInduction:
-    return createKInduction(M, Backends, Opts, C.KInduction);
+    return createMemoryAbstraction(
+        M, C.Memories.KInduction,
+        [&C, Opts](const Model &On) -> Expected<std::unique_ptr<Engine>> {
+          return createKInduction(On,
+                                  makeBackends(On, C.Solver, C, Opts, C.Sat),
+                                  Opts, C.KInduction);
+        },
+        Backends, Opts);
   case Algorithm::Bmc:
     if (C.Solver == SolverKind::Z3)
       return C.MakeZ3Bmc(M, Opts, C.Z3, C.Sat);

@@ -16,6 +16,15 @@
 # the certificate's own bad property cannot hold at step 0. Then no run of
 # the model reaches a bad property.
 #
+# The certificate of a proof over abstracted memories has more inputs after
+# those: "cell0", "cell1", ..., indices of its arrays, and Inv(S, first, X)
+# over them holds for every X. The first two checks are then made for free
+# cells X, kept by the step; the third once per bad property B, with the
+# cells whose output "instance.B.N" gives an index set to it (the others
+# free), which is where the abstraction was checked:
+#
+#   Inv(S, first, X[N := instance.B.N]), C(S, I), first => Init(S, I), B(S, I)
+#
 #   check-certificate.py MODEL CERTIFICATE
 #
 # Prints "certificate holds" and exits with 0, or says what fails and exits
@@ -150,6 +159,18 @@ def invariant_id(path):
     raise Reject(f"{path}: no output 'invariant'")
 
 
+def outputs_named(path, prefix):
+    """The ids of the outputs whose symbols start with prefix, by symbol."""
+    found = {}
+    with open(path) as f:
+        for line in f:
+            tokens = line.split(";")[0].split()
+            if len(tokens) >= 4 and tokens[1] == "output" and \
+                    tokens[3].startswith(prefix):
+                found[tokens[3]] = int(tokens[2])
+    return found
+
+
 def leaf(name, node):
     """A Z3 constant of the node's sort: a bit-vector or an array."""
     if node.index_width is None:
@@ -181,11 +202,15 @@ def check(model_path, cert_path):
     if len(cert.states) != len(model.states):
         raise Reject("the certificate's states are not the model's")
     extra = cert.inputs[len(model.inputs):]
+    cells = [x for x in extra if cert.nodes[x].symbol.startswith("cell")]
+    extra = extra[:len(extra) - len(cells)]
     if len(extra) > 1 or len(cert.inputs) < len(model.inputs) or \
             (extra and (cert.nodes[extra[0]].symbol != "first" or
-                        cert.nodes[extra[0]].width != 1)):
-        raise Reject("the certificate's inputs are the model's and "
-                        "'first'")
+                        cert.nodes[extra[0]].width != 1)) or \
+            [cert.nodes[x].symbol for x in cells] != \
+            [f"cell{n}" for n in range(len(cells))]:
+        raise Reject("the certificate's inputs are the model's, 'first' "
+                        "and cells")
     if cert.init or cert.next or cert.constraints:
         raise Reject("the certificate has init, next or constraints")
 
@@ -210,11 +235,19 @@ def check(model_path, cert_path):
 
     first = z3.BitVec("first", 1)
 
-    def inv(states, first_value):
+    free_cells = [z3.BitVec(f"cell{n}", cert.nodes[x].width)
+                  for n, x in enumerate(cells)]
+
+    def leaves_of(states, first_value, cell_values):
         leaves = {b: states[a] for a, b in zip(model.states, cert.states)}
         leaves.update({b: inp[a] for a, b in zip(model.inputs, cert.inputs)})
         if extra:
             leaves[extra[0]] = first_value
+        leaves.update(zip(cells, cell_values))
+        return leaves
+
+    def inv(states, first_value, cell_values=free_cells):
+        leaves = leaves_of(states, first_value, cell_values)
         return is_true(translate(cert, leaves)(invariant_id(cert_path)))
 
     now, after = inv(cur, first), inv(nxt, z3.BitVecVal(0, 1))
@@ -224,7 +257,24 @@ def check(model_path, cert_path):
     unsat("the invariant fails on an initial state", init, first == 1,
           z3.Not(now))
     unsat("a step leaves the invariant", *step, z3.Not(after))
-    unsat("the invariant holds on a bad state", *step, bad)
+    if not cells:
+        unsat("the invariant holds on a bad state", *step, bad)
+    # With cells, each bad property where its reads are at their cells. An
+    # instance reads the model's values alone, so its term is the same
+    # over any cells.
+    instances = outputs_named(cert_path, "instance.")
+    terms = translate(cert, leaves_of(cur, first, free_cells))
+    for b, prop in enumerate(model.bads if cells else []):
+        at = list(free_cells)
+        for name, nid in instances.items():
+            _, bad_index, cell = name.split(".")
+            if int(bad_index) == b:
+                at[int(cell)] = terms(nid)
+        step_b = [inv(cur, first, at), cons]
+        if extra:
+            step_b.append(z3.Implies(first == 1, init))
+        unsat("the invariant holds on a bad state", *step_b,
+              is_true(m(prop)))
     # The certificate as a model of its own, at step 0.
     leaves = {n: leaf(f"c{n}", cert.nodes[n])
               for n in cert.states + cert.inputs}

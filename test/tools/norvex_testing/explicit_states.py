@@ -6,7 +6,8 @@
 # checker's evaluator, which shares no code with btor2-bmc. The first depth
 # at which some reachable state and inputs satisfy every constraint and a bad
 # property is the depth of a shortest counterexample; when every reachable
-# state has been tried without one, no bad property can hold.
+# state has been tried without one, no bad property can hold. An array state
+# or input is one value of its every cell, tried like any other.
 #
 #   explicit-states.py MODEL
 #
@@ -20,7 +21,7 @@ import itertools
 import sys
 
 from .model import Reject, mask, parse_model
-from .semantics import evaluate
+from .semantics import Array, evaluate
 
 MAX_FREE_BITS = 16
 MAX_STATES = 1 << 16
@@ -30,12 +31,40 @@ class TooLarge(Exception):
     """The model is beyond what enumeration decides quickly."""
 
 
+def bits_of(node):
+    if node.index_width is None:
+        return node.width
+    return node.width << node.index_width
+
+
+def domain(node):
+    """Every value of a node: a number, or an array of every cell."""
+    if node.index_width is None:
+        return range(1 << node.width)
+    cells = 1 << node.index_width
+    return [Array(node.index_width, 0, dict(enumerate(c)))
+            for c in itertools.product(range(1 << node.width), repeat=cells)]
+
+
+def key(node, value):
+    """A value as part of a state that sets can hold."""
+    if node.index_width is None:
+        return value
+    return tuple(value.read(i) for i in range(1 << node.index_width))
+
+
+def unkey(node, value):
+    if node.index_width is None:
+        return value
+    return Array(node.index_width, 0, dict(enumerate(value)))
+
+
 def assignments(model, nids):
     """Every assignment of values to the nodes nids, as dicts."""
-    bits = sum(model.nodes[n].width for n in nids)
+    bits = sum(bits_of(model.nodes[n]) for n in nids)
     if bits > MAX_FREE_BITS:
         raise TooLarge(f"{bits} free bits at a step")
-    ranges = [range(1 << model.nodes[n].width) for n in nids]
+    ranges = [domain(model.nodes[n]) for n in nids]
     for values in itertools.product(*ranges):
         yield dict(zip(nids, values))
 
@@ -48,12 +77,17 @@ def explore(model, values, successors):
         return False
     if any(values[b] for b in model.bads):
         return True
-    fixed = {s: values[model.next[s]] & mask(model.nodes[s].width)
-             for s in model.states if s in model.next}
+    fixed = {}
+    for s in model.states:
+        if s in model.next:
+            v = values[model.next[s]]
+            node = model.nodes[s]
+            fixed[s] = v & mask(node.width) if node.index_width is None else v
     free = [s for s in model.states if s not in model.next]
     for rest in assignments(model, free):
         given = {**fixed, **rest}
-        successors.add(tuple(given[s] for s in model.states))
+        successors.add(tuple(key(model.nodes[s], given[s])
+                             for s in model.states))
     return False
 
 
@@ -78,7 +112,8 @@ def decide(model):
         successors = set()
         for state in frontier:
             for given in assignments(model, model.inputs):
-                given.update(zip(model.states, state))
+                given.update((s, unkey(model.nodes[s], v))
+                             for s, v in zip(model.states, state))
                 # All states are given, so no step before is read.
                 if explore(model, evaluate(model, 1, given, [None]),
                            successors):

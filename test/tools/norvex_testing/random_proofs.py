@@ -5,6 +5,10 @@
 # `btor2-bmc --prove` with the explicit-state oracle of explicit-states.py,
 # which walks every reachable state and shares no code with the tool.
 #
+# With --arrays each model also has a memory of 2 or 4 cells of 1 or 2 bits
+# (zero at step 0, or free), read, written and compared, its cells counted
+# among the state bits.
+#
 # A model of B state bits has no simple path of more than 2^B states, so at
 # bound 2^B the tool must decide: it must prove exactly the models the oracle
 # finds safe, and on the others print a counterexample at the oracle's depth
@@ -12,7 +16,7 @@
 # repeatable; a failing model stays in DIR.
 #
 #   random-proofs.py --seed=S --count=N --dir=DIR [--jobs=J] [--keep]
-#                    BTOR2-BMC [ARG...]
+#                    [--arrays] BTOR2-BMC [ARG...]
 #
 # ARGs go to every call of the tool; --keep keeps the models that pass. Prints "N passed, M failed (P proved, C
 # counterexamples)"; exit 0 when every model passes, else 1, naming the
@@ -102,6 +106,52 @@ def make_model(rng):
     return "\n".join(b.lines) + "\n", state_bits
 
 
+def make_array_model(rng):
+    """Returns the text of a random model with a memory, of at most
+    MAX_STATE_BITS state bits, the memory's cells among them."""
+    b = Builder(rng)
+    widths = [1, 2]
+    for _ in range(rng.randint(0, 2)):
+        b.value(rng.choice(widths), "input {sid}")
+    shape = (rng.randint(1, 2), rng.randint(1, 2))
+    state_bits = shape[1] << shape[0]
+    mem = b.array(shape, "state {sid}")
+    if rng.random() < 0.7:
+        b.emit(f"init {b.array_sort(shape)} {mem} {b.const(shape[1])}")
+    states = []
+    for _ in range(rng.randint(0, 2)):
+        room = min(2, MAX_STATE_BITS - state_bits)
+        if room < 1:
+            break
+        w = rng.randint(1, room)
+        nid = b.value(w, "state {sid}")
+        b.emit(f"init {b.sort(w)} {nid} {b.const(w)}")
+        states.append((nid, w))
+        state_bits += w
+    for _ in range(rng.randint(4, 12)):
+        if rng.random() < 0.6:
+            b.array_operator(widths)
+        else:
+            b.operator(widths)
+    later = [a for a in b.arrays[shape] if a > mem]
+    if later and rng.random() < 0.9:
+        b.emit(f"next {b.array_sort(shape)} {mem} {rng.choice(later)}")
+    for nid, w in states:
+        b.emit(f"next {b.sort(w)} {nid} {b.arg(w)}")
+    reads = [n for n in b.pool.get(shape[1], [])
+             if b.lines[n - 1].split()[1] == "read"]
+    for _ in range(rng.choice([1, 1, 2])):
+        if reads and rng.random() < 0.7:
+            read = rng.choice(reads)
+            cond = b.value(1, f"eq {{sid}} {read} {b.const(shape[1])}")
+            b.emit(f"bad {cond}")
+        else:
+            b.emit(f"bad {b.arg(1)}")
+    if rng.random() < 0.2:
+        b.emit(f"constraint {b.arg(1)}")
+    return "\n".join(b.lines) + "\n", state_bits
+
+
 def run_tool(tool, args, path, bound):
     wit, out, err = path + ".wit", path + ".out", path + ".err"
     with open(out, "w") as f, open(err, "w") as e:
@@ -153,9 +203,9 @@ def check_one(tool, args, path, bits):
     return "cex", None
 
 
-def one(tool, args, seed, index, folder, keep):
+def one(tool, args, seed, index, folder, keep, arrays):
     rng = random.Random(f"proofs-{seed}-{index}")
-    text, bits = make_model(rng)
+    text, bits = make_array_model(rng) if arrays else make_model(rng)
     path = os.path.join(folder, f"model{index}.btor2")
     with open(path, "w") as f:
         f.write(f"; seed {seed}, model {index}: {bits} state bits\n" + text)
@@ -177,6 +227,8 @@ def main():
     parser.add_argument("--jobs", type=int, default=1)
     parser.add_argument("--keep", action="store_true",
                         help="keep the models that pass too")
+    parser.add_argument("--arrays", action="store_true",
+                        help="models with a memory of a few cells")
     parser.add_argument("tool")
     parser.add_argument("args", nargs=argparse.REMAINDER)
     args = parser.parse_args()
@@ -186,7 +238,7 @@ def main():
     failures = 0
     with concurrent.futures.ProcessPoolExecutor(args.jobs) as pool:
         runs = [pool.submit(one, args.tool, args.args, args.seed, i, args.dir,
-                            args.keep)
+                            args.keep, args.arrays)
                 for i in range(args.count)]
         for run in runs:
             path, verdict, error = run.result()

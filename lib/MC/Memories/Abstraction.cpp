@@ -54,6 +54,8 @@ private:
   int freshInput(unsigned Width);
   /// The value of array term \p Node at index \p Index (an id).
   int valueAt(unsigned Node, int Index);
+  /// The value of \p N at \p Index, once those of its array operands are.
+  int makeValueAt(const Node &N, int Index);
   void writeArrayState(const Node &N);
   void writeValue(unsigned I);
   void writeCellLines();
@@ -141,40 +143,55 @@ int Abstracter::freshInput(unsigned Width) {
 }
 
 int Abstracter::valueAt(unsigned Root, int Index) {
-  auto It = ValueAt.find({Root, Index});
-  if (It != ValueAt.end())
-    return It->second;
-  const Node &N = M.Nodes[Root];
-  int Value;
+  // Post-order over the term's writes and ites without recursion: a chain of
+  // writes may be as long as the model.
+  SmallVector<std::pair<unsigned, bool>, 16> Stack{{Root, false}};
+  while (!Stack.empty()) {
+    auto [I, Ready] = Stack.pop_back_val();
+    if (ValueAt.count({I, Index}))
+      continue;
+    const Node &N = M.Nodes[I];
+    bool HasTerms = N.Kind == Op::Write || N.Kind == Op::Ite;
+    if (HasTerms && !Ready) {
+      Stack.push_back({I, true});
+      if (N.Kind == Op::Write) {
+        Stack.push_back({N.Args[0].Node, false});
+      } else {
+        Stack.push_back({N.Args[2].Node, false});
+        Stack.push_back({N.Args[1].Node, false});
+      }
+      continue;
+    }
+    ValueAt[{I, Index}] = makeValueAt(N, Index);
+  }
+  return ValueAt.find({Root, Index})->second;
+}
+
+int Abstracter::makeValueAt(const Node &N, int Index) {
   switch (N.Kind) {
   case Op::State: {
-    Value = freshInput(N.Width);
+    int Value = freshInput(N.Width);
     unsigned S = N.Position;
     for (unsigned C = FirstCell[S] + NumCells[S]; C-- != FirstCell[S];)
       Value = W.apply(
           "ite", N.Width,
           {W.apply("eq", 1, {Index, CellIndex[C]}), CellValue[C], Value});
-    break;
+    return Value;
   }
   case Op::Write: {
-    int Inner = valueAt(N.Args[0].Node, Index);
+    int Inner = ValueAt.find({N.Args[0].Node, Index})->second;
     int Hit = W.apply("eq", 1, {Index, operand(N.Args[1])});
-    Value = W.apply("ite", N.Width, {Hit, operand(N.Args[2]), Inner});
-    break;
+    return W.apply("ite", N.Width, {Hit, operand(N.Args[2]), Inner});
   }
   case Op::Ite: {
-    int Then = valueAt(N.Args[1].Node, Index);
-    int Else = valueAt(N.Args[2].Node, Index);
-    Value = W.apply("ite", N.Width, {operand(N.Args[0]), Then, Else});
-    break;
+    int Then = ValueAt.find({N.Args[1].Node, Index})->second;
+    int Else = ValueAt.find({N.Args[2].Node, Index})->second;
+    return W.apply("ite", N.Width, {operand(N.Args[0]), Then, Else});
   }
   default:
     // An array input: any value at every index.
-    Value = freshInput(N.Width);
-    break;
+    return freshInput(N.Width);
   }
-  ValueAt[{Root, Index}] = Value;
-  return Value;
 }
 
 void Abstracter::writeArrayState(const Node &N) {

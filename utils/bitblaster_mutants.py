@@ -39,6 +39,10 @@ MUTANTS = {
             "the lean divider drops the partial remainder's top live bit",
             "std::copy(R.begin(), R.begin() + (K - 1), Shifted.begin() + 1);",
             "std::copy(R.begin(), R.begin() + (K - 1) / 2, Shifted.begin() + 1);"),
+        "lean-fresh-remainder-unbounded": (
+            "a lean fresh remainder need not be below the divisor",
+            "G.makeAnd(G.makeAnd(equal(Sum, A), ult(R, B)),",
+            "G.makeAnd(equal(Sum, A),"),
         "lean-fresh-product-wraps": (
             "the lean q * b + r = a of a fresh division lets the product wrap",
             "Aig::negate(G.makeOr(Wraps, Carry))", "Aig::negate(Carry)"),

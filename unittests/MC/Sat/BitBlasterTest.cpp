@@ -248,8 +248,9 @@ std::vector<bool> freshDivisionHolds(bool Lean, unsigned W,
 TEST(BitBlasterTest, FreshDivisionsHoldForTheirQuotientAndNoOther) {
   // The condition of a fresh division holds for the evaluator's quotient
   // and remainder, and fails for a quotient one more or a remainder one
-  // more, for a quotient whose product with a power of two wraps to the
-  // same value, and for a remainder whose sum with the product wraps.
+  // more, for a quotient one less with a remainder not below the divisor,
+  // for a quotient whose product with a power of two wraps to the same
+  // value, and for a remainder whose sum with the product wraps.
   for (unsigned W = 1; W <= 129; W += W < 10 ? 1 : 17) {
     std::vector<Candidate> True, False;
     for (const Assignment &C : nearEdges(W)) {
@@ -261,6 +262,8 @@ TEST(BitBlasterTest, FreshDivisionsHoldForTheirQuotientAndNoOther) {
       True.push_back({A, B, Q, R});
       False.push_back({A, B, Q + 1, R});
       False.push_back({A, B, Q, R + 1});
+      if (!Q.isZero() && !B.isZero())
+        False.push_back({A, B, Q - 1, R + B});
       if (B.isPowerOf2() && !B.isOne())
         False.push_back(
             {A, B, Q + APInt::getOneBitSet(W, W - B.logBase2()), R});

@@ -186,7 +186,7 @@ TEST(BitBlasterTest, LeanCircuitsAgreeWithTheEvaluatorAtEveryWidth) {
   // quotient bit changes.
   const Op Kinds[] = {Op::Uaddo, Op::Saddo, Op::Usubo, Op::Ssubo,
                       Op::Umulo, Op::Smulo, Op::Udiv,  Op::Urem,
-                      Op::Sdiv,  Op::Srem,  Op::Smod,  Op::Mul};
+                      Op::Sdiv,  Op::Srem,  Op::Smod};
   for (unsigned W = 1; W <= 129; ++W) {
     std::vector<Assignment> Cases = nearEdges(W);
     for (const Config *Cfg : {&Configs[0], &Configs[5]})

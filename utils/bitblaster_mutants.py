@@ -26,6 +26,33 @@ MUTANTS = {
         "mul-column-carry-lost": (
             "the column multiplier drops its carries",
             "      Columns[C + 1].push_back(Carry);\n", ""),
+        "lean-div-divisor-high-bits-ignored": (
+            "the lean divider ignores the divisor's bits above the partial "
+            "remainder",
+            "AigLit Fits = G.makeAnd(NoBorrow, Aig::negate(AboveB[K]));",
+            "AigLit Fits = NoBorrow;"),
+        "lean-div-divisor-high-bits-one-off": (
+            "the lean divider looks at the divisor's bits from one above the "
+            "partial remainder",
+            "Aig::negate(AboveB[K])", "Aig::negate(AboveB[K + 1])"),
+        "lean-div-remainder-shift-lost": (
+            "the lean divider drops the partial remainder's top live bit",
+            "std::copy(R.begin(), R.begin() + (K - 1), Shifted.begin() + 1);",
+            "std::copy(R.begin(), R.begin() + (K - 1) / 2, Shifted.begin() + 1);"),
+        "lean-fresh-remainder-unbounded": (
+            "a lean fresh remainder need not be below the divisor",
+            "G.makeAnd(G.makeAnd(equal(Sum, A), ult(R, B)),",
+            "G.makeAnd(equal(Sum, A),"),
+        "lean-fresh-product-wraps": (
+            "the lean q * b + r = a of a fresh division lets the product wrap",
+            "Aig::negate(G.makeOr(Wraps, Carry))", "Aig::negate(Carry)"),
+        "lean-fresh-sum-wraps": (
+            "the lean q * b + r = a of a fresh division lets the sum wrap",
+            "Aig::negate(G.makeOr(Wraps, Carry))", "Aig::negate(Wraps)"),
+        "lean-smod-unsigned-remainder": (
+            "the lean smod moves the remainder before its sign is given back",
+            "Opts.LeanCircuits ? add(SignedR, B, Aig::False)",
+            "Opts.LeanCircuits ? add(R, B, Aig::False)"),
         "div-remainder-cut-short": (
             "restoring division clears one remainder bit too many",
             "std::fill(R.begin() + (W - I), R.end(), Aig::False);",
@@ -78,7 +105,7 @@ MUTANTS = {
             "R[(T + D) % W]"),
         "umulo-no-product-bit": (
             "umulo misses the carry into bit W",
-            "  Overflows.push_back(mul(WideA, WideB).back());\n", ""),
+            "  Overflows.push_back(P.pop_back_val());\n", "  P.pop_back();\n"),
         "smulo-high-pairs-ignored": (
             "smulo ignores the pairs of magnitude bits that overflow",
             "    Overflows.push_back(G.makeAnd(G.makeXor(B[J], B.back()), HighA));",
@@ -89,14 +116,33 @@ MUTANTS = {
             "  Overflows.push_back(G.makeXor(P[W - 1], P[W - 1]));"),
         "saddo-signs-differ": (
             "saddo asks for operands of different signs",
-            "One(G.makeAnd(G.makeXnor(A.back(), B.back()),",
-            "One(G.makeAnd(G.makeXor(A.back(), B.back()),"),
+            "return G.makeAnd(G.makeXnor(A.back(), B.back()), G.makeXor(Sign,",
+            "return G.makeAnd(G.makeXor(A.back(), B.back()), G.makeXor(Sign,"),
         "ssubo-against-subtrahend": (
             "ssubo compares the difference's sign with the subtrahend's",
-            "G.makeXor(D.back(), A.back())", "G.makeXor(D.back(), B.back())"),
+            "return G.makeAnd(G.makeXor(A.back(), B.back()), G.makeXor(Sign, "
+            "A.back()));\n}",
+            "return G.makeAnd(G.makeXor(A.back(), B.back()), G.makeXor(Sign, "
+            "B.back()));\n}"),
         "uaddo-carry-in": (
-            "uaddo adds with a carry in",
+            "the full uaddo adds with a carry in",
             "add(A, B, Aig::False, &Carry);", "add(A, B, Aig::True, &Carry);"),
+        "lean-uaddo-carry-in": (
+            "the lean uaddo adds with a carry in",
+            "return One(carryOut(A, B, Aig::False));",
+            "return One(carryOut(A, B, Aig::True));"),
+        "carry-chain-from-one-operand": (
+            "the carry chain takes one operand twice",
+            "Carry = majority(A[I], B[I], Carry);",
+            "Carry = majority(A[I], A[I], Carry);"),
+        "lean-saddo-carry-past-sign": (
+            "the lean saddo takes the carry out of the sign bit",
+            "carryOut(A.drop_back(), B.drop_back(), Aig::False)",
+            "carryOut(A, B, Aig::False)"),
+        "lean-ssubo-no-borrow-in": (
+            "the lean ssubo subtracts without the +1",
+            "carryOut(A.drop_back(), invert(B.drop_back()), Aig::True)",
+            "carryOut(A.drop_back(), invert(B.drop_back()), Aig::False)"),
         "sdivo-any-sign": (
             "sdivo asks for zero rather than the signed minimum",
             "    MinA.back() = Aig::negate(MinA.back());\n", ""),

@@ -36,7 +36,8 @@ QUICK_RUNS = 31
 DEFAULT = [
     "mul64-shiftadd@20", "ops64@8", "ops128@8", "ops129@8", "const0-129@8",
     "mulcomm64@4", "pow2-64@10", "const-muldiv32@6", "slices256@20",
-    "ite128@8", "divrem-identity8@3", "factor64@2",
+    "ite128@8", "divrem-identity8@3", "factor64@2", "umulo64@2", "umulo96@2",
+    "umulo129@2", "smulo64@2", "smulo96@2", "smulo129@2",
 ]
 
 EXPECTED = re.compile(r"^; .*(?:Expected|Answer): (?:a )?(?:counterexample at "

@@ -6,9 +6,10 @@
 /// of one family on the same operands share one divider. Restoring
 /// division gives the SMT-LIB results for a zero divisor by itself (all
 /// ones, and the dividend as remainder), and its partial remainders' high
-/// bits are known zero, which halves its subtractors. Shifts use one stage per
-/// bit of the amount below the width's logarithm, and the bits above it select
-/// the fill.
+/// bits are known zero, so that each subtractor is only as wide as the
+/// partial remainder, beside whether the divisor has a bit above it. Shifts use
+/// one stage per bit of the amount below the width's logarithm, and the bits
+/// above it select the fill.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -34,6 +35,13 @@ Bits BitBlaster::constant(const APInt &Value) {
 
 AigLit BitBlaster::majority(AigLit A, AigLit B, AigLit C) {
   return G.makeOr(G.makeAnd(A, B), G.makeAnd(C, G.makeOr(A, B)));
+}
+
+AigLit BitBlaster::carryOut(ArrayRef<AigLit> A, ArrayRef<AigLit> B,
+                            AigLit Carry) {
+  for (unsigned I = 0, E = A.size(); I != E; ++I)
+    Carry = majority(A[I], B[I], Carry);
+  return Carry;
 }
 
 AigLit BitBlaster::xorOf(AigLit A, AigLit B, AigLit Both) {
@@ -197,6 +205,10 @@ void BitBlaster::divRem(ArrayRef<AigLit> A, ArrayRef<AigLit> B, Bits &Q,
   unsigned W = A.size();
   Q.assign(W, Aig::False);
   R.assign(W, Aig::False);
+  if (Opts.LeanCircuits) {
+    leanDivRem(A, B, Q, R);
+    return;
+  }
   for (unsigned I = W; I-- != 0;) {
     // The partial remainder shifted left with the next dividend bit. The
     // remainder is at most the dividend's bits above I, so below 2^(W-1-I):
@@ -213,6 +225,30 @@ void BitBlaster::divRem(ArrayRef<AigLit> A, ArrayRef<AigLit> B, Bits &Q,
   }
 }
 
+void BitBlaster::leanDivRem(ArrayRef<AigLit> A, ArrayRef<AigLit> B, Bits &Q,
+                            Bits &R) {
+  unsigned W = A.size();
+  // AboveB[K]: a bit of the divisor at K or above is set.
+  Bits AboveB(W + 1, Aig::False);
+  for (unsigned K = W; K-- != 0;)
+    AboveB[K] = G.makeOr(AboveB[K + 1], B[K]);
+  for (unsigned I = W; I-- != 0;) {
+    // The partial remainder shifted left with the next dividend bit has
+    // only its low K bits live (see divRem), so the divisor fits it when
+    // its own bits from K up are clear and its low bits fit.
+    unsigned K = W - I;
+    Bits Shifted(K);
+    Shifted[0] = A[I];
+    std::copy(R.begin(), R.begin() + (K - 1), Shifted.begin() + 1);
+    AigLit NoBorrow;
+    Bits Difference = sub(Shifted, B.take_front(K), &NoBorrow);
+    AigLit Fits = G.makeAnd(NoBorrow, Aig::negate(AboveB[K]));
+    Q[I] = Fits;
+    Bits Live = ite(Fits, Difference, Shifted);
+    std::copy(Live.begin(), Live.end(), R.begin());
+  }
+}
+
 void BitBlaster::freshDivRem(ArrayRef<AigLit> A, ArrayRef<AigLit> B, Bits &Q,
                              Bits &R) {
   unsigned W = A.size();
@@ -226,8 +262,19 @@ void BitBlaster::freshDivRem(ArrayRef<AigLit> A, ArrayRef<AigLit> B, Bits &Q,
     Out.resize(2 * W, Aig::False);
     return Out;
   };
-  Bits Sum = add(mul(Wide(Q), Wide(B)), Wide(R), Aig::False);
-  AigLit Divides = G.makeAnd(equal(Sum, Wide(A)), ult(R, B));
+  AigLit Divides;
+  if (Opts.LeanCircuits) {
+    // q * b + r = a in the width, with neither the product nor the sum
+    // wrapping.
+    AigLit Wraps, Carry;
+    Bits Product = mulOverflow(Q, B, Wraps);
+    Bits Sum = add(Product, R, Aig::False, &Carry);
+    Divides = G.makeAnd(G.makeAnd(equal(Sum, A), ult(R, B)),
+                        Aig::negate(G.makeOr(Wraps, Carry)));
+  } else {
+    Bits Sum = add(mul(Wide(Q), Wide(B)), Wide(R), Aig::False);
+    Divides = G.makeAnd(equal(Sum, Wide(A)), ult(R, B));
+  }
   AigLit ByZero = G.makeAnd(G.makeAndAll(Q), equal(R, A));
   AigLit Zero = Aig::negate(G.makeOrAll(B));
   Conditions.push_back(G.makeIte(Zero, ByZero, Divides));
@@ -265,7 +312,8 @@ Bits BitBlaster::signedDivRem(Op Kind, ArrayRef<AigLit> A, ArrayRef<AigLit> B) {
   // divisor, so that the result takes the divisor's sign.
   AigLit Zero = Aig::negate(G.makeOrAll(R));
   AigLit Keep = G.makeOr(Zero, G.makeXnor(NegA, NegB));
-  Bits Moved = ite(NegA, sub(B, R), add(R, B, Aig::False));
+  Bits Moved = Opts.LeanCircuits ? add(SignedR, B, Aig::False)
+                                 : ite(NegA, sub(B, R), add(R, B, Aig::False));
   return ite(Keep, SignedR, Moved);
 }
 
@@ -315,7 +363,8 @@ Bits BitBlaster::rotate(bool Left, ArrayRef<AigLit> A, ArrayRef<AigLit> B) {
   return R;
 }
 
-AigLit BitBlaster::umulo(ArrayRef<AigLit> A, ArrayRef<AigLit> B) {
+Bits BitBlaster::mulOverflow(ArrayRef<AigLit> A, ArrayRef<AigLit> B,
+                             AigLit &Overflow) {
   unsigned W = A.size();
   // A partial product at bit W or above overflows. Without one, the
   // operands' leading bits sum below W and the product fits in W + 1 bits.
@@ -328,8 +377,34 @@ AigLit BitBlaster::umulo(ArrayRef<AigLit> A, ArrayRef<AigLit> B) {
   Bits WideA(A.begin(), A.end()), WideB(B.begin(), B.end());
   WideA.push_back(Aig::False);
   WideB.push_back(Aig::False);
-  Overflows.push_back(mul(WideA, WideB).back());
-  return G.makeOrAll(Overflows);
+  Bits P = mul(WideA, WideB);
+  Overflows.push_back(P.pop_back_val());
+  Overflow = G.makeOrAll(Overflows);
+  return P;
+}
+
+AigLit BitBlaster::umulo(ArrayRef<AigLit> A, ArrayRef<AigLit> B) {
+  AigLit Overflow;
+  mulOverflow(A, B, Overflow);
+  return Overflow;
+}
+
+// A sum (a difference) overflows when its operands have the same sign
+// (different signs) and its sign differs from theirs (from the minuend's).
+// With such operands its sign is the carry into the top bit, which is all
+// that the lean circuit makes.
+AigLit BitBlaster::saddo(ArrayRef<AigLit> A, ArrayRef<AigLit> B) {
+  AigLit Sign = Opts.LeanCircuits
+                    ? carryOut(A.drop_back(), B.drop_back(), Aig::False)
+                    : add(A, B, Aig::False).back();
+  return G.makeAnd(G.makeXnor(A.back(), B.back()), G.makeXor(Sign, A.back()));
+}
+
+AigLit BitBlaster::ssubo(ArrayRef<AigLit> A, ArrayRef<AigLit> B) {
+  AigLit Sign = Opts.LeanCircuits
+                    ? carryOut(A.drop_back(), invert(B.drop_back()), Aig::True)
+                    : sub(A, B).back();
+  return G.makeAnd(G.makeXor(A.back(), B.back()), G.makeXor(Sign, A.back()));
 }
 
 AigLit BitBlaster::smulo(ArrayRef<AigLit> A, ArrayRef<AigLit> B) {
@@ -461,21 +536,17 @@ Bits BitBlaster::blast(const Node &N, ArrayRef<ArrayRef<AigLit>> Args) {
   case Op::Smod:
   case Op::Srem:
     return signedDivRem(N.Kind, A, B);
-  case Op::Saddo: {
-    Bits S = add(A, B, Aig::False);
-    return One(G.makeAnd(G.makeXnor(A.back(), B.back()),
-                         G.makeXor(S.back(), A.back())));
-  }
+  case Op::Saddo:
+    return One(saddo(A, B));
   case Op::Uaddo: {
+    if (Opts.LeanCircuits)
+      return One(carryOut(A, B, Aig::False));
     AigLit Carry;
     add(A, B, Aig::False, &Carry);
     return One(Carry);
   }
-  case Op::Ssubo: {
-    Bits D = sub(A, B);
-    return One(G.makeAnd(G.makeXor(A.back(), B.back()),
-                         G.makeXor(D.back(), A.back())));
-  }
+  case Op::Ssubo:
+    return One(ssubo(A, B));
   case Op::Usubo:
     return One(ult(A, B));
   case Op::Smulo:

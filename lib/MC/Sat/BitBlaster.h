@@ -52,6 +52,11 @@ public:
     /// and the full adders of products make their exclusive or from the AND
     /// that their carry uses.
     bool PlainArithmetic = false;
+    /// Circuits make only the bits their results read: the overflow
+    /// predicates of sums and differences a carry chain, division a
+    /// subtractor as wide as the partial remainder, smod one adder, and a
+    /// fresh division a product of the operands' width.
+    bool LeanCircuits = true;
   };
 
   /// A quotient and a remainder of fresh inputs, and what they divide.
@@ -104,6 +109,9 @@ private:
   /// A xor B as "neither both nor neither", \p Both being A & B.
   AigLit xorOf(AigLit A, AigLit B, AigLit Both);
   AigLit majority(AigLit A, AigLit B, AigLit C);
+  /// The carry out of A + B + \p Carry, without the sum.
+  AigLit carryOut(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B,
+                  AigLit Carry);
   Bits add(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B, AigLit Carry,
            AigLit *CarryOut = nullptr);
   Bits sub(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B,
@@ -117,6 +125,9 @@ private:
   Bits mulColumns(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B);
   void divRem(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B, Bits &Q,
               Bits &R);
+  /// divRem making only the partial remainders' live bits.
+  void leanDivRem(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B, Bits &Q,
+                  Bits &R);
   /// Makes \p Q and \p R fresh and the condition that defines them.
   void freshDivRem(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B, Bits &Q,
                    Bits &R);
@@ -131,7 +142,13 @@ private:
   AigLit equal(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B);
   AigLit ult(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B);
   AigLit slt(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B);
+  /// Returns the product of \p A and \p B and sets \p Overflow to whether
+  /// the unsigned product does not fit their width.
+  Bits mulOverflow(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B,
+                   AigLit &Overflow);
   AigLit umulo(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B);
+  AigLit saddo(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B);
+  AigLit ssubo(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B);
   AigLit smulo(llvm::ArrayRef<AigLit> A, llvm::ArrayRef<AigLit> B);
   AigLit parity(llvm::ArrayRef<AigLit> A);
 };

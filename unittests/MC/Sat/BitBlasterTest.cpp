@@ -5,12 +5,14 @@
 /// shares no code with it: on every operand value up to 4 bits, and on the
 /// edge values (0, 1, all ones, the signed minimum and maximum) at widths
 /// from 1 to 129 bits, with operands that are inputs of the graph or
-/// constants folded through it. The graph is simulated 64 assignments at a
-/// time.
+/// constants folded through it; the overflow predicates and the divisions
+/// also at every width from 1 to 129 on values near their edges. The graph
+/// is simulated 64 assignments at a time.
 ///
 //===----------------------------------------------------------------------===//
 
 #include "OperatorCases.h"
+#include <random>
 
 using namespace llvm;
 using namespace norvex::btor2;
@@ -146,6 +148,136 @@ TEST(BitBlasterTest, DivisionsOfTheSameOperandsShareOneDivider) {
     // circuits.
     std::vector<unsigned> Mixed = blastTogether({Op::Udiv, Op::Sdiv}, W);
     EXPECT_GT(Mixed[1], 0u) << W;
+  }
+}
+
+/// Operand pairs of width \p W near where products overflow and where
+/// quotient bits change: powers of two of exponents spread over the width,
+/// one less and their negations, random values of that length, and random
+/// pairs of any lengths.
+std::vector<Assignment> nearEdges(unsigned W) {
+  std::mt19937_64 Random(W);
+  auto RandomValue = [&](unsigned Bits) {
+    APInt V(W, 0);
+    for (unsigned I = 0; I < Bits; I += 64)
+      V.insertBits(APInt(64, Random()).trunc(std::min(64u, Bits - I)), I);
+    return V;
+  };
+  std::vector<APInt> Values = edgeValues(W);
+  for (unsigned I = 1; I < W; I += std::max(1u, W / 6)) {
+    APInt P = APInt::getOneBitSet(W, I);
+    for (const APInt &V : {P, P - 1, -P, RandomValue(I + 1)})
+      Values.push_back(V);
+  }
+  std::vector<Assignment> Cases;
+  for (const APInt &X : Values)
+    for (const APInt &Y : Values)
+      Cases.push_back({X, Y});
+  for (unsigned K = 0; K != 128; ++K) {
+    APInt X = RandomValue(1 + Random() % W);
+    Cases.push_back({X, RandomValue(1 + Random() % W)});
+  }
+  return Cases;
+}
+
+TEST(BitBlasterTest, LeanCircuitsAgreeWithTheEvaluatorAtEveryWidth) {
+  // The circuits that make only what their result reads, and the full
+  // ones, on operands near the edges where a carry, an overflow or a
+  // quotient bit changes.
+  const Op Kinds[] = {Op::Uaddo, Op::Saddo, Op::Usubo, Op::Ssubo,
+                      Op::Umulo, Op::Smulo, Op::Udiv,  Op::Urem,
+                      Op::Sdiv,  Op::Srem,  Op::Smod};
+  for (unsigned W = 1; W <= 129; ++W) {
+    std::vector<Assignment> Cases = nearEdges(W);
+    for (const Config *Cfg : {&Configs[0], &Configs[5]})
+      for (Op Kind : Kinds)
+        checkCases(*Cfg, {Kind, 2}, W, Cases);
+  }
+}
+
+/// A fresh division's operands and a quotient and remainder for them.
+struct Candidate {
+  APInt A, B, Q, R;
+};
+
+/// Blasts a fresh division at width \p W and returns, for each of
+/// \p Candidates, whether its condition holds for that quotient and
+/// remainder.
+std::vector<bool> freshDivisionHolds(bool Lean, unsigned W,
+                                     ArrayRef<Candidate> Candidates) {
+  Aig G(Configs[0].Graph);
+  BitBlaster::Options Opts;
+  Opts.FreshDivision = true;
+  Opts.LeanCircuits = Lean;
+  BitBlaster Blaster(G, Opts);
+  Bits X, Y;
+  for (unsigned J = 0; J != 2 * W; ++J)
+    (J < W ? X : Y).push_back(G.makeInput());
+  ArrayRef<AigLit> Refs[] = {X, Y};
+  Blaster.blast(makeNode({Op::Udiv, 2}, W), Refs);
+  std::vector<AigLit> Conditions = Blaster.takeConditions();
+  std::vector<bool> Holds;
+  if (Conditions.size() != 1 || Blaster.getFreshDivisions().size() != 1) {
+    ADD_FAILURE() << "not one fresh division at width " << W;
+    return Holds;
+  }
+  const BitBlaster::FreshDivision &D = Blaster.getFreshDivisions()[0];
+  std::vector<uint64_t> Values;
+  for (size_t First = 0; First < Candidates.size(); First += 64) {
+    size_t Count = std::min<size_t>(64, Candidates.size() - First);
+    Values.assign(G.getNumNodes(), 0);
+    auto Set = [&](ArrayRef<AigLit> Lits, const APInt &V, size_t P) {
+      for (unsigned J = 0; J != W; ++J)
+        if (V[J])
+          Values[Aig::getVar(Lits[J])] |= uint64_t(1) << P;
+    };
+    for (size_t P = 0; P != Count; ++P) {
+      const Candidate &C = Candidates[First + P];
+      Set(X, C.A, P);
+      Set(Y, C.B, P);
+      Set(D.Q, C.Q, P);
+      Set(D.R, C.R, P);
+    }
+    G.simulate(Values);
+    for (size_t P = 0; P != Count; ++P)
+      Holds.push_back(Aig::valueOf(Conditions[0], Values) >> P & 1);
+  }
+  return Holds;
+}
+
+TEST(BitBlasterTest, FreshDivisionsHoldForTheirQuotientAndNoOther) {
+  // The condition of a fresh division holds for the evaluator's quotient
+  // and remainder, and fails for a quotient one more or a remainder one
+  // more, for a quotient one less with a remainder not below the divisor,
+  // for a quotient whose product with a power of two wraps to the same
+  // value, and for a remainder whose sum with the product wraps.
+  for (unsigned W = 1; W <= 129; W += W < 10 ? 1 : 17) {
+    std::vector<Candidate> True, False;
+    for (const Assignment &C : nearEdges(W)) {
+      const APInt &A = C[0], &B = C[1];
+      Node N = makeNode({Op::Udiv, 2}, W);
+      APInt Q = evaluateOperator(N, C);
+      N.Kind = Op::Urem;
+      APInt R = evaluateOperator(N, C);
+      True.push_back({A, B, Q, R});
+      False.push_back({A, B, Q + 1, R});
+      False.push_back({A, B, Q, R + 1});
+      if (!Q.isZero() && !B.isZero())
+        False.push_back({A, B, Q - 1, R + B});
+      if (B.isPowerOf2() && !B.isOne())
+        False.push_back(
+            {A, B, Q + APInt::getOneBitSet(W, W - B.logBase2()), R});
+    }
+    // 1 * (2^W - 1) + (a + 1) wraps to a, and a + 1 is below the divisor.
+    if (W >= 2)
+      False.push_back(
+          {APInt(W, 1), APInt::getAllOnes(W), APInt(W, 1), APInt(W, 2)});
+    for (bool Lean : {true, false}) {
+      std::vector<bool> Holds = freshDivisionHolds(Lean, W, True);
+      EXPECT_EQ(count(Holds, true), True.size()) << W << " lean " << Lean;
+      Holds = freshDivisionHolds(Lean, W, False);
+      EXPECT_EQ(count(Holds, true), 0) << W << " lean " << Lean;
+    }
   }
 }
 

@@ -157,6 +157,8 @@ const Config Configs[] = {
      {false, true, false, /*PlainArithmetic=*/true}},
     {{/*Hash=*/false, /*Rewrite=*/false},
      {/*ColumnMultiplier=*/true, false, false, /*PlainArithmetic=*/true}},
+    {{/*Hash=*/true, /*Rewrite=*/true},
+     {false, true, false, false, /*LeanCircuits=*/false}},
 };
 
 /// Blasts \p C at width \p W once and compares it with the evaluator on

@@ -481,8 +481,8 @@ MUTANTS = {
             "      (void)Read;"),
         "memory-write-ignored": (
             "a read through a write never sees the value written",
-            "    Value = W.apply(\"ite\", N.Width, {Hit, operand(N.Args[2]), Inner});",
-            "    Value = Inner;"),
+            "    return W.apply(\"ite\", N.Width, {Hit, operand(N.Args[2]), Inner});",
+            "    return Inner;"),
         "memory-cell-moves": (
             "a cell's index is free at every step",
             "    W.line();\n    OS << \"next \" << IndexSort << ' ' << CellIndex[C] << ' ' << CellIndex[C]\n       << '\\n';",

@@ -100,12 +100,19 @@ cl::opt<bool> SatFreshDivision(
     cl::desc("Make the quotient and remainder of a division by a word that "
              "is not constant fresh bits, with q * b + r = a and r < b"));
 
+cl::opt<bool>
+    SatLeanCircuits("sat-lean-circuits", cl::Hidden,
+                    cl::init(SatDefaults.Circuits.LeanCircuits),
+                    cl::desc("Make only the bits that overflow predicates and "
+                             "divisions read (default on)"));
+
 SatCircuitOptions getSatCircuitOptions() {
   SatCircuitOptions O;
   O.ColumnMultiplier = SatMulColumns;
   O.ConstantMultiplier = SatMulConstant;
   O.FreshDivision = SatFreshDivision;
   O.PlainArithmetic = SatPlainArithmetic;
+  O.LeanCircuits = SatLeanCircuits;
   return O;
 }
 

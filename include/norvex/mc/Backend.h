@@ -148,6 +148,11 @@ struct SatCircuitOptions {
   /// share the AND of their operands between the sum and the carry. Neither
   /// encoding of products is the faster on every search.
   bool PlainArithmetic = false;
+  /// Circuits make only the bits their results read: the overflow
+  /// predicates of sums and differences a carry chain, division a
+  /// subtractor as wide as the partial remainder, smod one adder, and a
+  /// fresh division a product of the operands' width.
+  bool LeanCircuits = true;
 };
 
 /// How the bit-level backend gives its graph to CaDiCaL as clauses.

@@ -66,10 +66,10 @@ def ic3(tool, btor2, extra, limit):
     if proved:
         return (f"frame {proved.group(2)}, {proved.group(1)} clauses",
                 run.wall)
-    cex = re.search(r"counterexample at step (\d+)|step (\d+)", run.stdout)
-    if run.status == 1 and cex:
-        return f"cex at {cex.group(1) or cex.group(2)}", run.wall
-    return f"exit {run.status}", run.wall
+    answer = common.bmc_answer(run.status, run.stdout)
+    if answer.kind == "counterexample":
+        return f"cex at {answer.step}", run.wall
+    return answer.kind, run.wall
 
 
 def pdr(aig, limit):

@@ -3,8 +3,8 @@
 #
 # For each design (Verilog, made into BTOR2 by Yosys as run.py does, or
 # BTOR2 as it is) writes the checker's own AIGER file with `--aiger`, then
-# runs `btor2-bmc --algorithm=ic3 -v` (the frame of its proof, or the last
-# frame it completed, and its time), ABC's pdr on that AIGER file (its
+# runs `btor2-bmc --algorithm=ic3 -v` (the frames it completed, the clauses
+# and frame of its invariant, its time), ABC's pdr on that AIGER file (its
 # frames and time) and `btor2-bmc --prove`. One run each, under a time
 # limit and a 4 GB address-space limit.
 #
@@ -64,8 +64,8 @@ def ic3(tool, btor2, extra, limit):
     if run.status is None:
         return f"> {limit} s at frame {last}", None
     if proved:
-        return (f"frame {proved.group(2)}, {proved.group(1)} clauses",
-                run.wall)
+        return (f"{last} frames, {proved.group(1)} clauses at frame "
+                f"{proved.group(2)}", run.wall)
     answer = common.bmc_answer(run.status, run.stdout)
     if answer.kind == "counterexample":
         return f"cex at {answer.step}", run.wall

@@ -218,10 +218,6 @@ const Ic3Options Ic3Defaults;
 cl::opt<bool> Ic3Lift("ic3-lift", cl::Hidden, cl::init(Ic3Defaults.Lift),
                       cl::desc("Lift the states IC3 finds into cubes "
                                "(default on)"));
-cl::opt<bool> Ic3Ternary("ic3-ternary", cl::Hidden,
-                         cl::init(Ic3Defaults.TernaryLift),
-                         cl::desc("Lift by ternary simulation rather than by "
-                                  "a solver (default off)"));
 cl::opt<bool> Ic3Generalise("ic3-generalise", cl::Hidden,
                             cl::init(Ic3Defaults.Generalise),
                             cl::desc("Drop literals of a blocked cube "
@@ -245,7 +241,6 @@ cl::opt<bool> Ic3Requeue("ic3-requeue", cl::Hidden,
 Ic3Options getIc3Options() {
   Ic3Options O;
   O.Lift = Ic3Lift;
-  O.TernaryLift = Ic3Ternary;
   O.Generalise = Ic3Generalise;
   O.Push = Ic3Push;
   O.CtgTries = Ic3Ctg;

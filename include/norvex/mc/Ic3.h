@@ -25,9 +25,6 @@ struct Ic3Options {
   /// Lift each state found into the cube of the latches that force its
   /// successor (or the bad property), rather than block the whole state.
   bool Lift = true;
-  /// Lift by ternary simulation rather than by a query of the second
-  /// solver.
-  bool TernaryLift = false;
   /// Drop the literals of a blocked cube one at a time while it stays
   /// blocked.
   bool Generalise = true;

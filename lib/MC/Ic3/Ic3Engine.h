@@ -58,13 +58,6 @@ private:
   std::vector<std::vector<Cube>> Levels;
   /// The frames stop here; no obligation may lead to a longer run.
   unsigned FrameBound = 0;
-  /// Ternary simulation: per node, the AND nodes that read it; per node,
-  /// its value (0, 1 or TernaryX) and whether it is a target of the lift
-  /// under way.
-  std::vector<std::vector<unsigned>> Fanouts;
-  std::vector<uint8_t> Ternary;
-  std::vector<bool> IsTarget;
-  static constexpr uint8_t TernaryX = 2;
   /// Per latch: how many recent clauses hold it, older ones counting less.
   std::vector<double> Activity;
   double ActivityStep = 1;
@@ -127,18 +120,6 @@ private:
   /// \p Target (successor literals that must all hold, or none for the bad
   /// property) together with the constraint (Lift.cpp).
   Cube liftState(const Cube *Target);
-  /// The same cube, found by ternary simulation of the state and inputs
-  /// Main found: a latch is dropped while, with it and those dropped before
-  /// unknown, the constraint and the target keep their values.
-  Cube liftByTernary(const Cube &State, const Cube *Target);
-  /// The ternary value of edge \p L.
-  uint8_t ternaryOf(AigLit L) const {
-    uint8_t V = Ternary[Aig::getVar(L)];
-    return V == TernaryX ? V : V ^ uint8_t(Aig::isNegated(L));
-  }
-  /// Makes node \p Var unknown and propagates it; returns false, with every
-  /// value restored, when a target becomes unknown.
-  bool makeUnknown(unsigned Var);
 };
 
 } // namespace mc

@@ -145,15 +145,13 @@ TEST(Ic3Test, Answers) {
       {"no pushing", {}},
       {"counterexamples to generalisation", {}},
       {"no activity", {}},
-      {"no requeue", {}},
-      {"ternary lifting", {}}};
+      {"no requeue", {}}};
   Techniques[1].second.Lift = false;
   Techniques[2].second.Generalise = false;
   Techniques[3].second.Push = false;
   Techniques[4].second.CtgTries = 3;
   Techniques[5].second.Activity = false;
   Techniques[6].second.Requeue = false;
-  Techniques[7].second.TernaryLift = true;
   for (const auto &[Without, Options] : Techniques)
     for (const Case &C : Cases) {
       SCOPED_TRACE(C.Name);

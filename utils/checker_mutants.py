@@ -98,10 +98,27 @@ MUTANTS = {
             "short of its depth",
             "createBmc(M, MakeBackend, Opts)->check(Depth);",
             "createBmc(M, MakeBackend, Opts)->check(Depth ? Depth - 1 : 0);"),
+        "ic3-cex-at-frame": (
+            "a counterexample is searched up to the frame it was found at, "
+            "not its depth",
+            "return counterexample(std::max(K, Depth));",
+            "return counterexample(K);"),
         "ic3-past-bound": (
             "IC3 reports a counterexample one frame past the bound",
             "    if (K > Bound)\n      return NoneUpToBound();\n    for (;;) {",
             "    if (K > Bound + 1)\n      return NoneUpToBound();\n    for (;;) {"),
+    },
+    "lib/MC/Ic3/Block.cpp": {
+        "ic3-requeue-past-bound": (
+            "an obligation blocked below the top is blocked again one level "
+            "up even when a run through it is longer than the bound",
+            "At < getTop() && At + 1 + O.Depth <= FrameBound)",
+            "At < getTop())"),
+        "ic3-cex-depth-short": (
+            "a predecessor not blocked at level 1 gives a counterexample no "
+            "deeper than its obligation",
+            "      CexDepth = O.Depth + 1;\n",
+            ""),
     },
     "lib/MC/Ic3/Solver.cpp": {
         "ic3-timeout-unnoted": (

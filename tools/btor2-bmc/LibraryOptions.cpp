@@ -235,7 +235,15 @@ cl::opt<bool> Ic3Push("ic3-push", cl::Hidden, cl::init(Ic3Defaults.Push),
 cl::opt<unsigned> Ic3Ctg("ic3-ctg", cl::Hidden, cl::init(Ic3Defaults.CtgTries),
                          cl::desc("Counterexamples to generalisation tried "
                                   "per dropped literal, 0 for none "
-                                  "(default 3)"));
+                                  "(default 0)"));
+cl::opt<bool> Ic3Activity("ic3-activity", cl::Hidden,
+                          cl::init(Ic3Defaults.Activity),
+                          cl::desc("Drop the literals of the latches in the "
+                                   "fewest recent clauses first (default on)"));
+cl::opt<bool> Ic3Requeue("ic3-requeue", cl::Hidden,
+                         cl::init(Ic3Defaults.Requeue),
+                         cl::desc("Block a blocked obligation again one level "
+                                  "up (default on)"));
 
 Ic3Options getIc3Options() {
   Ic3Options O;
@@ -243,6 +251,8 @@ Ic3Options getIc3Options() {
   O.Generalise = Ic3Generalise;
   O.Push = Ic3Push;
   O.CtgTries = Ic3Ctg;
+  O.Activity = Ic3Activity;
+  O.Requeue = Ic3Requeue;
   return O;
 }
 

@@ -32,7 +32,13 @@ struct Ic3Options {
   bool Push = true;
   /// The counterexamples to generalisation blocked one level down per
   /// dropped literal, 0 for none.
-  unsigned CtgTries = 3;
+  unsigned CtgTries = 0;
+  /// Try to drop first the literals of the latches that the fewest recent
+  /// clauses hold, rather than in the order of the latches.
+  bool Activity = true;
+  /// Once the cube of an obligation is blocked below the top level, block
+  /// it again one level up.
+  bool Requeue = true;
 };
 
 /// IC3's proof: an inductive invariant, of NumClauses clauses found at

@@ -90,6 +90,7 @@ void Ic3Engine::addClause(const Cube &C, unsigned Level) {
       return std::includes(D.begin(), D.end(), C.begin(), C.end());
     });
   Levels[Level].push_back(C);
+  bumpActivity(C);
   SmallVector<int, 16> Clause{-Act[Level]};
   for (unsigned L : C)
     Clause.push_back(-mainLit(L));

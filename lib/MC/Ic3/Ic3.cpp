@@ -24,6 +24,7 @@
 #include "Ic3Engine.h"
 #include "norvex/mc/Backend.h"
 #include "llvm/Support/raw_ostream.h"
+#include <algorithm>
 #include <chrono>
 
 using namespace llvm;
@@ -57,6 +58,7 @@ void Ic3Engine::setUp() {
                   {-Act[0], R == Reset::One ? Current[I] : -Current[I]});
   }
   Levels.emplace_back();
+  Activity.assign(BM.Latches.size(), 0);
 }
 
 Expected<CheckResult> Ic3Engine::counterexample(unsigned Depth) {
@@ -97,6 +99,7 @@ Expected<CheckResult> Ic3Engine::proved(unsigned Level) {
 }
 
 Expected<CheckResult> Ic3Engine::check(unsigned Bound) {
+  FrameBound = Bound;
   // Step 0 by bounded model checking first: a counterexample there, or
   // constraints that fold to false, needs no bit-level system.
   Expected<CheckResult> First =
@@ -166,11 +169,12 @@ Expected<CheckResult> Ic3Engine::check(unsigned Bound) {
         return GaveUp(K);
       if (R == 20)
         break;
-      bool Blocked = block(liftState(nullptr));
+      unsigned Depth = 0;
+      bool Blocked = block(liftState(nullptr), Depth);
       if (hasGivenUp())
         return GaveUp(K);
       if (!Blocked)
-        return counterexample(K);
+        return counterexample(std::max(K, Depth));
     }
     if (Opts.OnStep)
       Opts.OnStep({"IC3", K,

@@ -56,6 +56,11 @@ private:
   /// cubes they block) stored at each level.
   std::vector<int> Act;
   std::vector<std::vector<Cube>> Levels;
+  /// The frames stop here; no obligation may lead to a longer run.
+  unsigned FrameBound = 0;
+  /// Per latch: how many recent clauses hold it, older ones counting less.
+  std::vector<double> Activity;
+  double ActivityStep = 1;
 
   static unsigned latchOf(unsigned L) { return L >> 1; }
   static bool isFalseIn(unsigned L) { return L & 1; }
@@ -97,10 +102,20 @@ private:
   unsigned propagate();
 
   /// Blocks the bad state found at the top level; returns false on a
-  /// counterexample (Block.cpp).
-  bool block(Cube Bad);
-  /// Generalises blocked cube \p C at \p Level (Generalise.cpp).
-  void generalise(Cube &C, unsigned Level);
+  /// counterexample, with \p Depth set to a depth it is within (Block.cpp).
+  bool block(Cube Bad, unsigned &Depth);
+  /// Generalises blocked cube \p C at \p Level, blocking counterexamples
+  /// to generalisation when \p Ctgs is set (Generalise.cpp).
+  void generalise(Cube &C, unsigned Level, bool Ctgs = true);
+  /// Whether \p C is blocked relative to frame \p Level - 1 (shrunk as
+  /// isBlocked shrinks it), after blocking up to Ic3Options::CtgTries of the
+  /// states that reach it when \p Ctgs is set.
+  bool isBlockedAfterCtgs(Cube &C, unsigned Level, bool Ctgs);
+  /// Blocks counterexample to generalisation \p Ctg at \p Level when it is
+  /// blocked relative to the frame below; returns whether it was.
+  bool blockCtg(Cube Ctg, unsigned Level);
+  /// Counts the latches of a new clause \p C in their activity.
+  void bumpActivity(const Cube &C);
   /// The cube of the state Main found, lifted to the latches that force
   /// \p Target (successor literals that must all hold, or none for the bad
   /// property) together with the constraint (Lift.cpp).

@@ -129,23 +129,29 @@ TEST(Ic3Test, Answers) {
       {"even", Even, 20, CheckResult::Proved, 0},
       {"go", Go, 20, CheckResult::Found, 7},
       {"go, bound too small", Go, 6, CheckResult::NoneUpToBound, 0},
+      {"go, bound at the counterexample", Go, 7, CheckResult::Found, 7},
       {"init from a constrained input", InitInput, 20, CheckResult::Proved, 0},
       {"free init", FreeInit, 20, CheckResult::Found, 0},
       {"array input", Array, 20, CheckResult::Found, 0},
       {"memory", Memory, 20, CheckResult::Proved, 0},
       {"large array", LargeArray, 20, CheckResult::Unknown, 0},
   };
-  // Each technique off in turn: the answers stay the same.
+  // Each technique off in turn (counterexamples to generalisation on): the
+  // answers stay the same.
   std::pair<const char *, Ic3Options> Techniques[] = {
       {"all", {}},
       {"no lifting", {}},
       {"no generalisation", {}},
       {"no pushing", {}},
-      {"no counterexamples to generalisation", {}}};
+      {"counterexamples to generalisation", {}},
+      {"no activity", {}},
+      {"no requeue", {}}};
   Techniques[1].second.Lift = false;
   Techniques[2].second.Generalise = false;
   Techniques[3].second.Push = false;
-  Techniques[4].second.CtgTries = 0;
+  Techniques[4].second.CtgTries = 3;
+  Techniques[5].second.Activity = false;
+  Techniques[6].second.Requeue = false;
   for (const auto &[Without, Options] : Techniques)
     for (const Case &C : Cases) {
       SCOPED_TRACE(C.Name);

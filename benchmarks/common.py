@@ -138,7 +138,7 @@ def proof_parts(proof):
     """The k of a proof by k-induction and the clauses and frame of one by
     IC3, each None where the proof says none."""
     k = re.search(r"k-induction, k=(\d+)", proof)
-    ic3 = re.search(r"IC3, invariant of (\d+) clauses, frame (\d+)", proof)
+    ic3 = re.search(r"IC3, invariant of (\d+) clauses?, frame (\d+)", proof)
     return (int(k.group(1)) if k else None,
             int(ic3.group(1)) if ic3 else None,
             int(ic3.group(2)) if ic3 else None)

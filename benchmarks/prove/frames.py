@@ -60,7 +60,7 @@ def ic3(tool, btor2, extra, limit):
                      extra + [btor2], limit, limit_mb=LIMIT_MB)
     frames = re.findall(r"step (\d+): IC3", run.stderr)
     last = frames[-1] if frames else "0"
-    proved = re.search(r"invariant of (\d+) clauses, frame (\d+)", run.stdout)
+    proved = re.search(r"invariant of (\d+) clauses?, frame (\d+)", run.stdout)
     if run.status is None:
         return f"> {limit} s at frame {last}", None
     if proved:

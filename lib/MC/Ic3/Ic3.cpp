@@ -186,7 +186,8 @@ Expected<CheckResult> Ic3Engine::check(unsigned Bound) {
 }
 
 void Ic3Proof::print(raw_ostream &OS) const {
-  OS << "IC3, invariant of " << NumClauses << " clauses, frame " << Frame;
+  OS << "IC3, invariant of " << NumClauses
+     << (NumClauses == 1 ? " clause, frame " : " clauses, frame ") << Frame;
 }
 
 Expected<std::string> Ic3Proof::confirm(const BackendsFor &MakeBackends) const {

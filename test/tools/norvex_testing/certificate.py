@@ -59,9 +59,25 @@ def translate(model, leaves):
         t = node(abs(ref))
         return ~t if ref < 0 else t
 
-    def node(nid):
-        if nid in terms:
-            return terms[nid]
+    def node(root):
+        # Operands first, without recursion: a model's cone may be deeper
+        # than Python's recursion limit.
+        stack = [root]
+        while stack:
+            nid = stack[-1]
+            if nid in terms:
+                stack.pop()
+                continue
+            pending = [abs(x) for x in model.nodes[nid].args
+                       if abs(x) not in terms]
+            if pending:
+                stack.extend(pending)
+                continue
+            stack.pop()
+            terms[nid] = make(nid)
+        return terms[root]
+
+    def make(nid):
         n = model.nodes[nid]
         a = [term(x) for x in n.args]
         w = n.width
@@ -102,7 +118,6 @@ def translate(model, leaves):
             t = z3.Store(a[0], a[1], a[2])
         else:
             t = binary(op, a[0], a[1], width(n.args[0]))
-        terms[nid] = t
         return t
 
     return term

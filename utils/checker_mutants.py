@@ -65,6 +65,26 @@ MUTANTS = {
             "a vacuous proof is confirmed without asking for a run to K",
             "  case SolveResult::Sat:\n    return \"a run reaches step \"",
             "  case SolveResult::Sat:\n    return \"\";\n    return \"a run reaches step \""),
+        "path-reads-bound-only": (
+            "the step reads its runs for equal frames at the bound alone",
+            "  bool Read = Last || K >= NextRead;",
+            "  bool Read = Last;"),
+        "path-reads-skip-bound": (
+            "the step may leave the runs of the bound unread",
+            "  bool Read = Last || K >= NextRead;",
+            "  bool Read = K >= NextRead;"),
+        "path-reads-skip-after-equal": (
+            "a depth whose runs had equal frames lets the next ones go unread",
+            "NextRead = K + (FoundEqual || !Spread ? 1 : std::max(1u, K / Spread));",
+            "NextRead = K + (!Spread ? 1 : std::max(1u, K / Spread));"),
+        "path-frames-never-equal": (
+            "no two frames of a run are found equal",
+            "      if (!*Equal)\n        continue;",
+            "      if (true)\n        continue;"),
+        "path-frames-arrays-apart": (
+            "frames with arrays are never found equal",
+            "    Expected<ArrayValue> InA = B->getArrayValue(A, Node);",
+            "    return false;\n    Expected<ArrayValue> InA = B->getArrayValue(A, Node);"),
     },
     "lib/MC/Ic3/Frames.cpp": {
         "ic3-core-drops-reset": (

@@ -197,6 +197,12 @@ cl::opt<SimplePaths> KindSimplePaths(
                clEnumValN(SimplePaths::Lazy, "lazy",
                           "only frames found equal in a run")),
     cl::init(KInductionOptions().Paths));
+cl::opt<unsigned> KindPathCheckSpread(
+    "kind-path-check-spread", cl::Hidden,
+    cl::init(KInductionOptions().PathCheckSpread),
+    cl::desc("After a depth D whose runs of the inductive step had no two "
+             "equal frames, take the runs of the next D/N depths unread; 0 "
+             "reads every depth's (default 8)"));
 
 const Ic3Options Ic3Defaults;
 
@@ -252,6 +258,7 @@ void norvex::bmc::setLibraryOptions(CheckConfig &C) {
   C.Sat.Arrays = getSatArrayOptions();
   C.Sat.PrintStats = SatStats;
   C.KInduction.Paths = KindSimplePaths;
+  C.KInduction.PathCheckSpread = KindPathCheckSpread;
   C.Ic3 = getIc3Options();
 #if NORVEX_BMC_LINKS_Z3
   C.Z3.OnBrokenModel = Z3BrokenModels;

@@ -85,6 +85,15 @@ MUTANTS = {
             "frames with arrays are never found equal",
             "    Expected<ArrayValue> InA = B->getArrayValue(A, Node);",
             "    return false;\n    Expected<ArrayValue> InA = B->getArrayValue(A, Node);"),
+        "base-beside-short": (
+            "k-induction takes a base case three steps short from the search "
+            "beside it",
+            "  return Refuted() > K;",
+            "  return Refuted() + 3 > K;"),
+        "base-beside-never-own": (
+            "k-induction in a portfolio never decides a base case itself",
+            "    if (!refutedBeside(K)) {",
+            "    if (!Opts.BaseCase && !refutedBeside(K)) {"),
     },
     "lib/MC/Ic3/Frames.cpp": {
         "ic3-core-drops-reset": (
@@ -267,6 +276,10 @@ MUTANTS = {
             "a state outside the cone is taken as free after step 0",
             "          M.States[N.Position].Next) {",
             "          false) {"),
+        "bmc-publishes-ahead": (
+            "the search says it has refuted three steps more than it has",
+            "      To->Refuted.store(Step + 1, std::memory_order_release);",
+            "      To->Refuted.store(Step + 3, std::memory_order_release);"),
     },
     "lib/Btor2/Model.cpp": {
         "cone-skips-next": (
@@ -409,6 +422,14 @@ MUTANTS = {
         "giving-up-engine-kept": (
             "an engine that gives up keeps its memory until the others end",
             "    Engines[I].reset();\n", ""),
+        "start-together-short": (
+            "every engine starts at once with a core idle for all but one",
+            "How.IdleCores() >= Others)",
+            "How.IdleCores() + 1 >= Others)"),
+        "start-together-never": (
+            "the engines never start at once, idle cores or not",
+            "  if (Others && How.IdleCores && How.IdleCores() >= Others)",
+            "  if (false)"),
     },
     "lib/MC/Z3/Z3Backend.cpp": {
         "z3-model-believed": (

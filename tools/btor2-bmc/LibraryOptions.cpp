@@ -204,6 +204,23 @@ cl::opt<unsigned> KindPathCheckSpread(
              "equal frames, take the runs of the next D/N depths unread; 0 "
              "reads every depth's (default 8)"));
 
+// The portfolio.
+cl::opt<unsigned> PortfolioHeadStart(
+    "portfolio-head-start", cl::Hidden,
+    cl::init(PortfolioOptions().HeadStart.count()),
+    cl::desc("How many milliseconds the portfolio's first engine runs alone "
+             "(default 50)"));
+
+cl::opt<bool> PortfolioStartTogether(
+    "portfolio-start-together", cl::Hidden, cl::init(true),
+    cl::desc("Start every engine of the portfolio at once where the machine "
+             "has an idle core for each (default on)"));
+cl::opt<bool> PortfolioShareBaseCase(
+    "portfolio-share-base-case", cl::Hidden,
+    cl::init(PortfolioOptions().ShareBaseCase),
+    cl::desc("k-induction takes its base case from the bounded model "
+             "checking beside it (default on)"));
+
 const Ic3Options Ic3Defaults;
 
 // IC3's techniques.
@@ -259,6 +276,10 @@ void norvex::bmc::setLibraryOptions(CheckConfig &C) {
   C.Sat.PrintStats = SatStats;
   C.KInduction.Paths = KindSimplePaths;
   C.KInduction.PathCheckSpread = KindPathCheckSpread;
+  C.Portfolio.HeadStart = std::chrono::milliseconds(PortfolioHeadStart);
+  C.Portfolio.ShareBaseCase = PortfolioShareBaseCase;
+  if (!PortfolioStartTogether)
+    C.Portfolio.IdleCores = nullptr;
   C.Ic3 = getIc3Options();
 #if NORVEX_BMC_LINKS_Z3
   C.Z3.OnBrokenModel = Z3BrokenModels;

@@ -19,6 +19,7 @@
 #include "norvex/mc/Engine.h"
 #include "norvex/mc/EngineOptions.h"
 #include "norvex/mc/Ic3.h"
+#include "norvex/mc/Portfolio.h"
 #include "llvm/Support/Error.h"
 #include <chrono>
 #include <functional>
@@ -61,6 +62,8 @@ struct CheckConfig {
   /// The Z3 backends' own options.
   Z3Options Z3;
   RaceOptions Race;
+  /// How the portfolio of --prove starts its engines.
+  PortfolioOptions Portfolio;
   /// IC3's techniques.
   Ic3Options Ic3;
   /// Makes a Z3 backend, where the tool links Z3; needed for Solver::Z3.

@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -291,8 +292,7 @@ public:
              const EngineOptions &Opts, KInductionOptions Settings)
       : M(M), MakeBackend(std::move(MakeBackend)), Opts(Opts),
         Settings(Settings),
-        Base(createBmc(M, this->MakeBackend,
-                       Opts.reportingAs("k-induction base"))) {}
+        Base(createBmc(M, this->MakeBackend, ownBase(Opts))) {}
 
   Expected<CheckResult> check(unsigned Bound) override;
 
@@ -305,7 +305,32 @@ private:
   std::unique_ptr<InductiveStep> Step;
   /// The first depth that the base case and the step have not yet checked.
   unsigned NextDepth = 0;
+  /// The first depth that the base case here has not refuted.
+  unsigned OwnRefuted = 0;
+
+  static EngineOptions ownBase(const EngineOptions &Opts) {
+    EngineOptions Own = Opts.reportingAs("k-induction base");
+    Own.BaseCase = nullptr;
+    return Own;
+  }
+  /// Whether the bounded model checking beside this engine has refuted
+  /// steps 0 to \p K. While it runs and has got as far as the base case
+  /// here, it is waited for rather than done again.
+  bool refutedBeside(unsigned K);
 };
+
+bool KInduction::refutedBeside(unsigned K) {
+  BaseCaseProgress *Beside = Opts.BaseCase.get();
+  if (!Beside)
+    return false;
+  auto Refuted = [&] {
+    return Beside->Refuted.load(std::memory_order_acquire);
+  };
+  while (Beside->Running && Refuted() <= K && Refuted() >= OwnRefuted &&
+         !Opts.mustStop())
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  return Refuted() > K;
+}
 
 Expected<CheckResult> KInduction::check(unsigned Bound) {
   if (!Step) {
@@ -318,16 +343,19 @@ Expected<CheckResult> KInduction::check(unsigned Bound) {
     unsigned K = NextDepth;
     // The base case first: the step at K proves nothing until no run of
     // steps 0 to K reaches a bad property.
-    Expected<CheckResult> Covered = Base->check(K);
-    if (!Covered || Covered->Answer != CheckResult::NoneUpToBound)
-      return Covered;
-    // No run reaches step K: no run reaches a bad property at all.
-    if (Covered->NoRunAt) {
-      Covered->Answer = CheckResult::Proved;
-      Covered->Depth = *Covered->NoRunAt;
-      Covered->ProvedBy =
-          createNoRunProof(M, Covered->Depth, Algorithm::KInduction);
-      return Covered;
+    if (!refutedBeside(K)) {
+      Expected<CheckResult> Covered = Base->check(K);
+      if (!Covered || Covered->Answer != CheckResult::NoneUpToBound)
+        return Covered;
+      // No run reaches step K: no run reaches a bad property at all.
+      if (Covered->NoRunAt) {
+        Covered->Answer = CheckResult::Proved;
+        Covered->Depth = *Covered->NoRunAt;
+        Covered->ProvedBy =
+            createNoRunProof(M, Covered->Depth, Algorithm::KInduction);
+        return Covered;
+      }
+      OwnRefuted = K + 1;
     }
     auto Start = EngineOptions::Clock::now();
     Expected<SolveResult> Holds = Step->check(K, K == Bound);

@@ -21,7 +21,8 @@
 #           [--out=DIR] [--variant=NAME=OPTIONS]... [MODEL...]
 #
 # A model is KIND:N[:W] (W 1 when left out), for instance shift-zero:1000
-# or counter:1000:16; without models it takes the shift registers of 1000
+# or counter:1000:16, or a BTOR2 file, which every variant runs as its
+# options say and btormc with --kind; without models it takes the shift registers of 1000
 # and 3000 stages and counters to 500 and 1500. Each variant is a name and
 # the options it gives btor2-bmc; a proof is asked for with --prove, a
 # counterexample with --bound=D (bounded model checking alone) unless the
@@ -111,7 +112,10 @@ def counter(depth, width):
 
 def make(spec, out):
     """Writes the model of spec; returns its path, its depth and whether it
-    holds."""
+    holds. A spec that names a BTOR2 file is that file, of depth and answer
+    unknown."""
+    if spec.endswith((".btor", ".btor2")):
+        return spec, None, None
     parts = spec.split(":")
     kind, size = parts[0], int(parts[1])
     width = int(parts[2]) if len(parts) > 2 else 1
@@ -132,7 +136,7 @@ def answer_of(tool, run, holds):
         return None
     if tool == "btormc":
         answer = common.btormc_answer(run.status, run.stdout)
-        if answer.kind == "none" and holds:
+        if answer.kind == "none" and holds is not False:
             return "proved"
         return common.cex_text(answer)
     answer = common.bmc_answer(run.status, run.stdout)
@@ -158,19 +162,21 @@ def main():
     print("| model | tool | answer | wall |\n|---|---|---|---:|")
     for spec in args.models or DEFAULT_MODELS:
         path, depth, holds = make(spec, args.out)
-        variants = given or ([("prove", "--prove"),
-                              ("kind", "--prove --jobs=1")] if holds else
-                             [("bmc", ""), ("prove", "--prove")])
+        label = os.path.basename(spec)
+        variants = given or ([("bmc", ""), ("prove", "--prove")]
+                             if holds is False else
+                             [("prove", "--prove"),
+                              ("kind", "--prove --jobs=1")])
         commands = []
         for name, options in variants:
             extra = shlex.split(options)
-            if not holds:
+            if holds is False:
                 extra.append(f"--bound={depth}")
             commands.append((name, [args.tool] + extra + [path]))
         if args.btormc:
             commands.append(("btormc", [args.btormc] + (
-                ["--kind", "-kmax", str(depth + 1)] if holds else
-                ["-kmax", str(depth)]) + [path]))
+                ["-kmax", str(depth)] if holds is False else
+                ["--kind", "-kmax", str((depth or 1000) + 1)]) + [path]))
         times = {name: [] for name, _ in commands}
         answers = {}
         for turn in range(args.runs):
@@ -186,10 +192,10 @@ def main():
                     times[name].append(run.wall)
         for name, _ in commands:
             if answers[name] is None:
-                print(f"| {spec} | {name} | | > {args.limit} s |")
+                print(f"| {label} | {name} | | > {args.limit} s |")
                 continue
             wall = statistics.median(times[name])
-            print(f"| {spec} | {name} | {answers[name]} | {wall:.2f} s |",
+            print(f"| {label} | {name} | {answers[name]} | {wall:.3f} s |",
                   flush=True)
     return 0
 

@@ -212,9 +212,9 @@ cl::opt<unsigned> PortfolioHeadStart(
              "(default 50)"));
 
 cl::opt<bool> PortfolioStartTogether(
-    "portfolio-start-together", cl::Hidden, cl::init(true),
+    "portfolio-start-together", cl::Hidden, cl::init(false),
     cl::desc("Start every engine of the portfolio at once where the machine "
-             "has an idle core for each (default on)"));
+             "has an idle core for each (default off)"));
 cl::opt<bool> PortfolioShareBaseCase(
     "portfolio-share-base-case", cl::Hidden,
     cl::init(PortfolioOptions().ShareBaseCase),
@@ -278,8 +278,8 @@ void norvex::bmc::setLibraryOptions(CheckConfig &C) {
   C.KInduction.PathCheckSpread = KindPathCheckSpread;
   C.Portfolio.HeadStart = std::chrono::milliseconds(PortfolioHeadStart);
   C.Portfolio.ShareBaseCase = PortfolioShareBaseCase;
-  if (!PortfolioStartTogether)
-    C.Portfolio.IdleCores = nullptr;
+  if (PortfolioStartTogether)
+    C.Portfolio.IdleCores = countIdleCores;
   C.Ic3 = getIc3Options();
 #if NORVEX_BMC_LINKS_Z3
   C.Z3.OnBrokenModel = Z3BrokenModels;

@@ -73,6 +73,8 @@ public:
 /// steps 0, 1, ... in order, each asked whether some bad property can hold
 /// at its last frame. A step whose constraints are false on every run ends
 /// the search there (CheckResult::NoRunAt).
+/// With Opts.BaseCase, it says there how many steps it has refuted, and
+/// whether it is still running.
 std::unique_ptr<Engine> createBmc(const btor2::Model &M,
                                   BackendFactory MakeBackend,
                                   const EngineOptions &Opts = {});
@@ -109,7 +111,10 @@ struct KInductionOptions {
 /// none, it answers Proved with Depth K. When the base case finds that no
 /// run reaches step K, it answers Proved with Depth K and NoRunAt K. A
 /// counterexample is still a shortest one. \p Settings chooses how the
-/// step keeps its frames apart, and at which depths.
+/// step keeps its frames apart, and at which depths. With Opts.BaseCase, a
+/// depth that the bounded model checking writing it has refuted needs no
+/// base case here, and while that search runs and has caught up with this
+/// one's, it is waited for.
 std::unique_ptr<Engine> createKInduction(const btor2::Model &M,
                                          BackendFactory MakeBackend,
                                          const EngineOptions &Opts = {},

@@ -34,8 +34,9 @@ struct PortfolioOptions {
   std::chrono::milliseconds HeadStart{50};
   /// Counts the idle cores when a check starts; where there is one for each
   /// engine that would wait for the head start, every engine starts at once.
-  /// Null: the head start always holds.
-  std::function<unsigned()> IdleCores = countIdleCores;
+  /// Null, the default: the head start always holds, as the others slow a
+  /// short proof of the first by more than they gain (docs/prove.md).
+  std::function<unsigned()> IdleCores;
   /// The engines ask one question in different ways (bounded model checking
   /// on different circuits), so that reaching the bound is an answer too:
   /// it wins like a counterexample, with no grace for the others. Without
@@ -51,9 +52,9 @@ struct PortfolioOptions {
 /// Creates a portfolio of the engines \p Makers make, at least one, run side
 /// by side on one model, at most \p Jobs at once, in the order given. Each
 /// is made with \p Opts and a stop flag they share (Opts.Stop, or a new
-/// one). The first engine starts alone, unless the machine has a core idle
-/// for each of the others; the others start once it has run for the head
-/// start or has ended. The first counterexample or proof
+/// one). The first engine starts alone, unless How.IdleCores counts a core
+/// idle for each of the others; the others start once it has run for the
+/// head start or has ended. The first counterexample or proof
 /// wins and stops the others; an engine that gives up while others still
 /// run is destroyed, its answer kept. Once the first engine has reached the
 /// bound, the others are stopped after a quarter of its time, or half a second.

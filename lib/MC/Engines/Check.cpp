@@ -124,7 +124,6 @@ Expected<std::unique_ptr<Engine>> createBmcRace(const Model &M,
   EngineMaker Makers[] = {Maker(true), Maker(false)};
   PortfolioOptions How;
   How.HeadStart = C.Race.HeadStart;
-  How.IdleCores = nullptr;
   How.Race = true;
   return createPortfolio(Makers, getJobs(C), C.Limits, How);
 }

@@ -27,6 +27,12 @@
 /// Constraints that leave some states without a successor only remove runs
 /// from the step, never a counterexample from the base case.
 ///
+/// In a portfolio, bounded model checking beside k-induction says how many
+/// steps it has refuted (EngineOptions::BaseCase); once it has got as far
+/// as the base case here, k-induction waits for it at each depth rather
+/// than unrolling from the initial states a second time, and decides the
+/// base case itself again only if it stops.
+///
 //===----------------------------------------------------------------------===//
 
 #include "norvex/btor2/ArrayValue.h"

@@ -2,7 +2,7 @@
 ///
 /// \file
 /// Runs engines in threads of their own, at most a given number at once,
-/// on one model. Where the machine has an idle core for each thread, all
+/// on one model. Where the options count an idle core for each thread, all
 /// start at once. Otherwise the first engine starts alone on the calling
 /// thread, and the threads of the others start once it has run for the head
 /// start or has ended, from the checks it makes of whether it must stop, so

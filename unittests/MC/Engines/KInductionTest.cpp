@@ -9,7 +9,10 @@
 /// solver gives up on the step must leave k-induction without a proof.
 /// The step reads its runs for equal frames at the depths that
 /// KInductionOptions::PathCheckSpread says, and at the bound, and proves at
-/// the least k where simple paths are what proves.
+/// the least k where simple paths are what proves. Bounded model checking
+/// says in a BaseCaseProgress how many steps it has refuted; k-induction
+/// takes the base case of those steps from it, and waits for it while it
+/// runs and is as far as k-induction's own base case.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -20,6 +23,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace llvm;
@@ -316,13 +320,13 @@ constexpr const char *Fills = "1 sort bitvec 1\n"
                               "26 and 1 6 25\n"
                               "27 bad 26\n";
 
-/// A sound backend that notes the depths of the step whose runs are read.
-class ReadDepthsBackend final : public Backend {
+/// A backend that passes every call on to another.
+class ForwardingBackend : public Backend {
 public:
-  ReadDepthsBackend(std::unique_ptr<Backend> Inner, std::set<unsigned> &Read)
-      : Inner(std::move(Inner)), Read(Read) {}
+  explicit ForwardingBackend(std::unique_ptr<Backend> Inner)
+      : Inner(std::move(Inner)) {}
 
-  StringRef getName() const override { return "read-depths"; }
+  StringRef getName() const override { return "forwarding"; }
   Error addFrame() override { return Inner->addFrame(); }
   unsigned getNumFrames() const override { return Inner->getNumFrames(); }
   Lit getTrue() override { return Inner->getTrue(); }
@@ -349,13 +353,45 @@ public:
   }
   Expected<bool> getValue(Lit L) override { return Inner->getValue(L); }
   Expected<APInt> getValue(unsigned Frame, unsigned Node) override {
-    Read.insert(getNumFrames() - 1);
     return Inner->getValue(Frame, Node);
+  }
+  Expected<ArrayValue> getArrayValue(unsigned Frame, unsigned Node) override {
+    return Inner->getArrayValue(Frame, Node);
   }
 
 private:
   std::unique_ptr<Backend> Inner;
+};
+
+/// A sound backend that notes the depths of the step whose runs are read.
+class ReadDepthsBackend final : public ForwardingBackend {
+public:
+  ReadDepthsBackend(std::unique_ptr<Backend> Inner, std::set<unsigned> &Read)
+      : ForwardingBackend(std::move(Inner)), Read(Read) {}
+
+  Expected<APInt> getValue(unsigned Frame, unsigned Node) override {
+    Read.insert(getNumFrames() - 1);
+    return ForwardingBackend::getValue(Frame, Node);
+  }
+  using ForwardingBackend::getValue;
+
+private:
   std::set<unsigned> &Read;
+};
+
+/// A sound backend that counts the frames it adds.
+class CountingBackend final : public ForwardingBackend {
+public:
+  CountingBackend(std::unique_ptr<Backend> Inner, unsigned &Frames)
+      : ForwardingBackend(std::move(Inner)), Frames(Frames) {}
+
+  Error addFrame() override {
+    ++Frames;
+    return ForwardingBackend::addFrame();
+  }
+
+private:
+  unsigned &Frames;
 };
 
 BackendFactory readDepthsBackends(const Model &M, std::set<unsigned> &Read) {
@@ -441,6 +477,83 @@ TEST(KInductionTest, ProvesAtTheLeastKWhereRunsHaveEqualFrames) {
                 "the inductive step at k=" + std::to_string(C.K - 1) +
                     " has a run");
     }
+  }
+}
+
+TEST(KInductionTest, BoundedModelCheckingSaysHowManyStepsItRefuted) {
+  struct Case {
+    unsigned Bound;
+    CheckResult::Kind Answer;
+    unsigned Refuted;
+  } Cases[] = {{0, CheckResult::NoneUpToBound, 1},
+               {10, CheckResult::NoneUpToBound, 11},
+               {40, CheckResult::Found, 25}};
+  Model M = parse(Trap25);
+  for (const Case &C : Cases) {
+    SCOPED_TRACE("bound " + std::to_string(C.Bound));
+    EngineOptions Opts;
+    Opts.BaseCase = std::make_shared<BaseCaseProgress>();
+    Expected<CheckResult> R =
+        createBmc(M, satBackends(M), Opts)->check(C.Bound);
+    ASSERT_TRUE(bool(R)) << toString(R.takeError());
+    EXPECT_EQ(R->Answer, C.Answer);
+    EXPECT_EQ(Opts.BaseCase->Refuted, C.Refuted);
+    EXPECT_FALSE(Opts.BaseCase->Running);
+  }
+}
+
+/// Backends whose unrollings from the initial states count their frames.
+BackendFactory countingBaseBackends(const Model &M, unsigned &Frames) {
+  return [&M, &Frames](Start From) -> Expected<std::unique_ptr<Backend>> {
+    Expected<std::unique_ptr<Backend>> Inner = createSatBackend(M, From, {});
+    if (!Inner || From == Start::Free)
+      return Inner;
+    return std::make_unique<CountingBackend>(std::move(*Inner), Frames);
+  };
+}
+
+/// The depths that the search beside it refuted need no base case of
+/// k-induction's own; while that search runs and is as far as k-induction's
+/// base case, k-induction waits for it.
+TEST(KInductionTest, TakesTheBaseCaseFromTheSearchBesideIt) {
+  Model M = parse(Shift);
+  struct Case {
+    unsigned Refuted;
+    bool Running;
+    /// The frames of k-induction's own base case.
+    unsigned OwnFrames;
+  } Cases[] = {
+      // Shift first holds at k=4: steps 0 to 4 are its base case.
+      {0, false, 5},
+      {2, false, 5},
+      {5, false, 0},
+      {100, false, 0},
+      // Refutes every step a moment later, then ends.
+      {0, true, 0},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE("refuted " + std::to_string(C.Refuted) +
+                 (C.Running ? ", running" : ""));
+    EngineOptions Opts;
+    Opts.BaseCase = std::make_shared<BaseCaseProgress>();
+    Opts.BaseCase->Refuted = C.Refuted;
+    Opts.BaseCase->Running = C.Running;
+    std::thread Beside;
+    if (C.Running)
+      Beside = std::thread([Progress = Opts.BaseCase] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Progress->Refuted = 100;
+        Progress->Running = false;
+      });
+    unsigned Frames = 0;
+    Expected<CheckResult> R =
+        createKInduction(M, countingBaseBackends(M, Frames), Opts)->check(8);
+    if (Beside.joinable())
+      Beside.join();
+    ASSERT_TRUE(bool(R)) << toString(R.takeError());
+    EXPECT_EQ(R->Answer, CheckResult::Proved);
+    EXPECT_EQ(R->Depth, 4u);
+    EXPECT_EQ(Frames, C.OwnFrames);
   }
 }
 

@@ -65,6 +65,35 @@ MUTANTS = {
             "a vacuous proof is confirmed without asking for a run to K",
             "  case SolveResult::Sat:\n    return \"a run reaches step \"",
             "  case SolveResult::Sat:\n    return \"\";\n    return \"a run reaches step \""),
+        "path-reads-bound-only": (
+            "the step reads its runs for equal frames at the bound alone",
+            "  bool Read = Last || K >= NextRead;",
+            "  bool Read = Last;"),
+        "path-reads-skip-bound": (
+            "the step may leave the runs of the bound unread",
+            "  bool Read = Last || K >= NextRead;",
+            "  bool Read = K >= NextRead;"),
+        "path-reads-skip-after-equal": (
+            "a depth whose runs had equal frames lets the next ones go unread",
+            "NextRead = K + (FoundEqual || !Spread ? 1 : std::max(1u, K / Spread));",
+            "NextRead = K + (!Spread ? 1 : std::max(1u, K / Spread));"),
+        "path-frames-never-equal": (
+            "no two frames of a run are found equal",
+            "      if (!*Equal)\n        continue;",
+            "      if (true)\n        continue;"),
+        "path-frames-arrays-apart": (
+            "frames with arrays are never found equal",
+            "    Expected<ArrayValue> InA = B->getArrayValue(A, Node);",
+            "    return false;\n    Expected<ArrayValue> InA = B->getArrayValue(A, Node);"),
+        "base-beside-short": (
+            "k-induction takes a base case three steps short from the search "
+            "beside it",
+            "  return Refuted() > K;",
+            "  return Refuted() + 3 > K;"),
+        "base-beside-never-own": (
+            "k-induction in a portfolio never decides a base case itself",
+            "    if (!refutedBeside(K)) {",
+            "    if (!Opts.BaseCase && !refutedBeside(K)) {"),
     },
     "lib/MC/Ic3/Frames.cpp": {
         "ic3-core-drops-reset": (
@@ -281,6 +310,10 @@ MUTANTS = {
             "a state outside the cone is taken as free after step 0",
             "          M.States[N.Position].Next) {",
             "          false) {"),
+        "bmc-publishes-ahead": (
+            "the search says it has refuted three steps more than it has",
+            "      To->Refuted.store(Step + 1, std::memory_order_release);",
+            "      To->Refuted.store(Step + 3, std::memory_order_release);"),
     },
     "lib/Btor2/Model.cpp": {
         "cone-skips-next": (
@@ -423,6 +456,14 @@ MUTANTS = {
         "giving-up-engine-kept": (
             "an engine that gives up keeps its memory until the others end",
             "    Engines[I].reset();\n", ""),
+        "start-together-short": (
+            "every engine starts at once with a core idle for all but one",
+            "How.IdleCores() >= Others)",
+            "How.IdleCores() + 1 >= Others)"),
+        "start-together-never": (
+            "the engines never start at once, idle cores or not",
+            "  if (Others && How.IdleCores && How.IdleCores() >= Others)",
+            "  if (false)"),
     },
     "lib/MC/Z3/Z3Backend.cpp": {
         "z3-model-believed": (

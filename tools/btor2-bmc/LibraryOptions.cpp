@@ -218,6 +218,29 @@ cl::opt<SimplePaths> KindSimplePaths(
                clEnumValN(SimplePaths::Lazy, "lazy",
                           "only frames found equal in a run")),
     cl::init(KInductionOptions().Paths));
+cl::opt<unsigned> KindPathCheckSpread(
+    "kind-path-check-spread", cl::Hidden,
+    cl::init(KInductionOptions().PathCheckSpread),
+    cl::desc("After a depth D whose runs of the inductive step had no two "
+             "equal frames, take the runs of the next D/N depths unread; 0 "
+             "reads every depth's (default 8)"));
+
+// The portfolio.
+cl::opt<unsigned> PortfolioHeadStart(
+    "portfolio-head-start", cl::Hidden,
+    cl::init(PortfolioOptions().HeadStart.count()),
+    cl::desc("How many milliseconds the portfolio's first engine runs alone "
+             "(default 50)"));
+
+cl::opt<bool> PortfolioStartTogether(
+    "portfolio-start-together", cl::Hidden, cl::init(false),
+    cl::desc("Start every engine of the portfolio at once where the machine "
+             "has an idle core for each (default off)"));
+cl::opt<bool> PortfolioShareBaseCase(
+    "portfolio-share-base-case", cl::Hidden,
+    cl::init(PortfolioOptions().ShareBaseCase),
+    cl::desc("k-induction takes its base case from the bounded model "
+             "checking beside it (default on)"));
 
 const Ic3Options Ic3Defaults;
 
@@ -308,6 +331,11 @@ void norvex::bmc::setLibraryOptions(CheckConfig &C) {
   C.Sat.Arrays = getSatArrayOptions();
   C.Sat.PrintStats = SatStats;
   C.KInduction.Paths = KindSimplePaths;
+  C.KInduction.PathCheckSpread = KindPathCheckSpread;
+  C.Portfolio.HeadStart = std::chrono::milliseconds(PortfolioHeadStart);
+  C.Portfolio.ShareBaseCase = PortfolioShareBaseCase;
+  if (PortfolioStartTogether)
+    C.Portfolio.IdleCores = countIdleCores;
   C.Ic3 = getIc3Options();
   C.Memories.Ic3 = Ic3Memories;
   C.Memories.KInduction = KindMemories;

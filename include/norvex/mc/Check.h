@@ -20,6 +20,7 @@
 #include "norvex/mc/EngineOptions.h"
 #include "norvex/mc/Ic3.h"
 #include "norvex/mc/Memories.h"
+#include "norvex/mc/Portfolio.h"
 #include "llvm/Support/Error.h"
 #include <chrono>
 #include <functional>
@@ -62,6 +63,8 @@ struct CheckConfig {
   /// The Z3 backends' own options.
   Z3Options Z3;
   RaceOptions Race;
+  /// How the portfolio of --prove starts its engines.
+  PortfolioOptions Portfolio;
   /// IC3's techniques.
   Ic3Options Ic3;
   /// Which engines prove over abstracted memories.

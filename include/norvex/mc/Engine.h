@@ -73,6 +73,8 @@ public:
 /// steps 0, 1, ... in order, each asked whether some bad property can hold
 /// at its last frame. A step whose constraints are false on every run ends
 /// the search there (CheckResult::NoRunAt).
+/// With Opts.BaseCase, it says there how many steps it has refuted, and
+/// whether it is still running.
 std::unique_ptr<Engine> createBmc(const btor2::Model &M,
                                   BackendFactory MakeBackend,
                                   const EngineOptions &Opts = {});
@@ -90,6 +92,14 @@ enum class SimplePaths {
 struct KInductionOptions {
   /// How the inductive step keeps its frames apart.
   SimplePaths Paths = SimplePaths::Lazy;
+  /// With lazy simple paths, how often the frames of a run are compared:
+  /// after a depth D whose runs had no two equal frames, the runs of the
+  /// depths before D + max(1, D / PathCheckSpread) count as they come;
+  /// after one whose runs had two, the next depth is compared. A proof may
+  /// then come at a depth up to that much past the least one; it is as
+  /// sound, as every run with frames kept apart is still a run without.
+  /// 0 compares the frames at every depth.
+  unsigned PathCheckSpread = 8;
 };
 
 /// Creates k-induction: at each depth K from 0, bounded model checking on
@@ -101,7 +111,10 @@ struct KInductionOptions {
 /// none, it answers Proved with Depth K. When the base case finds that no
 /// run reaches step K, it answers Proved with Depth K and NoRunAt K. A
 /// counterexample is still a shortest one. \p Settings chooses how the
-/// step keeps its frames apart.
+/// step keeps its frames apart, and at which depths. With Opts.BaseCase, a
+/// depth that the bounded model checking writing it has refuted needs no
+/// base case here, and while that search runs and has caught up with this
+/// one's, it is waited for.
 std::unique_ptr<Engine> createKInduction(const btor2::Model &M,
                                          BackendFactory MakeBackend,
                                          const EngineOptions &Opts = {},

@@ -32,6 +32,17 @@ struct StepReport {
   double Milliseconds = 0;
 };
 
+/// How far bounded model checking from the initial states has got, for the
+/// engines that run beside it: k-induction takes its base case from it.
+/// Written by one engine, read by others, from their own threads.
+struct BaseCaseProgress {
+  /// No run of steps 0 to Refuted - 1 reaches a bad property.
+  std::atomic<unsigned> Refuted{0};
+  /// Whether the engine that writes Refuted is running, so that Refuted may
+  /// still grow.
+  std::atomic<bool> Running{false};
+};
+
 /// Settings every engine honours.
 struct EngineOptions {
   using Clock = std::chrono::steady_clock;
@@ -51,6 +62,9 @@ struct EngineOptions {
   /// (mustStop, and the solver's own checks during a call), from the thread
   /// that runs the engine.
   std::function<void()> OnPoll;
+  /// Where bounded model checking says how far it has got, and k-induction
+  /// reads it, in a portfolio that runs both; null elsewhere.
+  std::shared_ptr<BaseCaseProgress> BaseCase;
 
   /// Returns these options with every step reported as \p Part's, for an
   /// engine that runs another as a part of its own.

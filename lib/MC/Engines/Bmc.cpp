@@ -136,6 +136,28 @@ Expected<Run> norvex::mc::readRun(const Model &M, Backend &B, unsigned Last) {
 
 namespace {
 
+/// Says in a BaseCaseProgress, if any, how far the search has got while it
+/// runs.
+class Publisher {
+public:
+  explicit Publisher(BaseCaseProgress *To) : To(To) {
+    if (To)
+      To->Running = true;
+  }
+  ~Publisher() {
+    if (To)
+      To->Running = false;
+  }
+  /// No run reaches a bad property at \p Step or before.
+  void refuted(unsigned Step) {
+    if (To)
+      To->Refuted.store(Step + 1, std::memory_order_release);
+  }
+
+private:
+  BaseCaseProgress *To;
+};
+
 class Bmc final : public Engine {
 public:
   Bmc(const Model &M, BackendFactory MakeBackend, const EngineOptions &Opts)
@@ -177,6 +199,7 @@ Expected<CheckResult> Bmc::check(unsigned Bound) {
     B = std::move(*Made);
   }
   CheckResult Result;
+  Publisher Published(Opts.BaseCase.get());
   for (unsigned K = B->getNumFrames(); K <= Bound && !NoRunAt; ++K) {
     if (Opts.mustStop())
       return stoppedAt(Opts, K);
@@ -226,14 +249,17 @@ Expected<CheckResult> Bmc::check(unsigned Bound) {
       Result.Cex = Counterexample{K, *Bad, std::move(*Values)};
       return Result;
     }
-    if (Settled)
+    if (Settled) {
+      Published.refuted(K);
       continue;
+    }
     Expected<Lit> AnyBad = B->getAnyBad(K);
     if (!AnyBad)
       return AnyBad.takeError();
     if (*AnyBad != -B->getTrue())
       if (Error Err = B->addClause({-*AnyBad}))
         return Err;
+    Published.refuted(K);
   }
   Result.Answer = CheckResult::NoneUpToBound;
   Result.Depth = Bound;

@@ -151,10 +151,18 @@ norvex::mc::createEngine(const Model &M, const CheckConfig &C) {
     return createBmcRace(M, C);
   if (A != Algorithm::Portfolio)
     return createMember(M, A, C, C.Limits);
+  // k-induction takes its base case from bounded model checking on the
+  // bit-level solver while that runs beside it.
+  std::shared_ptr<BaseCaseProgress> BaseCase;
+  if (C.Solver == SolverKind::Sat && C.Portfolio.ShareBaseCase)
+    BaseCase = std::make_shared<BaseCaseProgress>();
   std::vector<EngineMaker> Makers;
   for (Algorithm Member : PortfolioMembers)
-    Makers.push_back([&M, &C, Member](const EngineOptions &Own) {
-      return createMember(M, Member, C, Own);
+    Makers.push_back([&M, &C, Member, BaseCase](const EngineOptions &Own) {
+      EngineOptions Shared = Own;
+      if (Member == Algorithm::Bmc || Member == Algorithm::KInduction)
+        Shared.BaseCase = BaseCase;
+      return createMember(M, Member, C, Shared);
     });
-  return createPortfolio(Makers, getJobs(C), C.Limits);
+  return createPortfolio(Makers, getJobs(C), C.Limits, C.Portfolio);
 }

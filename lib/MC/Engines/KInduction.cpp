@@ -9,7 +9,12 @@
 /// and every two frames differ in the states that have a next value. Its
 /// frames only ever grow at the end, so everything but "bad at frame K" is
 /// added for good. Two frames are kept apart only once a run of the solver
-/// has them equal, which leaves most pairs out on long unrollings.
+/// has them equal, which leaves most pairs out on long unrollings. Reading
+/// every state of every frame of a run costs more than the solve on long
+/// unrollings whose runs are simple paths anyway, so after a depth whose
+/// runs had no two equal frames a few depths take their runs unread
+/// (KInductionOptions::PathCheckSpread): a step without some of the
+/// "differ" constraints has every run it has with them, so its proofs hold.
 ///
 /// Each depth K is first checked by the base case and only then by the
 /// step, so a proof at K is claimed only once no run of steps 0 to K reaches
@@ -22,6 +27,12 @@
 /// Constraints that leave some states without a successor only remove runs
 /// from the step, never a counterexample from the base case.
 ///
+/// In a portfolio, bounded model checking beside k-induction says how many
+/// steps it has refuted (EngineOptions::BaseCase); once it has got as far
+/// as the base case here, k-induction waits for it at each depth rather
+/// than unrolling from the initial states a second time, and decides the
+/// base case itself again only if it stops.
+///
 //===----------------------------------------------------------------------===//
 
 #include "norvex/btor2/ArrayValue.h"
@@ -32,8 +43,10 @@
 #include "llvm/Support/raw_ostream.h"
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -46,12 +59,15 @@ namespace {
 /// The inductive step on one backend from free states.
 class InductiveStep {
 public:
-  InductiveStep(const Model &M, std::unique_ptr<Backend> B, SimplePaths Paths)
-      : M(M), B(std::move(B)), Paths(Paths) {}
+  InductiveStep(const Model &M, std::unique_ptr<Backend> B,
+                KInductionOptions Settings);
 
   /// Extends the unrolling to frames 0 to \p K and decides whether the step
-  /// at \p K has a run: Unsat means that it holds.
-  Expected<SolveResult> check(unsigned K);
+  /// at \p K has a run: Unsat means that it holds. Depths are checked in
+  /// increasing order. The runs of the \p Last depth a search reaches are
+  /// always read, so that whatever a step that reads every depth's would
+  /// prove up to it is proved.
+  Expected<SolveResult> check(unsigned K, bool Last = true);
 
   /// The solver calls the last check made.
   unsigned getNumCalls() const { return NumCalls; }
@@ -62,7 +78,12 @@ public:
 private:
   const Model &M;
   std::unique_ptr<Backend> B;
-  SimplePaths Paths;
+  KInductionOptions Settings;
+  /// The states that two frames must differ in: those of the cone with a
+  /// next value, words and arrays apart.
+  std::vector<unsigned> Words, Arrays;
+  /// The first depth whose runs are read for equal frames.
+  unsigned NextRead = 0;
   unsigned NumCalls = 0;
 
   /// Adds frame getNumFrames() with its constraints, no bad property at the
@@ -74,7 +95,19 @@ private:
   /// After a Sat solve: adds "differ" for the frames whose states equal
   /// those of an earlier frame. Returns how many it added.
   Expected<unsigned> separateEqualFrames();
+  /// After a Sat solve: a hash of the words of \p Frame's states.
+  Expected<uint64_t> hashFrame(unsigned Frame);
+  /// After a Sat solve: whether frames \p A and \p Later have equal states.
+  Expected<bool> framesEqual(unsigned A, unsigned Later);
 };
+
+InductiveStep::InductiveStep(const Model &M, std::unique_ptr<Backend> B,
+                             KInductionOptions Settings)
+    : M(M), B(std::move(B)), Settings(Settings) {
+  for (const StateInfo &S : M.States)
+    if (S.Next && M.InCone[S.Node])
+      (M.Nodes[S.Node].isArray() ? Arrays : Words).push_back(S.Node);
+}
 
 Error InductiveStep::addDiffer(unsigned A, unsigned Frame) {
   Expected<Lit> Differ = B->getStatesDiffer(A, Frame);
@@ -99,7 +132,7 @@ Error InductiveStep::addFrame() {
     return BadBefore.takeError();
   if (Error Err = B->addClause({-*BadBefore}))
     return Err;
-  if (Paths == SimplePaths::Lazy)
+  if (Settings.Paths == SimplePaths::Lazy)
     return Error::success();
   for (unsigned A = 0; A != Frame; ++A)
     if (Error Err = addDiffer(A, Frame))
@@ -107,41 +140,69 @@ Error InductiveStep::addFrame() {
   return Error::success();
 }
 
+Expected<uint64_t> InductiveStep::hashFrame(unsigned Frame) {
+  uint64_t Hash = 0;
+  for (unsigned Node : Words) {
+    Expected<APInt> Value = B->getValue(Frame, Node);
+    if (!Value)
+      return Value.takeError();
+    uint64_t Bits = Value->getBitWidth() <= 64 ? Value->getZExtValue()
+                                               : size_t(hash_value(*Value));
+    // One round of a multiplicative mix per word: collisions only cost a
+    // comparison.
+    Hash = (Hash ^ Bits) * 0x9e3779b97f4a7c15ULL;
+    Hash ^= Hash >> 29;
+  }
+  return Hash;
+}
+
+Expected<bool> InductiveStep::framesEqual(unsigned A, unsigned Later) {
+  for (unsigned Node : Words) {
+    Expected<APInt> InA = B->getValue(A, Node);
+    if (!InA)
+      return InA.takeError();
+    Expected<APInt> InLater = B->getValue(Later, Node);
+    if (!InLater)
+      return InLater.takeError();
+    if (*InA != *InLater)
+      return false;
+  }
+  for (unsigned Node : Arrays) {
+    Expected<ArrayValue> InA = B->getArrayValue(A, Node);
+    if (!InA)
+      return InA.takeError();
+    Expected<ArrayValue> InLater = B->getArrayValue(Later, Node);
+    if (!InLater)
+      return InLater.takeError();
+    if (*InA != *InLater)
+      return false;
+  }
+  return true;
+}
+
 Expected<unsigned> InductiveStep::separateEqualFrames() {
   unsigned NumFrames = B->getNumFrames();
-  std::vector<std::vector<APInt>> States(NumFrames);
-  // Array states are compared, not hashed.
-  std::vector<std::vector<ArrayValue>> Arrays(NumFrames);
-  std::vector<std::pair<hash_code, unsigned>> Hashes;
+  // Only a hash of each frame's words is kept: frames with equal states have
+  // equal hashes, so they are neighbours once sorted, and only those are
+  // read again and compared, arrays included.
+  std::vector<std::pair<uint64_t, unsigned>> Hashes;
+  Hashes.reserve(NumFrames);
   for (unsigned Frame = 0; Frame != NumFrames; ++Frame) {
-    for (const StateInfo &S : M.States) {
-      if (!S.Next || !M.InCone[S.Node])
-        continue;
-      if (M.Nodes[S.Node].isArray()) {
-        Expected<ArrayValue> Array = B->getArrayValue(Frame, S.Node);
-        if (!Array)
-          return Array.takeError();
-        Arrays[Frame].push_back(std::move(*Array));
-        continue;
-      }
-      Expected<APInt> Value = B->getValue(Frame, S.Node);
-      if (!Value)
-        return Value.takeError();
-      States[Frame].push_back(std::move(*Value));
-    }
-    Hashes.push_back(
-        {hash_combine_range(States[Frame].begin(), States[Frame].end()),
-         Frame});
+    Expected<uint64_t> Hash = hashFrame(Frame);
+    if (!Hash)
+      return Hash.takeError();
+    Hashes.push_back({*Hash, Frame});
   }
-  // Frames with equal states have equal hashes, so they are neighbours once
-  // sorted; every two of them are kept apart.
   llvm::sort(Hashes);
   unsigned Added = 0;
   for (unsigned I = 0; I != NumFrames; ++I) {
     for (unsigned J = I + 1;
          J != NumFrames && Hashes[J].first == Hashes[I].first; ++J) {
       unsigned A = Hashes[I].second, Later = Hashes[J].second;
-      if (States[A] != States[Later] || Arrays[A] != Arrays[Later])
+      Expected<bool> Equal = framesEqual(A, Later);
+      if (!Equal)
+        return Equal.takeError();
+      if (!*Equal)
         continue;
       if (Error Err = addDiffer(A, Later))
         return Err;
@@ -151,22 +212,32 @@ Expected<unsigned> InductiveStep::separateEqualFrames() {
   return Added;
 }
 
-Expected<SolveResult> InductiveStep::check(unsigned K) {
+Expected<SolveResult> InductiveStep::check(unsigned K, bool Last) {
   while (B->getNumFrames() <= K)
     if (Error Err = addFrame())
       return Err;
   Expected<Lit> Bad = B->getAnyBad(K);
   if (!Bad)
     return Bad.takeError();
+  bool Read = Last || K >= NextRead;
+  bool FoundEqual = false;
   for (NumCalls = 1;; ++NumCalls) {
     Expected<SolveResult> R = B->solve({*Bad});
-    if (!R || *R != SolveResult::Sat || Paths == SimplePaths::Eager)
+    if (!R || *R != SolveResult::Sat || Settings.Paths == SimplePaths::Eager ||
+        !Read)
       return R;
     Expected<unsigned> Added = separateEqualFrames();
     if (!Added)
       return Added.takeError();
-    if (!*Added)
-      return SolveResult::Sat;
+    if (*Added) {
+      FoundEqual = true;
+      continue;
+    }
+    // A depth whose runs were simple paths from the first lets the next
+    // few take theirs unread.
+    unsigned Spread = Settings.PathCheckSpread;
+    NextRead = K + (FoundEqual || !Spread ? 1 : std::max(1u, K / Spread));
+    return SolveResult::Sat;
   }
 }
 
@@ -227,8 +298,7 @@ public:
              const EngineOptions &Opts, KInductionOptions Settings)
       : M(M), MakeBackend(std::move(MakeBackend)), Opts(Opts),
         Settings(Settings),
-        Base(createBmc(M, this->MakeBackend,
-                       Opts.reportingAs("k-induction base"))) {}
+        Base(createBmc(M, this->MakeBackend, ownBase(Opts))) {}
 
   Expected<CheckResult> check(unsigned Bound) override;
 
@@ -241,32 +311,60 @@ private:
   std::unique_ptr<InductiveStep> Step;
   /// The first depth that the base case and the step have not yet checked.
   unsigned NextDepth = 0;
+  /// The first depth that the base case here has not refuted.
+  unsigned OwnRefuted = 0;
+
+  static EngineOptions ownBase(const EngineOptions &Opts) {
+    EngineOptions Own = Opts.reportingAs("k-induction base");
+    Own.BaseCase = nullptr;
+    return Own;
+  }
+  /// Whether the bounded model checking beside this engine has refuted
+  /// steps 0 to \p K. While it runs and has got as far as the base case
+  /// here, it is waited for rather than done again.
+  bool refutedBeside(unsigned K);
 };
+
+bool KInduction::refutedBeside(unsigned K) {
+  BaseCaseProgress *Beside = Opts.BaseCase.get();
+  if (!Beside)
+    return false;
+  auto Refuted = [&] {
+    return Beside->Refuted.load(std::memory_order_acquire);
+  };
+  while (Beside->Running && Refuted() <= K && Refuted() >= OwnRefuted &&
+         !Opts.mustStop())
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  return Refuted() > K;
+}
 
 Expected<CheckResult> KInduction::check(unsigned Bound) {
   if (!Step) {
     Expected<std::unique_ptr<Backend>> Made = MakeBackend(Start::Free);
     if (!Made)
       return Made.takeError();
-    Step = std::make_unique<InductiveStep>(M, std::move(*Made), Settings.Paths);
+    Step = std::make_unique<InductiveStep>(M, std::move(*Made), Settings);
   }
   for (; NextDepth <= Bound; ++NextDepth) {
     unsigned K = NextDepth;
     // The base case first: the step at K proves nothing until no run of
     // steps 0 to K reaches a bad property.
-    Expected<CheckResult> Covered = Base->check(K);
-    if (!Covered || Covered->Answer != CheckResult::NoneUpToBound)
-      return Covered;
-    // No run reaches step K: no run reaches a bad property at all.
-    if (Covered->NoRunAt) {
-      Covered->Answer = CheckResult::Proved;
-      Covered->Depth = *Covered->NoRunAt;
-      Covered->ProvedBy =
-          createNoRunProof(M, Covered->Depth, Algorithm::KInduction);
-      return Covered;
+    if (!refutedBeside(K)) {
+      Expected<CheckResult> Covered = Base->check(K);
+      if (!Covered || Covered->Answer != CheckResult::NoneUpToBound)
+        return Covered;
+      // No run reaches step K: no run reaches a bad property at all.
+      if (Covered->NoRunAt) {
+        Covered->Answer = CheckResult::Proved;
+        Covered->Depth = *Covered->NoRunAt;
+        Covered->ProvedBy =
+            createNoRunProof(M, Covered->Depth, Algorithm::KInduction);
+        return Covered;
+      }
+      OwnRefuted = K + 1;
     }
     auto Start = EngineOptions::Clock::now();
-    Expected<SolveResult> Holds = Step->check(K);
+    Expected<SolveResult> Holds = Step->check(K, K == Bound);
     if (!Holds)
       return Holds.takeError();
     if (*Holds == SolveResult::Unknown && Opts.mustStop())
@@ -371,7 +469,9 @@ Expected<std::string> norvex::mc::confirmProof(const Model &M,
   Expected<std::unique_ptr<Backend>> Made = MakeBackend(Start::Free);
   if (!Made)
     return Made.takeError();
-  InductiveStep Step(M, std::move(*Made), SimplePaths::Eager);
+  KInductionOptions Eager;
+  Eager.Paths = SimplePaths::Eager;
+  InductiveStep Step(M, std::move(*Made), Eager);
   Expected<SolveResult> Holds = Step.check(K);
   if (!Holds)
     return Holds.takeError();

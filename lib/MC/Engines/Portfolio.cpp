@@ -2,10 +2,12 @@
 ///
 /// \file
 /// Runs engines in threads of their own, at most a given number at once,
-/// on one model. The first engine starts alone on the calling thread; the
-/// threads of the others start once it has run for the head start or has
-/// ended, from the checks it makes of whether it must stop, so that a quick
-/// answer costs no thread. The first counterexample or proof wins: it sets
+/// on one model. Where the options count an idle core for each thread, all
+/// start at once. Otherwise the first engine starts alone on the calling
+/// thread, and the threads of the others start once it has run for the head
+/// start or has ended, from the checks it makes of whether it must stop, so
+/// that a quick answer on a busy machine costs no thread and takes no core
+/// from the first engine. The first counterexample or proof wins: it sets
 /// the stop flag that every engine shares, so the others end at their next
 /// step or solver call, and is the answer once all have ended. Each answer
 /// is as sound as the engine that gave it; a counterexample is a shortest
@@ -22,6 +24,8 @@
 //===----------------------------------------------------------------------===//
 
 #include "norvex/mc/Portfolio.h"
+#include "llvm/ADT/StringExtras.h"
+#include "llvm/Support/MemoryBuffer.h"
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -152,6 +156,9 @@ Expected<CheckResult> Portfolio::check(unsigned Bound) {
   Next = 1;
   Ended = 0;
   Begin = EngineOptions::Clock::now();
+  unsigned Others = std::min<unsigned>(Jobs, Engines.size()) - 1;
+  if (Others && How.IdleCores && How.IdleCores() >= Others)
+    startThreads();
   run(0);
   if (Threads.empty() && !Opts.Stop->load())
     startThreads();
@@ -186,6 +193,22 @@ Expected<CheckResult> Portfolio::check(unsigned Bound) {
 }
 
 } // namespace
+
+unsigned norvex::mc::countIdleCores() {
+  // The fourth field of /proc/loadavg is "runnable/all" threads.
+  ErrorOr<std::unique_ptr<MemoryBuffer>> Load =
+      MemoryBuffer::getFileAsStream("/proc/loadavg");
+  if (!Load)
+    return 0;
+  SmallVector<StringRef, 5> Fields;
+  SplitString((*Load)->getBuffer(), Fields);
+  unsigned Runnable;
+  if (Fields.size() < 4 ||
+      Fields[3].split('/').first.getAsInteger(10, Runnable))
+    return 0;
+  unsigned Cores = std::thread::hardware_concurrency();
+  return Cores > Runnable ? Cores - Runnable : 0;
+}
 
 Expected<std::unique_ptr<Engine>>
 norvex::mc::createPortfolio(ArrayRef<EngineMaker> Makers, unsigned Jobs,

@@ -7,6 +7,9 @@
 /// answers at once leaves the others unrun; once the first has reached the
 /// bound the others are stopped after a grace, or at once in a race; without
 /// an answer, "none up to the bound" is chosen over Unknown and errors.
+/// Where the machine has an idle core for each of the others, all start at
+/// once. Each test says how many cores are idle, so that none depends on
+/// the machine's load.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -99,6 +102,7 @@ TEST_P(PortfolioTest, Answer) {
     });
   PortfolioOptions How;
   How.Race = C.Race;
+  How.IdleCores = nullptr;
   Expected<std::unique_ptr<Engine>> P =
       createPortfolio(Makers, C.Jobs, {}, How);
   ASSERT_TRUE(bool(P)) << toString(P.takeError());
@@ -153,7 +157,9 @@ TEST(PortfolioErrorTest, FirstEnginesErrorWithoutOtherAnswer) {
     return Expected<std::unique_ptr<Engine>>(
         std::make_unique<FakeEngine>(Act::Fail, Own, Runs));
   });
-  Expected<std::unique_ptr<Engine>> P = createPortfolio(Makers, 2, {});
+  PortfolioOptions How;
+  How.IdleCores = nullptr;
+  Expected<std::unique_ptr<Engine>> P = createPortfolio(Makers, 2, {}, How);
   ASSERT_TRUE(bool(P));
   Expected<CheckResult> R = (*P)->check(3);
   ASSERT_FALSE(bool(R));
@@ -199,6 +205,7 @@ TEST(PortfolioRaceTest, TheEngineThatGotFurthestSaysWhy) {
         }};
     PortfolioOptions How;
     How.Race = C.Race;
+    How.IdleCores = nullptr;
     Expected<std::unique_ptr<Engine>> P = createPortfolio(Makers, 2, {}, How);
     ASSERT_TRUE(bool(P)) << toString(P.takeError());
     Expected<CheckResult> R = (*P)->check(7);
@@ -250,12 +257,77 @@ TEST(PortfolioMemoryTest, AnEngineThatGivesUpIsDestroyedWhileTheFirstRuns) {
       [&](const EngineOptions &) -> Expected<std::unique_ptr<Engine>> {
         return std::make_unique<GivesUp>(Destroyed);
       }};
-  Expected<std::unique_ptr<Engine>> P = createPortfolio(Makers, 2, {});
+  PortfolioOptions How;
+  How.IdleCores = nullptr;
+  Expected<std::unique_ptr<Engine>> P = createPortfolio(Makers, 2, {}, How);
   ASSERT_TRUE(bool(P)) << toString(P.takeError());
   Expected<CheckResult> R = (*P)->check(5);
   ASSERT_TRUE(bool(R)) << toString(R.takeError());
   EXPECT_EQ(R->Answer, CheckResult::NoneUpToBound);
   EXPECT_TRUE(SeenByFirst);
+}
+
+/// Proves once every other engine has started, or after a fifth of a
+/// second, checking whether it must stop meanwhile; says whether they had.
+class ProvesOnceOthersRun final : public Engine {
+public:
+  ProvesOnceOthersRun(const EngineOptions &Opts, std::atomic<unsigned> &Others,
+                      unsigned Wanted, std::atomic<bool> &Seen)
+      : Opts(Opts), Others(Others), Wanted(Wanted), Seen(Seen) {}
+  Expected<CheckResult> check(unsigned) override {
+    auto Until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (Others < Wanted && !Opts.mustStop() &&
+           std::chrono::steady_clock::now() < Until)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    Seen = Others >= Wanted;
+    CheckResult R;
+    R.Answer = CheckResult::Proved;
+    return R;
+  }
+
+private:
+  EngineOptions Opts;
+  std::atomic<unsigned> &Others;
+  unsigned Wanted;
+  std::atomic<bool> &Seen;
+};
+
+TEST(PortfolioStartTest, EnginesStartTogetherWhereEachHasAnIdleCore) {
+  struct Case {
+    unsigned Engines, IdleCores;
+    bool Together;
+  } Cases[] = {
+      {2, 0, false}, {2, 1, true}, {2, 5, true}, {3, 1, false}, {3, 2, true},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(std::to_string(C.Engines) + " engines, " +
+                 std::to_string(C.IdleCores) + " idle cores");
+    std::atomic<unsigned> Others{0};
+    std::atomic<bool> Seen{false};
+    std::vector<EngineMaker> Makers = {
+        [&](const EngineOptions &Own) -> Expected<std::unique_ptr<Engine>> {
+          return std::make_unique<ProvesOnceOthersRun>(Own, Others,
+                                                       C.Engines - 1, Seen);
+        }};
+    for (unsigned I = 1; I != C.Engines; ++I)
+      Makers.push_back([&](const EngineOptions &Own) {
+        return Expected<std::unique_ptr<Engine>>(
+            std::make_unique<FakeEngine>(Act::WaitForStop, Own, Others));
+      });
+    PortfolioOptions How;
+    // Far longer than the first engine waits.
+    How.HeadStart = std::chrono::hours(1);
+    How.IdleCores = [&] { return C.IdleCores; };
+    Expected<std::unique_ptr<Engine>> P =
+        createPortfolio(Makers, C.Engines, {}, How);
+    ASSERT_TRUE(bool(P)) << toString(P.takeError());
+    Expected<CheckResult> R = (*P)->check(3);
+    ASSERT_TRUE(bool(R)) << toString(R.takeError());
+    EXPECT_EQ(R->Answer, CheckResult::Proved);
+    EXPECT_EQ(Seen, C.Together);
+    EXPECT_EQ(Others, C.Together ? C.Engines - 1 : 0u);
+  }
 }
 
 } // namespace

@@ -52,6 +52,12 @@ cl::opt<bool> SatKnownBits("sat-known-bits", cl::Hidden,
                                     "fix the constant in its circuit "
                                     "(default on)"));
 
+cl::opt<bool> SatSplitConcats(
+    "sat-split-concats", cl::Hidden, cl::init(SatDefaults.Words.SplitConcats),
+    cl::desc("Take slices through bitwise operators and cut bitwise "
+             "operators and choices on a concatenation into its parts "
+             "(default on)"));
+
 SatWordOptions getSatWordOptions() {
   SatWordOptions O;
   O.Fold = SatFold;
@@ -61,6 +67,7 @@ SatWordOptions getSatWordOptions() {
   O.FreeWords = SatFreeWords;
   O.Bounds = SatWordBounds;
   O.KnownBitsInCircuits = SatKnownBits;
+  O.SplitConcats = SatSplitConcats;
   return O;
 }
 

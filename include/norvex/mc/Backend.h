@@ -124,6 +124,9 @@ struct SatWordOptions {
   /// Make each bit that a word's known bits fix the constant in its
   /// circuit.
   bool KnownBitsInCircuits = true;
+  /// Take slices through bitwise operators and cut bitwise operators and
+  /// choices on a concatenation into its parts.
+  bool SplitConcats = true;
 };
 
 /// How the bit-level backend shares and simplifies its and-inverter graph.

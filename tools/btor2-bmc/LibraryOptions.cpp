@@ -198,6 +198,12 @@ cl::opt<unsigned> SatArrayCellWidth(
              "apart, named or not, rather than through the element of the "
              "cells that no read or write names (default 8)"));
 
+cl::opt<bool> SatArrayWordReads(
+    "sat-array-word-reads", cl::Hidden, cl::init(SatDefaults.Arrays.WordReads),
+    cl::desc("Read at a constant index through writes at other constant "
+             "indices at word level, and make reads of one array at one "
+             "index one word (default on)"));
+
 SatArrayOptions getSatArrayOptions() {
   SatArrayOptions O;
   O.LazyReads = SatArrayLazy;
@@ -207,6 +213,7 @@ SatArrayOptions getSatArrayOptions() {
   O.MaxCellsIndexWidth = SatArrayCellsWidth;
   O.MaxCellsBits = SatArrayCellsBits;
   O.MaxCellIndexWidth = SatArrayCellWidth;
+  O.WordReads = SatArrayWordReads;
   return O;
 }
 

@@ -203,6 +203,10 @@ struct SatArrayOptions {
   /// rather than through the element of the cells that no read or write
   /// names.
   unsigned MaxCellIndexWidth = 8;
+  /// Make a read at a constant index through the writes at other constant
+  /// indices at word level, to a constant array's element or a write's at
+  /// that index, and make reads of one term at one index word one word.
+  bool WordReads = true;
 };
 
 /// The choices of the bit-level backend: its words, its graph, its circuits,

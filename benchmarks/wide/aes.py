@@ -193,7 +193,8 @@ def model(n, rounds, style, mix):
     m.lines.insert(0, f"; AES-like pipeline: {n} bytes, {rounds} round(s) a "
                    f"step, S-box as a {style}" + (", MixColumns" if mix else "")
                    + "; two copies, words and bytes, compared.")
-    m.lines.insert(1, "; Written by benchmarks/wide/aes.py " + " ".join(sys.argv[1:]))
+    m.lines.insert(1, f"; Written by benchmarks/wide/aes.py --bytes={n} "
+                   f"--rounds={rounds} --sbox={style}" + (" --mix" if mix else ""))
     m.lines.insert(2, "; Expected: no counterexample (bound 8).")
     sw = m.sort(w)
     s8 = m.sort(8)

@@ -150,6 +150,12 @@ private:
                  std::unique_ptr<btor2::Node>>
       Operators;
 
+  /// The results of the rewrites, by operator kind, width, slice bounds,
+  /// operands and whether a choice may move into a sum.
+  using RewriteKey = std::tuple<unsigned, unsigned, unsigned, unsigned, WordRef,
+                                WordRef, WordRef, unsigned>;
+  llvm::DenseMap<RewriteKey, WordRef> Rewritten;
+
   /// The identities of \p N on \p Args, or none.
   bool simplify(const btor2::Node &N, llvm::ArrayRef<WordRef> Args,
                 WordRef &Result);

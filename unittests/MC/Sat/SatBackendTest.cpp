@@ -153,9 +153,10 @@ TEST(SatBackendTest, AGraphPastItsMostNodesGetsNoAnswer) {
 TEST(SatBackendTest, ReadsAtConstantIndicesAgreeWithTheEvaluator) {
   // At every element width from 1 to 129: writes of inputs e0 and e1 at
   // indices 0 and 1 of a free array m, then reads of the written array at
-  // 0, 1 and 2 and twice at an input index i. A read at a constant index
-  // is the element written there or a read of m, two reads at one index
-  // are equal, and a read at i = 1 can be e1 and nothing else. Each with
+  // 0, 1 and 2, twice at an input index i and once at an input index j.
+  // A read at a constant index is the element written there or a read of
+  // m, two reads at one index are equal, a read at i = 1 can be e1 and
+  // nothing else, and reads at i and j can differ. Each with
   // the reads made at word level and without, from the initial states and
   // from free ones.
   for (unsigned W = 1; W <= 129; ++W) {
@@ -195,7 +196,11 @@ TEST(SatBackendTest, ReadsAtConstantIndicesAgreeWithTheEvaluator) {
                        "31 bad 30\n"
                        "32 eq 1 24 7\n"
                        "33 and 1 28 32\n"
-                       "34 bad 33\n";
+                       "34 bad 33\n"
+                       "35 input 2 j\n"
+                       "36 read 3 13 35\n"
+                       "37 neq 1 24 36\n"
+                       "38 bad 37\n";
     Expected<Model> M = parseModel(Text);
     ASSERT_TRUE(bool(M)) << toString(M.takeError()) << "\n" << Text;
     for (bool WordReads : {true, false})
@@ -214,6 +219,12 @@ TEST(SatBackendTest, ReadsAtConstantIndicesAgreeWithTheEvaluator) {
         Lit Hit = cantFail(Sat.getBad(0, 5));
         ASSERT_EQ(cantFail(Sat.solve({Hit})), SolveResult::Sat) << W;
         EXPECT_EQ(cantFail(Sat.getValue(0, M->Inputs[3])), APInt(2, 1)) << W;
+        // Reads at two index words may differ.
+        Lit Apart = cantFail(Sat.getBad(0, 6));
+        ASSERT_EQ(cantFail(Sat.solve({Apart})), SolveResult::Sat) << W;
+        EXPECT_NE(cantFail(Sat.getValue(0, M->Inputs[3])),
+                  cantFail(Sat.getValue(0, M->Inputs[4])))
+            << W;
       }
   }
 }

@@ -63,6 +63,11 @@ struct ArrayTerm {
             unsigned Right = 0)
       : Kind(Kind), IndexWidth(N.IndexWidth), ElementWidth(N.Width), Left(Left),
         Right(Right) {}
+  // Moved, not copied, when the terms grow.
+  ArrayTerm(ArrayTerm &&) noexcept = default;
+  ArrayTerm &operator=(ArrayTerm &&) noexcept = default;
+  ArrayTerm(const ArrayTerm &) = default;
+  ArrayTerm &operator=(const ArrayTerm &) = default;
 
   /// Write: the array written; Ite: the arrays chosen between.
   unsigned Left = 0, Right = 0;

@@ -56,7 +56,7 @@ cl::opt<bool> SatSplitConcats(
     "sat-split-concats", cl::Hidden, cl::init(SatDefaults.Words.SplitConcats),
     cl::desc("Take slices through bitwise operators and cut bitwise "
              "operators and choices on a concatenation into its parts "
-             "(default on)"));
+             "(default off)"));
 
 SatWordOptions getSatWordOptions() {
   SatWordOptions O;

@@ -125,8 +125,9 @@ struct SatWordOptions {
   /// circuit.
   bool KnownBitsInCircuits = true;
   /// Take slices through bitwise operators and cut bitwise operators and
-  /// choices on a concatenation into its parts.
-  bool SplitConcats = true;
+  /// choices on a concatenation into its parts. Off by default: where the
+  /// words are shared already, it only adds words.
+  bool SplitConcats = false;
 };
 
 /// How the bit-level backend shares and simplifies its and-inverter graph.

@@ -68,7 +68,7 @@ public:
     /// a choice with a concatenation among its operands where the
     /// concatenation's parts meet, so that a word computed whole and one
     /// computed part by part are one word.
-    bool SplitConcats = true;
+    bool SplitConcats = false;
   };
 
   WordGraph() : WordGraph(Options()) {}

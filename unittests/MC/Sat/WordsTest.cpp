@@ -414,7 +414,9 @@ TEST(WordsTest, ConcatenationsSplitAgainstTheEvaluator) {
   // computed part by part. Each result is evaluated against the operator
   // on its operands' values, and each case says what its root becomes.
   for (unsigned W = 1; W <= 129; ++W) {
-    WordGraph G;
+    WordGraph::Options Split;
+    Split.SplitConcats = true;
+    WordGraph G(Split);
     std::deque<Node> Nodes;
     auto Make = [&](Op Kind, unsigned Width, ArrayRef<WordRef> Args,
                     unsigned Upper = 0, unsigned Lower = 0) {
@@ -440,6 +442,7 @@ TEST(WordsTest, ConcatenationsSplitAgainstTheEvaluator) {
           {Word(Kind, W, {High(A), High(B)}), Word(Kind, W, {Low(A), Low(B)})});
     };
     WordRef XorXYZ = Word(Op::Xor, 2 * W, {XY, Z});
+    WordRef Z3 = Word(Op::Mul, 2 * W, {Z, G.makeConstant(APInt(2 * W, 3))});
     WordRef Tree =
         Word(Op::Ite, 2 * W, {C, Word(Op::Ite, 2 * W, {C, Z, XY}), Z});
     struct Case {
@@ -507,6 +510,14 @@ TEST(WordsTest, ConcatenationsSplitAgainstTheEvaluator) {
          W,
          Op::Ite,
          Word(Op::Ite, W, {C, High(Z), Word(Op::Xor, W, {X, High(Z)})})},
+        {"slice of ite(c, z, z * 3)",
+         Op::Slice,
+         W,
+         {Word(Op::Ite, 2 * W, {C, Z, Z3})},
+         Hi,
+         W,
+         Op::Ite,
+         Word(Op::Ite, W, {C, High(Z), High(Z3)})},
         {"slice of a tree of choices",
          Op::Slice,
          W,
@@ -573,8 +584,11 @@ TEST(WordsTest, KnownBitsHoldOnEveryValue) {
   // constants and negations mixed in. On every value of x, y and c, each
   // word's value in the graph, where known bits may have folded it to a
   // constant, equals its expression's value computed directly, its known
-  // bits hold, and it is within its bounds.
-  WordGraph G;
+  // bits hold, and it is within its bounds. Concatenations are cut, so
+  // that the words they make are checked too.
+  WordGraph::Options Split;
+  Split.SplitConcats = true;
+  WordGraph G(Split);
   std::deque<Node> Nodes;
   auto MakeNode = [&](Op Kind, unsigned NumArgs, unsigned Width,
                       unsigned Upper = 0, unsigned Lower = 0) {

@@ -356,6 +356,41 @@ MUTANTS = {
             "a choice moved into a sum keeps the sum on the wrong side",
             "make(N, SumFirst ? ArrayRef<WordRef>({Cond, Added, Zero})",
             "make(N, !SumFirst ? ArrayRef<WordRef>({Cond, Added, Zero})"),
+        "split-halves-swapped": (
+            "a word cut at a concatenation joins its parts in the other order",
+            "Result = make(getOperatorNode(Join, N.Width), {Top, Bottom});",
+            "Result = make(getOperatorNode(Join, N.Width), {Bottom, Top});"),
+        "split-inequality-as-conjunction": (
+            "an inequality cut at a concatenation needs both parts to differ",
+            "N.Kind == Op::Eq ? Op::And : Op::Or;",
+            "N.Kind == Op::Eq ? Op::And : Op::And;"),
+        "split-choice-low-condition-negated": (
+            "a choice cut at a concatenation negates its low part's condition",
+            "High.push_back(Args[0]), Below.push_back(Args[0]);",
+            "High.push_back(Args[0]), Below.push_back(Args[0] ^ 1);"),
+        "slice-of-bitwise-first-operand-twice": (
+            "a slice of a bitwise operator slices its first operand twice",
+            "{makeSlice(In[0], Upper, Lower), makeSlice(In[1], Upper, Lower)});",
+            "{makeSlice(In[0], Upper, Lower), makeSlice(In[0], Upper, Lower)});"),
+        "slice-of-choice-arms-swapped": (
+            "a slice of a choice swaps the arms",
+            "{In[0], makeSlice(In[1], Upper, Lower), makeSlice(In[2], Upper, Lower)},",
+            "{In[0], makeSlice(In[2], Upper, Lower), makeSlice(In[1], Upper, Lower)},"),
+    },
+    "lib/MC/Sat/ArrayEliminator.cpp": {
+        "word-read-takes-any-write": (
+            "a read at a constant index takes the element of a write at "
+            "another constant index",
+            "if (Words.getValue(T.IndexWord) == At)",
+            "if (Words.getValue(T.IndexWord) != At)"),
+        "word-read-skips-every-write": (
+            "a read at a constant index goes past the write at that index",
+            "    if (Words.getValue(T.IndexWord) == At)\n      return T.ElementWord;\n",
+            ""),
+        "shared-read-ignores-index": (
+            "reads of one array at two index words are one word",
+            "SharedReads.try_emplace({T, IndexWord}, 0);",
+            "SharedReads.try_emplace({T, 0}, 0);"),
     },
     "lib/MC/Sat/Definitions.cpp": {
         "definition-reads-itself": (

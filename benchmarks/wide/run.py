@@ -37,7 +37,8 @@ DEFAULT = [
     "mul64-shiftadd@20", "ops64@8", "ops128@8", "ops129@8", "const0-129@8",
     "mulcomm64@4", "pow2-64@10", "const-muldiv32@6", "slices256@20",
     "ite128@8", "divrem-identity8@3", "factor64@2", "umulo64@2", "umulo96@2",
-    "umulo129@2", "smulo64@2", "smulo96@2", "smulo129@2",
+    "umulo129@2", "smulo64@2", "smulo96@2", "smulo129@2", "aes-mix16@8",
+    "aes-rounds2@8", "aes-chain4@8", "aes-rom16@8",
 ]
 
 EXPECTED = re.compile(r"^; .*(?:Expected|Answer): (?:a )?(?:counterexample at "

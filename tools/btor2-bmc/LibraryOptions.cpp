@@ -52,6 +52,12 @@ cl::opt<bool> SatKnownBits("sat-known-bits", cl::Hidden,
                                     "fix the constant in its circuit "
                                     "(default on)"));
 
+cl::opt<bool> SatSplitConcats(
+    "sat-split-concats", cl::Hidden, cl::init(SatDefaults.Words.SplitConcats),
+    cl::desc("Take slices through bitwise operators and cut bitwise "
+             "operators and choices on a concatenation into its parts "
+             "(default off)"));
+
 SatWordOptions getSatWordOptions() {
   SatWordOptions O;
   O.Fold = SatFold;
@@ -61,6 +67,7 @@ SatWordOptions getSatWordOptions() {
   O.FreeWords = SatFreeWords;
   O.Bounds = SatWordBounds;
   O.KnownBitsInCircuits = SatKnownBits;
+  O.SplitConcats = SatSplitConcats;
   return O;
 }
 
@@ -191,6 +198,12 @@ cl::opt<unsigned> SatArrayCellWidth(
              "apart, named or not, rather than through the element of the "
              "cells that no read or write names (default 8)"));
 
+cl::opt<bool> SatArrayWordReads(
+    "sat-array-word-reads", cl::Hidden, cl::init(SatDefaults.Arrays.WordReads),
+    cl::desc("Read at a constant index through writes at other constant "
+             "indices at word level, and make reads of one array at one "
+             "index one word (default on)"));
+
 SatArrayOptions getSatArrayOptions() {
   SatArrayOptions O;
   O.LazyReads = SatArrayLazy;
@@ -200,6 +213,7 @@ SatArrayOptions getSatArrayOptions() {
   O.MaxCellsIndexWidth = SatArrayCellsWidth;
   O.MaxCellsBits = SatArrayCellsBits;
   O.MaxCellIndexWidth = SatArrayCellWidth;
+  O.WordReads = SatArrayWordReads;
   return O;
 }
 

@@ -124,6 +124,10 @@ struct SatWordOptions {
   /// Make each bit that a word's known bits fix the constant in its
   /// circuit.
   bool KnownBitsInCircuits = true;
+  /// Take slices through bitwise operators and cut bitwise operators and
+  /// choices on a concatenation into its parts. Off by default: where the
+  /// words are shared already, it only adds words.
+  bool SplitConcats = false;
 };
 
 /// How the bit-level backend shares and simplifies its and-inverter graph.
@@ -200,6 +204,10 @@ struct SatArrayOptions {
   /// rather than through the element of the cells that no read or write
   /// names.
   unsigned MaxCellIndexWidth = 8;
+  /// Make a read at a constant index through the writes at other constant
+  /// indices at word level, to a constant array's element or a write's at
+  /// that index, and make reads of one term at one index word one word.
+  bool WordReads = true;
 };
 
 /// The choices of the bit-level backend: its words, its graph, its circuits,

@@ -292,14 +292,45 @@ Bits ArrayEliminator::read(unsigned Term, const Bits &Index) {
   return Value;
 }
 
+std::optional<WordRef> ArrayEliminator::readWord(unsigned &Term,
+                                                 WordRef Index) {
+  if (!Words.isConstant(Index))
+    return std::nullopt;
+  const APInt &At = Words.getValue(Index);
+  for (;;) {
+    const ArrayTerm &T = Terms[Term];
+    if (T.Kind == ArrayTerm::Constant)
+      return T.ElementWord;
+    if (T.Kind != ArrayTerm::Write || !Words.isConstant(T.IndexWord))
+      return std::nullopt;
+    if (Words.getValue(T.IndexWord) == At)
+      return T.ElementWord;
+    Term = T.Left;
+  }
+}
+
 std::optional<WordRef> ArrayEliminator::makeOperator(unsigned Index) {
   const Node &N = M.Nodes[Index];
   auto Term = [&](unsigned I) { return Current[N.Args[I].Node]; };
   switch (N.Kind) {
   case Op::Read: {
-    ArrayQuery Q{/*IsRead=*/true, Term(0)};
-    Q.Index = H.operandWord(N.Args[1]);
-    return queryWord(N.Width, Q);
+    WordRef IndexWord = H.operandWord(N.Args[1]);
+    if (!Opts.WordReads) {
+      ArrayQuery Q{/*IsRead=*/true, Term(0)};
+      Q.Index = IndexWord;
+      return queryWord(N.Width, Q);
+    }
+    unsigned T = Term(0);
+    if (std::optional<WordRef> Element = readWord(T, IndexWord))
+      return *Element;
+    // A read of one term at one index word is one word.
+    auto [It, New] = SharedReads.try_emplace({T, IndexWord}, 0);
+    if (New) {
+      ArrayQuery Q{/*IsRead=*/true, T};
+      Q.Index = IndexWord;
+      It->second = queryWord(N.Width, Q);
+    }
+    return It->second;
   }
   case Op::Write: {
     WordRef IndexWord = H.operandWord(N.Args[1]);

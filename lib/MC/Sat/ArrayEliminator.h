@@ -63,6 +63,11 @@ struct ArrayTerm {
             unsigned Right = 0)
       : Kind(Kind), IndexWidth(N.IndexWidth), ElementWidth(N.Width), Left(Left),
         Right(Right) {}
+  // Moved, not copied, when the terms grow.
+  ArrayTerm(ArrayTerm &&) noexcept = default;
+  ArrayTerm &operator=(ArrayTerm &&) noexcept = default;
+  ArrayTerm(const ArrayTerm &) = default;
+  ArrayTerm &operator=(const ArrayTerm &) = default;
 
   /// Write: the array written; Ite: the arrays chosen between.
   unsigned Left = 0, Right = 0;
@@ -129,6 +134,10 @@ public:
   /// an ite of arrays is a term; a read or an equality of arrays is a fresh
   /// word, returned, whose bits are made once a query reaches it.
   std::optional<WordRef> makeOperator(unsigned Node);
+  /// The element word of a read of \p Term at constant \p Index that the
+  /// writes at constant indices give, or none, with \p Term moved down past
+  /// the writes at other indices.
+  std::optional<WordRef> readWord(unsigned &Term, WordRef Index);
   /// Makes the term of array state \p S, the \p Position-th, from
   /// \p Source, \p NextTerms holding the next terms of the frame before;
   /// returns whether its init value must still be made equal to it.
@@ -195,6 +204,8 @@ private:
   /// writes to one term are one term.
   std::map<std::tuple<unsigned, unsigned, unsigned, unsigned>, unsigned>
       SharedTerms;
+  /// The words of the reads made so far, by term and index word.
+  std::map<std::pair<unsigned, WordRef>, WordRef> SharedReads;
   /// The reads made so far, by term and index bits.
   std::map<std::pair<unsigned, Bits>, Bits> ReadCache;
   /// With lazy writes: a read of a write or an ite, whose element is fresh

@@ -38,10 +38,10 @@ SatBackend::SatBackend(const Model &M, Start From, const EngineOptions &Opts,
     : M(M), From(From), Opts(Opts), Settings(std::move(Chosen)),
       // In an inductive step, from free states, the choice between a count
       // and its increment is what the solver splits on.
-      Words(
-          WordGraph::Options{Settings.Words.Fold, Settings.Words.Hash,
-                             Settings.Words.MoveIntoSums && From == Start::Init,
-                             Settings.Words.Bounds}),
+      Words(WordGraph::Options{
+          Settings.Words.Fold, Settings.Words.Hash,
+          Settings.Words.MoveIntoSums && From == Start::Init,
+          Settings.Words.Bounds, Settings.Words.SplitConcats}),
       G(Aig::Options{Settings.Graph.Hash, Settings.Graph.Rewrite}),
       Blaster(G, BitBlaster::Options{Settings.Circuits.ColumnMultiplier,
                                      Settings.Circuits.ConstantMultiplier,

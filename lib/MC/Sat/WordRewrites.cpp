@@ -21,6 +21,21 @@ using namespace llvm;
 using namespace norvex::btor2;
 using namespace norvex::mc;
 
+/// Whether \p Kind is a bitwise operator of two operands.
+static bool isBitwise(Op Kind) {
+  switch (Kind) {
+  case Op::And:
+  case Op::Or:
+  case Op::Xor:
+  case Op::Nand:
+  case Op::Nor:
+  case Op::Xnor:
+    return true;
+  default:
+    return false;
+  }
+}
+
 bool WordGraph::simplify(const Node &N, ArrayRef<WordRef> Args,
                          WordRef &Result) {
   auto Set = [&](WordRef W) {
@@ -255,8 +270,30 @@ bool WordGraph::rewriteSlice(const Node &N, WordRef A, WordRef &Result) {
         makeExtension(Op::Sext, makeSlice(In[0], Narrow - 1, From), N.Width);
     return true;
   }
+  case Op::Ite: {
+    // Not through a tree of choices, such as a table of constants, whose
+    // every leaf would be sliced.
+    auto IsChoice = [&](WordRef W) {
+      const Node *Operator = getOperator(getIndex(W));
+      return Operator && Operator->Kind == Op::Ite;
+    };
+    if (!Opts.SplitConcats || IsChoice(In[1]) || IsChoice(In[2]))
+      return false;
+    Result = make(
+        getOperatorNode(Op::Ite, N.Width),
+        {In[0], makeSlice(In[1], Upper, Lower), makeSlice(In[2], Upper, Lower)},
+        /*MayMoveIntoSum=*/false);
+    return true;
+  }
   default:
-    return false;
+    if (!Opts.SplitConcats || !isBitwise(Inner->Kind))
+      return false;
+    // The bits of a bitwise operator are the operator on its operands'
+    // bits.
+    Result =
+        make(getOperatorNode(Inner->Kind, N.Width),
+             {makeSlice(In[0], Upper, Lower), makeSlice(In[1], Upper, Lower)});
+    return true;
   }
 }
 
@@ -304,8 +341,14 @@ bool WordGraph::rewriteIte(const Node &N, ArrayRef<WordRef> Args,
                   MayMoveIntoSum);
     return true;
   }
-  if (!Opts.MoveIntoSums || !MayMoveIntoSum)
-    return false;
+  if (Opts.MoveIntoSums && MayMoveIntoSum && moveIntoSum(N, Args, Result))
+    return true;
+  return splitConcat(N, Args, Result);
+}
+
+bool WordGraph::moveIntoSum(const Node &N, ArrayRef<WordRef> Args,
+                            WordRef &Result) {
+  WordRef Cond = Args[0];
   // ite(c, x + y, x) = x + ite(c, y, 0), and ite(c, x - y, x) likewise, on
   // either side of the choice: the choice then costs an AND a bit where it
   // cost a multiplexer, and a solver sees a counter's enable as its carry.
@@ -331,6 +374,41 @@ bool WordGraph::rewriteIte(const Node &N, ArrayRef<WordRef> Args,
     return true;
   }
   return false;
+}
+
+bool WordGraph::splitConcat(const Node &N, ArrayRef<WordRef> Args,
+                            WordRef &Result) {
+  if (!Opts.SplitConcats)
+    return false;
+  // The operands that are cut, past a choice's condition.
+  ArrayRef<WordRef> Parts = Args.drop_front(N.Kind == Op::Ite ? 1 : 0);
+  auto IsConcat = [&](WordRef W) {
+    const Node *Operator = getOperator(getIndex(W));
+    return Operator && Operator->Kind == Op::Concat;
+  };
+  auto It = find_if(Parts, IsConcat);
+  if (It == Parts.end())
+    return false;
+  // Cut where the first concatenation's low operand ends; the slices of the
+  // high part split again if another concatenation lies below them.
+  unsigned Width = getWidth(*It);
+  unsigned Low = getWidth(getArgs(getIndex(*It))[1]);
+  SmallVector<WordRef, 3> High, Below;
+  if (N.Kind == Op::Ite)
+    High.push_back(Args[0]), Below.push_back(Args[0]);
+  for (WordRef Part : SmallVector<WordRef, 3>(Parts)) {
+    High.push_back(makeSlice(Part, Width - 1, Low));
+    Below.push_back(makeSlice(Part, Low - 1, 0));
+  }
+  // Equal words are equal on both sides of the cut.
+  bool Compare = N.Kind == Op::Eq || N.Kind == Op::Neq;
+  WordRef Top = make(getOperatorNode(N.Kind, Compare ? 1 : Width - Low), High,
+                     /*MayMoveIntoSum=*/false);
+  WordRef Bottom = make(getOperatorNode(N.Kind, Compare ? 1 : Low), Below,
+                        /*MayMoveIntoSum=*/false);
+  Op Join = !Compare ? Op::Concat : N.Kind == Op::Eq ? Op::And : Op::Or;
+  Result = make(getOperatorNode(Join, N.Width), {Top, Bottom});
+  return true;
 }
 
 bool WordGraph::rewriteArithmetic(const Node &N, ArrayRef<WordRef> Args,
@@ -466,6 +544,9 @@ bool WordGraph::rewrite(const Node &N, ArrayRef<WordRef> Args,
   case Op::Sext:
     return rewriteExtension(N, Args[0], Result);
   default:
+    if ((isBitwise(N.Kind) || N.Kind == Op::Eq || N.Kind == Op::Neq) &&
+        splitConcat(N, Args, Result))
+      return true;
     return rewriteArithmetic(N, Args, Result);
   }
 }

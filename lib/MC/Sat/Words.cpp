@@ -117,8 +117,26 @@ WordRef WordGraph::make(const Node &N, ArrayRef<WordRef> Args,
       return makeConstant(evaluateOperator(N, Values));
     }
     WordRef Result;
-    if (simplify(N, Args, Result) || rewrite(N, Args, MayMoveIntoSum, Result))
+    if (simplify(N, Args, Result))
       return Result;
+    // A rewrite makes words of its own, which make may rewrite in turn: it
+    // runs once per operator and operands, or a slice of a deep word would
+    // walk the word's whole cone at every use.
+    RewriteKey Key{unsigned(N.Kind),
+                   N.Width,
+                   N.Upper,
+                   N.Lower,
+                   Args.size() > 0 ? Args[0] : 0,
+                   Args.size() > 1 ? Args[1] : 0,
+                   Args.size() > 2 ? Args[2] : 0,
+                   unsigned(MayMoveIntoSum)};
+    if (auto It = Rewritten.find(Key); Opts.Hash && It != Rewritten.end())
+      return It->second;
+    if (rewrite(N, Args, MayMoveIntoSum, Result)) {
+      if (Opts.Hash)
+        Rewritten[Key] = Result;
+      return Result;
+    }
   }
   KnownBits K(N.Width);
   APInt Low = APInt::getZero(N.Width), High = APInt::getAllOnes(N.Width);

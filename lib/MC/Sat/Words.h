@@ -64,6 +64,11 @@ public:
     /// one, through sums that wrap too, and decide the comparisons whose
     /// operands' ranges settle them.
     bool Bounds = true;
+    /// Take slices through bitwise operators, and cut a bitwise operator or
+    /// a choice with a concatenation among its operands where the
+    /// concatenation's parts meet, so that a word computed whole and one
+    /// computed part by part are one word.
+    bool SplitConcats = false;
   };
 
   WordGraph() : WordGraph(Options()) {}
@@ -145,6 +150,12 @@ private:
                  std::unique_ptr<btor2::Node>>
       Operators;
 
+  /// The results of the rewrites, by operator kind, width, slice bounds,
+  /// operands and whether a choice may move into a sum.
+  using RewriteKey = std::tuple<unsigned, unsigned, unsigned, unsigned, WordRef,
+                                WordRef, WordRef, unsigned>;
+  llvm::DenseMap<RewriteKey, WordRef> Rewritten;
+
   /// The identities of \p N on \p Args, or none.
   bool simplify(const btor2::Node &N, llvm::ArrayRef<WordRef> Args,
                 WordRef &Result);
@@ -155,7 +166,17 @@ private:
   /// the same condition, between a sum and its operand.
   bool rewriteIte(const btor2::Node &N, llvm::ArrayRef<WordRef> Args,
                   bool MayMoveIntoSum, WordRef &Result);
-  /// A slice of a negation, a slice, a concatenation or an extension.
+  /// A choice between a sum and its operand, ite(c, x + y, x), as the sum
+  /// x + ite(c, y, 0), and the like.
+  bool moveIntoSum(const btor2::Node &N, llvm::ArrayRef<WordRef> Args,
+                   WordRef &Result);
+  /// A bitwise operator or a choice with a concatenation among the operands
+  /// it cuts, made as the concatenation of the operator on both sides of
+  /// the cut.
+  bool splitConcat(const btor2::Node &N, llvm::ArrayRef<WordRef> Args,
+                   WordRef &Result);
+  /// A slice of a negation, a slice, a concatenation, an extension or a
+  /// bitwise operator.
   bool rewriteSlice(const btor2::Node &N, WordRef A, WordRef &Result);
   /// An extension of an extension.
   bool rewriteExtension(const btor2::Node &N, WordRef A, WordRef &Result);

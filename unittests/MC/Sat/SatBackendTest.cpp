@@ -4,7 +4,8 @@
 /// A subset of the operators goes through the bit-level backend and
 /// CaDiCaL, so that the clauses of the graph are checked against the
 /// evaluator too, in both circuits of products; a backend given a most
-/// number of nodes answers no query on a larger graph.
+/// number of nodes answers no query on a larger graph; reads of arrays at
+/// constant indices and at one index word agree with the evaluator.
 ///
 //===----------------------------------------------------------------------===//
 
@@ -146,6 +147,85 @@ TEST(SatBackendTest, AGraphPastItsMostNodesGetsNoAnswer) {
     EXPECT_EQ(cantFail((*B)->solve({Bad})), SolveResult::Unknown);
     EXPECT_EQ((*B)->getReasonUnknown(),
               "the circuit has more than 64 nodes, the most it may have");
+  }
+}
+
+TEST(SatBackendTest, ReadsAtConstantIndicesAgreeWithTheEvaluator) {
+  // At every element width from 1 to 129: writes of inputs e0 and e1 at
+  // indices 0 and 1 of a free array m, then reads of the written array at
+  // 0, 1 and 2, twice at an input index i and once at an input index j.
+  // A read at a constant index is the element written there or a read of
+  // m, two reads at one index are equal, a read at i = 1 can be e1 and
+  // nothing else, and reads at i and j can differ. Each with
+  // the reads made at word level and without, from the initial states and
+  // from free ones.
+  for (unsigned W = 1; W <= 129; ++W) {
+    std::string E = std::to_string(W);
+    std::string Text = "1 sort bitvec 1\n"
+                       "2 sort bitvec 2\n"
+                       "3 sort bitvec " +
+                       E +
+                       "\n"
+                       "4 sort array 2 3\n"
+                       "5 input 4 m\n"
+                       "6 input 3 e0\n"
+                       "7 input 3 e1\n"
+                       "8 input 2 i\n"
+                       "9 zero 2\n"
+                       "10 one 2\n"
+                       "11 constd 2 2\n"
+                       "12 write 4 5 9 6\n"
+                       "13 write 4 12 10 7\n"
+                       "14 read 3 13 9\n"
+                       "15 neq 1 14 6\n"
+                       "16 bad 15\n"
+                       "17 read 3 13 10\n"
+                       "18 neq 1 17 7\n"
+                       "19 bad 18\n"
+                       "20 read 3 13 11\n"
+                       "21 read 3 5 11\n"
+                       "22 neq 1 20 21\n"
+                       "23 bad 22\n"
+                       "24 read 3 13 8\n"
+                       "25 read 3 13 8\n"
+                       "26 neq 1 24 25\n"
+                       "27 bad 26\n"
+                       "28 eq 1 8 10\n"
+                       "29 neq 1 24 7\n"
+                       "30 and 1 28 29\n"
+                       "31 bad 30\n"
+                       "32 eq 1 24 7\n"
+                       "33 and 1 28 32\n"
+                       "34 bad 33\n"
+                       "35 input 2 j\n"
+                       "36 read 3 13 35\n"
+                       "37 neq 1 24 36\n"
+                       "38 bad 37\n";
+    Expected<Model> M = parseModel(Text);
+    ASSERT_TRUE(bool(M)) << toString(M.takeError()) << "\n" << Text;
+    for (bool WordReads : {true, false})
+      for (Start From : {Start::Init, Start::Free}) {
+        SatOptions Settings;
+        Settings.Arrays.WordReads = WordReads;
+        Expected<std::unique_ptr<Backend>> B =
+            createSatBackend(*M, From, EngineOptions(), Settings);
+        ASSERT_TRUE(bool(B)) << toString(B.takeError());
+        Backend &Sat = **B;
+        ASSERT_FALSE(bool(Sat.addFrame()));
+        for (unsigned Bad = 0; Bad != 5; ++Bad)
+          EXPECT_EQ(cantFail(Sat.solve({cantFail(Sat.getBad(0, Bad))})),
+                    SolveResult::Unsat)
+              << "bad " << Bad << " at " << W << ", word reads " << WordReads;
+        Lit Hit = cantFail(Sat.getBad(0, 5));
+        ASSERT_EQ(cantFail(Sat.solve({Hit})), SolveResult::Sat) << W;
+        EXPECT_EQ(cantFail(Sat.getValue(0, M->Inputs[3])), APInt(2, 1)) << W;
+        // Reads at two index words may differ.
+        Lit Apart = cantFail(Sat.getBad(0, 6));
+        ASSERT_EQ(cantFail(Sat.solve({Apart})), SolveResult::Sat) << W;
+        EXPECT_NE(cantFail(Sat.getValue(0, M->Inputs[3])),
+                  cantFail(Sat.getValue(0, M->Inputs[4])))
+            << W;
+      }
   }
 }
 

@@ -5,7 +5,8 @@
 /// evaluator on operands that are fresh words, their negations and
 /// constants, as are the rewrites (the choice between a sum and its operand
 /// moved into the sum, products and quotients by constants, slices through
-/// concatenations and extensions, nested choices) on edge values, the known
+/// concatenations, extensions, bitwise operators and choices, nested
+/// choices, concatenations cut) on edge values, the known
 /// bits of every word, and the definitions found in
 /// constraints.
 ///
@@ -405,14 +406,189 @@ TEST(WordsTest, RewritesAgreeWithTheEvaluatorOnEdgeValues) {
   }
 }
 
+TEST(WordsTest, ConcatenationsSplitAgainstTheEvaluator) {
+  // At every width from 1 to 129: bitwise operators, choices and
+  // comparisons with a concatenation x.y among their operands are cut where
+  // x and y meet, slices go through bitwise operators and through choices
+  // whose arms are not choices, and a word computed whole is the word
+  // computed part by part. Each result is evaluated against the operator
+  // on its operands' values, and each case says what its root becomes.
+  for (unsigned W = 1; W <= 129; ++W) {
+    WordGraph::Options Split;
+    Split.SplitConcats = true;
+    WordGraph G(Split);
+    std::deque<Node> Nodes;
+    auto Make = [&](Op Kind, unsigned Width, ArrayRef<WordRef> Args,
+                    unsigned Upper = 0, unsigned Lower = 0) {
+      Nodes.push_back(makeNode({Kind, unsigned(Args.size())}, Width));
+      Nodes.back().Width = Width;
+      Nodes.back().Upper = Upper;
+      Nodes.back().Lower = Lower;
+      return std::make_pair(&Nodes.back(), G.make(Nodes.back(), Args));
+    };
+    auto Word = [&](Op Kind, unsigned Width, ArrayRef<WordRef> Args,
+                    unsigned Upper = 0, unsigned Lower = 0) {
+      return Make(Kind, Width, Args, Upper, Lower).second;
+    };
+    unsigned Hi = 2 * W - 1;
+    WordRef X = G.makeFresh(W), Y = G.makeFresh(W), Z = G.makeFresh(2 * W),
+            C = G.makeFresh(1);
+    WordRef XY = Word(Op::Concat, 2 * W, {X, Y});
+    auto High = [&](WordRef V) { return Word(Op::Slice, W, {V}, Hi, W); };
+    auto Low = [&](WordRef V) { return Word(Op::Slice, W, {V}, W - 1, 0); };
+    auto Parts = [&](Op Kind, WordRef A, WordRef B) {
+      return Word(
+          Op::Concat, 2 * W,
+          {Word(Kind, W, {High(A), High(B)}), Word(Kind, W, {Low(A), Low(B)})});
+    };
+    WordRef XorXYZ = Word(Op::Xor, 2 * W, {XY, Z});
+    WordRef Z3 = Word(Op::Mul, 2 * W, {Z, G.makeConstant(APInt(2 * W, 3))});
+    WordRef Tree =
+        Word(Op::Ite, 2 * W, {C, Word(Op::Ite, 2 * W, {C, Z, XY}), Z});
+    struct Case {
+      const char *Name;
+      Op Kind;
+      unsigned Width;
+      std::vector<WordRef> Args;
+      unsigned Upper = 0, Lower = 0;
+      /// The kind of the result's root, or Op::Input for a fresh word.
+      Op Root;
+      /// The word expected, or 0 for any.
+      WordRef Same = 0;
+    };
+    const Case Cases[] = {
+        {"x.y xor z",
+         Op::Xor,
+         2 * W,
+         {XY, Z},
+         0,
+         0,
+         Op::Concat,
+         Parts(Op::Xor, XY, Z)},
+        {"z and x.y",
+         Op::And,
+         2 * W,
+         {Z, XY},
+         0,
+         0,
+         Op::Concat,
+         Parts(Op::And, XY, Z)},
+        {"z or ~(x.y)",
+         Op::Or,
+         2 * W,
+         {Z, G.negate(XY)},
+         0,
+         0,
+         Op::Concat,
+         Parts(Op::Or, G.negate(XY), Z)},
+        {"x.y nand z", Op::Nand, 2 * W, {XY, Z}, 0, 0, Op::Concat},
+        {"x.y nor z", Op::Nor, 2 * W, {XY, Z}, 0, 0, Op::Concat},
+        {"x.y xnor z", Op::Xnor, 2 * W, {XY, Z}, 0, 0, Op::Concat},
+        {"ite(c, z, x.y)", Op::Ite, 2 * W, {C, Z, XY}, 0, 0, Op::Concat},
+        {"x.y = z", Op::Eq, 1, {XY, Z}, 0, 0, Op::And},
+        {"z != x.y", Op::Neq, 1, {Z, XY}, 0, 0, Op::Or},
+        {"high half of x.y xor z",
+         Op::Slice,
+         W,
+         {XorXYZ},
+         Hi,
+         W,
+         Op::Xor,
+         Word(Op::Xor, W, {X, High(Z)})},
+        {"low bit of z and y.x",
+         Op::Slice,
+         1,
+         {Word(Op::And, 2 * W, {Z, Word(Op::Concat, 2 * W, {Y, X})})},
+         0,
+         0,
+         Op::And},
+        {"slice of ite(c, z, x.y xor z)",
+         Op::Slice,
+         W,
+         {Word(Op::Ite, 2 * W, {C, Z, XorXYZ})},
+         Hi,
+         W,
+         Op::Ite,
+         Word(Op::Ite, W, {C, High(Z), Word(Op::Xor, W, {X, High(Z)})})},
+        {"slice of ite(c, z, z * 3)",
+         Op::Slice,
+         W,
+         {Word(Op::Ite, 2 * W, {C, Z, Z3})},
+         Hi,
+         W,
+         Op::Ite,
+         Word(Op::Ite, W, {C, High(Z), High(Z3)})},
+        {"slice of a tree of choices",
+         Op::Slice,
+         W,
+         {Tree},
+         W - 1,
+         0,
+         Op::Slice},
+        {"the whole xor is the parts' xor",
+         Op::Eq,
+         1,
+         {XorXYZ, Word(Op::Concat, 2 * W,
+                       {Word(Op::Xor, W, {X, High(Z)}),
+                        Word(Op::Xor, W, {Y, Low(Z)})})},
+         0,
+         0,
+         Op::Const,
+         G.makeConstant(APInt(1, 1))},
+    };
+    struct Made {
+      const Case *C;
+      const Node *N;
+      WordRef Result;
+    };
+    std::vector<Made> Words;
+    for (const Case &Cs : Cases) {
+      auto [N, Result] = Make(Cs.Kind, Cs.Width, Cs.Args, Cs.Upper, Cs.Lower);
+      Words.push_back({&Cs, N, Result});
+      EXPECT_EQ(G.getWidth(Result), Cs.Width) << Cs.Name << " at " << W;
+      if (Cs.Same)
+        EXPECT_EQ(Result, Cs.Same) << Cs.Name << " at " << W;
+      const Node *Root = G.getOperator(WordGraph::getIndex(Result));
+      if (Cs.Root != Op::Const)
+        EXPECT_EQ(Root ? Root->Kind : Op::Input, Cs.Root)
+            << Cs.Name << " at " << W;
+    }
+    std::vector<APInt> Values = edgeValues(W), Wide = edgeValues(2 * W);
+    Values.push_back(APInt(W, 2));
+    Wide.push_back(APInt::getSplat(2 * W, APInt(2, 1)));
+    for (const APInt &XV : Values)
+      for (const APInt &YV : Values)
+        for (const APInt &ZV : Wide)
+          for (uint64_t CV : {0, 1}) {
+            std::map<unsigned, APInt> Fresh = {
+                {WordGraph::getIndex(X), XV},
+                {WordGraph::getIndex(Y), YV},
+                {WordGraph::getIndex(Z), ZV},
+                {WordGraph::getIndex(C), APInt(1, CV)}};
+            for (const Made &M : Words) {
+              Assignment Args;
+              for (WordRef A : M.C->Args)
+                Args.push_back(evaluateWord(G, A, Fresh));
+              ASSERT_EQ(evaluateWord(G, M.Result, Fresh),
+                        evaluateOperator(*M.N, Args))
+                  << M.C->Name << " at " << W << ": "
+                  << describe({M.C->Kind, unsigned(Args.size())}, Args);
+            }
+          }
+  }
+}
+
 TEST(WordsTest, KnownBitsHoldOnEveryValue) {
   // Nested words over fresh x and y (3 bits) and c (1 bit), drawn with a
   // fixed seed from the operators that have rules for known bits, with
   // constants and negations mixed in. On every value of x, y and c, each
   // word's value in the graph, where known bits may have folded it to a
   // constant, equals its expression's value computed directly, its known
-  // bits hold, and it is within its bounds.
-  WordGraph G;
+  // bits hold, and it is within its bounds. Concatenations are cut, so
+  // that the words they make are checked too.
+  WordGraph::Options Split;
+  Split.SplitConcats = true;
+  WordGraph G(Split);
   std::deque<Node> Nodes;
   auto MakeNode = [&](Op Kind, unsigned NumArgs, unsigned Width,
                       unsigned Upper = 0, unsigned Lower = 0) {

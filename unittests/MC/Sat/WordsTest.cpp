@@ -546,12 +546,14 @@ TEST(WordsTest, ConcatenationsSplitAgainstTheEvaluator) {
       auto [N, Result] = Make(Cs.Kind, Cs.Width, Cs.Args, Cs.Upper, Cs.Lower);
       Words.push_back({&Cs, N, Result});
       EXPECT_EQ(G.getWidth(Result), Cs.Width) << Cs.Name << " at " << W;
-      if (Cs.Same)
+      if (Cs.Same) {
         EXPECT_EQ(Result, Cs.Same) << Cs.Name << " at " << W;
+      }
       const Node *Root = G.getOperator(WordGraph::getIndex(Result));
-      if (Cs.Root != Op::Const)
+      if (Cs.Root != Op::Const) {
         EXPECT_EQ(Root ? Root->Kind : Op::Input, Cs.Root)
             << Cs.Name << " at " << W;
+      }
     }
     std::vector<APInt> Values = edgeValues(W), Wide = edgeValues(2 * W);
     Values.push_back(APInt(W, 2));

@@ -87,3 +87,23 @@ int ModelWriter::copy(const Model &M, const Node &N,
   OS << '\n';
   return Id;
 }
+
+std::vector<int> ModelWriter::copyValues(const Model &M) {
+  std::vector<int> IdOf(M.Nodes.size(), 0);
+  auto Operand = [&IdOf](btor2::Operand O) {
+    return O.Negated ? -IdOf[O.Node] : IdOf[O.Node];
+  };
+  for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
+    const Node &N = M.Nodes[I];
+    if (!N.isValue())
+      continue;
+    if (N.Kind != Op::Input && N.Kind != Op::State) {
+      IdOf[I] = copy(M, N, Operand);
+      continue;
+    }
+    unsigned S = sortOf(N);
+    IdOf[I] = line();
+    OS << getOpName(N.Kind) << ' ' << S << '\n';
+  }
+  return IdOf;
+}

@@ -19,6 +19,7 @@
 #include "llvm/ADT/StringRef.h"
 #include "llvm/Support/raw_ostream.h"
 #include <utility>
+#include <vector>
 
 namespace norvex {
 namespace btor2 {
@@ -57,6 +58,10 @@ public:
   /// an input or a state), its operands' ids given by \p IdOf.
   int copy(const Model &M, const Node &N,
            llvm::function_ref<int(Operand)> IdOf);
+  /// Writes every value node of \p M again, in order: each input and state
+  /// as a line of its kind and sort (no init, no next), each other one a
+  /// copy; returns the id of each node, 0 where it is not a value.
+  std::vector<int> copyValues(const Model &M);
 
 private:
   llvm::raw_ostream &OS;

@@ -39,13 +39,13 @@ private:
   std::string Text;
   raw_string_ostream OS;
   ModelWriter W;
-  std::vector<unsigned> IdOf;
+  std::vector<int> IdOf;
   /// The 1-bit input "first", or 0.
   unsigned First = 0;
 
   /// The id of \p O, negative when it is negated.
   int operand(Operand O) const {
-    return O.Negated ? -int(IdOf[O.Node]) : int(IdOf[O.Node]);
+    return O.Negated ? -IdOf[O.Node] : IdOf[O.Node];
   }
   int apply(StringRef Kind, ArrayRef<int> Args) {
     return W.apply(Kind, 1, Args);
@@ -74,11 +74,11 @@ int CertificateWriter::bit(int Word, unsigned Width, unsigned Bit) {
 int CertificateWriter::initHolds(const StateInfo &S) {
   const Node &N = M.Nodes[S.Node];
   if (!N.isArray() || M.Nodes[S.Init->Node].isArray())
-    return apply("eq", {int(IdOf[S.Node]), operand(*S.Init)});
+    return apply("eq", {IdOf[S.Node], operand(*S.Init)});
   SmallVector<int, 16> Elements;
   for (uint64_t K = 0, E = uint64_t(1) << N.IndexWidth; K != E; ++K) {
     int Index = W.constant(N.IndexWidth, K);
-    int Read = W.apply("read", N.Width, {int(IdOf[S.Node]), Index});
+    int Read = W.apply("read", N.Width, {IdOf[S.Node], Index});
     Elements.push_back(apply("eq", {Read, operand(*S.Init)}));
   }
   return W.fold(/*And=*/true, Elements);
@@ -98,7 +98,7 @@ int CertificateWriter::invariant(ArrayRef<Cube> Invariant, bool Next) {
     } else {
       const StateInfo &S = M.States[L.State];
       const Node &N = M.Nodes[S.Node];
-      int Word = Next ? operand(*S.Next) : int(IdOf[S.Node]);
+      int Word = Next ? operand(*S.Next) : IdOf[S.Node];
       if (N.isArray())
         Word = W.apply("read", N.Width,
                        {Word, W.constant(N.IndexWidth, L.Element)});
@@ -123,19 +123,7 @@ std::string CertificateWriter::write(ArrayRef<Cube> Invariant) {
   OS << "; The certificate of an inductive invariant: its bad property holds\n"
         "; at step 0 exactly where the invariant fails to hold initially, to\n"
         "; be kept by a step, or to exclude the bad states.\n";
-  IdOf.assign(M.Nodes.size(), 0);
-  for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
-    const Node &N = M.Nodes[I];
-    if (!N.isValue())
-      continue;
-    if (N.Kind != Op::Input && N.Kind != Op::State) {
-      IdOf[I] = W.copy(M, N, [this](Operand O) { return operand(O); });
-      continue;
-    }
-    unsigned S = W.sortOf(N);
-    IdOf[I] = W.line();
-    OS << getOpName(N.Kind) << ' ' << S << '\n';
-  }
+  IdOf = W.copyValues(M);
   if (BM.FirstStep >= 0) {
     unsigned S = W.bitvecSort(1);
     First = W.line();

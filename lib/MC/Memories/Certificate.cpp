@@ -139,19 +139,7 @@ Expected<std::string> CertificateWriter::write(int InvariantId) {
         "; the memories: its bad property holds at step 0 exactly where, for\n"
         "; some cells, the invariant fails to hold initially, to be kept by\n"
         "; a step, or to exclude the bad states at the cells of their reads.\n";
-  IdOf.assign(M.Nodes.size(), 0);
-  for (unsigned I = 0, E = M.Nodes.size(); I != E; ++I) {
-    const Node &N = M.Nodes[I];
-    if (!N.isValue())
-      continue;
-    if (N.Kind != Op::Input && N.Kind != Op::State) {
-      IdOf[I] = W.copy(M, N, [this](Operand O) { return operand(O); });
-      continue;
-    }
-    unsigned S = W.sortOf(N);
-    IdOf[I] = W.line();
-    OS << getOpName(N.Kind) << ' ' << S << '\n';
-  }
+  IdOf = W.copyValues(M);
   bool HasFirst = llvm::any_of(
       C.Inputs, [&](unsigned I) { return C.Nodes[I].Symbol == "first"; });
   if (HasFirst) {

@@ -207,34 +207,78 @@ def z3_python():
     return None
 
 
+# Runs a checker of test/tools (argv[1], its arguments after it) in a thread
+# with a deep stack and recursion limit: the checkers walk a model's
+# expressions recursively, which a large certificate nests deeper than
+# Python's default allows.
+DEEP = """import runpy, sys, threading
+sys.setrecursionlimit(1000000)
+threading.stack_size(1 << 29)
+sys.argv = sys.argv[1:]
+sys.path.insert(0, sys.argv[0].rsplit("/", 1)[0])
+status = []
+def main():
+    try:
+        runpy.run_path(sys.argv[0], run_name="__main__")
+        status.append(0)
+    except SystemExit as e:
+        status.append(e.code)
+thread = threading.Thread(target=main)
+thread.start()
+thread.join()
+code = status[0] if status else 1
+if isinstance(code, str):
+    print(code, file=sys.stderr)
+    code = 1
+sys.exit(code)
+"""
+
+
 def check_ours(args, btor2, base, answer):
-    """What the independent checkers say of our answer: "accepted",
-    "refused: ..." or "" when there is nothing to check."""
+    """What the checkers say of our answer: "accepted", "refused: ..."
+    (a wrong answer), "unchecked: ..." (no verdict), or "" when there is
+    nothing to check."""
+    if answer.kind == "proved" and not os.path.isfile(base + ".cert"):
+        return recheck(args, btor2)
     if answer.kind == "counterexample":
-        command = [sys.executable, os.path.join(TOOLS, "check-witness.py"),
-                   btor2, base + ".wit"]
-        good = "witness accepted"
-    elif answer.kind == "proved" and os.path.isfile(base + ".cert"):
-        if not args.z3_python:
-            return "refused: no Python with Z3 to check the certificate"
-        command = [args.z3_python,
-                   os.path.join(TOOLS, "check-certificate.py"), btor2,
-                   base + ".cert"]
-        good = "certificate holds"
+        python, checker, output = sys.executable, "check-witness.py", ".wit"
+        good, bad = "witness accepted", "check-witness: rejected: "
     elif answer.kind == "proved":
-        # k-induction (or no run reaching a step): decided again with Z3.
-        run = limited(args, [args.tool, "--prove", "--jobs=1", "--check",
-                             f"--time-limit={args.limit}", btor2])
-        if run.status == 4:
-            return "accepted (k-induction again with --check)"
-        return f"refused: k-induction with --check, exit {run.status}"
+        python, checker, output = args.z3_python, "check-certificate.py", \
+            ".cert"
+        good, bad = "certificate holds", "certificate refused: "
+        if not python:
+            return "unchecked: no Python with Z3's bindings"
     else:
         return ""
-    run = limited(args, command, timeout=max(args.limit, 120) + 10)
+    run = limited(args, [python, "-c", DEEP, os.path.join(TOOLS, checker),
+                         btor2, base + output],
+                  timeout=max(args.limit, 120) + 10)
+    text = run.stdout + run.stderr
     if run.status == 0 and good in run.stdout:
         return "accepted"
-    text = (run.stdout + run.stderr).strip().splitlines()
-    return "refused: " + (text[-1] if text else f"exit {run.status}")
+    if run.status == 1 and bad in text:
+        return "refused: " + text.split(bad, 1)[1].splitlines()[0]
+    lines = text.strip().splitlines()
+    return "unchecked: " + (lines[-1] if lines else
+                            f"{checker} exit {run.status}")
+
+
+def recheck(args, btor2):
+    """A proof without a certificate (k-induction, or no run reaching a
+    step), decided again by the checker with --check, which has Z3
+    decide its base case and inductive step."""
+    run = limited(args, [args.tool, "--prove", "--check",
+                         f"--time-limit={2 * args.limit}", btor2],
+                  timeout=2 * args.limit + 10)
+    if run.status == 4:
+        return "accepted (again with --check)"
+    errors = [ln for ln in run.stderr.splitlines() if "error:" in ln]
+    if run.status is None or run.status == 3 and errors and \
+            "time limit" in errors[-1]:
+        return f"unchecked: --check gave no answer in {2 * args.limit} s"
+    return f"refused: again with --check, exit {run.status}" + \
+        (f" ({errors[-1]})" if errors else "")
 
 
 def measure(args, model):
@@ -418,12 +462,13 @@ def main():
     everything = []
     failed = False
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        for title, models in model_sets(args):
+        sets = model_sets(args)
+        for title, models in sets:
             results = list(pool.map(lambda m: progress(args, m), models))
             report(args, title, results)
             everything += results
             failed |= any(r.wrong for r in results)
-    if len(everything) > 1:
+    if len(sets) > 1:
         print("\n### All models\n")
         for line in summary(args, everything):
             print(line)

@@ -3,11 +3,12 @@
 # The one timer of the Python benchmark scripts, run(), and the one reader
 # of each tool's answer: btor2-bmc, btormc, ABC (bmc3 and pdr) and
 # yosys-smtbmc; also the frames pdr reached, the engine that gave an answer
-# of btor2-bmc, and the answer a model's comments say it has. peer/run.sh times with hyperfine, which fits there: it
-# compares many commands by their wall time alone and exports what
-# report.py reads. The Python scripts want more of a run than hyperfine
-# gives (its answer, its peak memory, a time limit, tools timed in turns),
-# so they time one run at a time with run().
+# of btor2-bmc, and the answer a model's comments say it has.
+# peer/run.sh times with hyperfine, which fits there: it compares many
+# commands by their wall time alone and exports what report.py reads. The
+# Python scripts want more of a run than hyperfine gives (its answer, its
+# peak memory, a time limit, tools timed in turns), so they time one run at
+# a time with run().
 #
 # The shell scripts read answers through the command line:
 #
@@ -287,7 +288,8 @@ READERS = {
 }
 
 
-USAGE = """usage: common.py answer btor2-bmc|btormc|abc|yosys-smtbmc STATUS FILE
+USAGE = """usage: common.py answer btor2-bmc|btormc|abc|yosys-smtbmc STATUS \
+FILE
        common.py frames FILE
        common.py expected FILE"""
 

@@ -455,10 +455,10 @@ def main():
     args.z3_python = z3_python() if args.check else None
     args.models = [os.path.abspath(p) for p in args.models]
     args.out = os.path.abspath(args.out)
+    bound = "unbounded" if args.bound is None else f"bound {args.bound}"
     print(f"each run {args.limit} s and {args.memory} MB at most, "
-          f"{args.jobs} model(s) at a time; --prove "
-          f"{'bound ' + str(args.bound) if args.bound is not None else 'unbounded'}"
-          f"; wall seconds of the whole process")
+          f"{args.jobs} model(s) at a time; --prove {bound}; wall seconds "
+          "of the whole process")
     everything = []
     failed = False
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:

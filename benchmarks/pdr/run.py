@@ -274,11 +274,15 @@ def recheck(args, btor2):
     if run.status == 4:
         return "accepted (again with --check)"
     errors = [ln for ln in run.stderr.splitlines() if "error:" in ln]
-    if run.status is None or run.status == 3 and errors and \
-            "time limit" in errors[-1]:
-        return f"unchecked: --check gave no answer in {2 * args.limit} s"
+    error = errors[-1].split("error: ", 1)[1] if errors else ""
+    if run.status == 3 and "self-check" in error and \
+            "undecided" not in error:
+        return f"refused: again with --check: {error}"
+    if run.status in (None, 3):
+        return "unchecked: no answer again with --check in " \
+            f"{2 * args.limit} s" + (f" ({error})" if error else "")
     return f"refused: again with --check, exit {run.status}" + \
-        (f" ({errors[-1]})" if errors else "")
+        (f" ({error})" if error else "")
 
 
 def measure(args, model):

@@ -14,13 +14,13 @@
 #          [--quick=S] [--bound=N] [--jobs=J] [--check] [--out=DIR]
 #          [--sets=prove,peer,pdr] [--competition=DIR] [MODEL...]
 #
-# Sets: benchmarks/prove, benchmarks/peer and benchmarks/pdr/designs (each
-# folder's .v, .sv, .btor2 and .btor files as they are when it runs), the
-# competition models of --competition=DIR, and the MODELs named. A model
-# whose comment says "Expected answer: proved" or "Expected answer: a
-# counterexample at step D" is checked against it, a competition model
-# against what its folder's README.md says was found; every model, against
-# the other tool. A wrong answer, or an answer of ours that --check refuses,
+# Sets: benchmarks/prove, benchmarks/peer and benchmarks/pdr/designs (the
+# .v, .sv, .btor2 and .btor files in each folder and the folders below it,
+# as they are when it runs), the competition models of --competition=DIR,
+# and the MODELs named. A model whose comment says "Expected answer:
+# proved" or "Expected answer: a counterexample at step D" is checked
+# against it, a competition model against what its folder's README.md says
+# was found; every model, against the other tool. A wrong answer, or an answer of ours that --check refuses,
 # makes the exit status 1. --check runs each counterexample of ours
 # through test/tools/check-witness.py and each IC3 proof through
 # test/tools/check-certificate.py (with the first Python that has Z3's
@@ -72,19 +72,22 @@ def is_verilog(path):
 
 
 def folder_models(set_name, folder, known=None):
-    """The models of folder, sorted, each with the answer it is known to
-    have: its own comment's, else known's by file name."""
-    paths = sorted(p for p in glob.glob(os.path.join(folder, "*"))
+    """The models of folder and of the folders below it, sorted, each named
+    by its path there and with the answer it is known to have: its own
+    comment's, else known's by file name."""
+    paths = sorted(p for p in glob.glob(os.path.join(folder, "**", "*"),
+                                        recursive=True)
                    if p.endswith(SUFFIXES) and os.path.isfile(p))
-    return [model_of(set_name, p, known) for p in paths]
+    return [model_of(set_name, p, known, folder) for p in paths]
 
 
-def model_of(set_name, path, known=None):
+def model_of(set_name, path, known=None, folder=None):
     with open(path, errors="replace") as f:
         said = common.expected_answer(f.read())
-    name = os.path.basename(path)
     if said is None and known:
-        said = known.get(name)
+        said = known.get(os.path.basename(path))
+    name = os.path.relpath(path, folder) if folder else \
+        os.path.basename(path)
     return Model(set_name, os.path.splitext(name)[0], path, said)
 
 
@@ -132,7 +135,7 @@ def prepare(args, model, folder):
     """Writes NAME.aig (and for a Verilog design NAME.btor2) in folder;
     returns the BTOR2 model, the AIGER file or None, and why there is
     none."""
-    base = os.path.join(folder, model.name)
+    base = os.path.join(folder, os.path.basename(model.name))
     aig = base + ".aig"
     btor2 = model.path
     env = None
@@ -207,33 +210,6 @@ def z3_python():
     return None
 
 
-# Runs a checker of test/tools (argv[1], its arguments after it) in a thread
-# with a deep stack and recursion limit: the checkers walk a model's
-# expressions recursively, which a large certificate nests deeper than
-# Python's default allows.
-DEEP = """import runpy, sys, threading
-sys.setrecursionlimit(1000000)
-threading.stack_size(1 << 29)
-sys.argv = sys.argv[1:]
-sys.path.insert(0, sys.argv[0].rsplit("/", 1)[0])
-status = []
-def main():
-    try:
-        runpy.run_path(sys.argv[0], run_name="__main__")
-        status.append(0)
-    except SystemExit as e:
-        status.append(e.code)
-thread = threading.Thread(target=main)
-thread.start()
-thread.join()
-code = status[0] if status else 1
-if isinstance(code, str):
-    print(code, file=sys.stderr)
-    code = 1
-sys.exit(code)
-"""
-
-
 def check_ours(args, btor2, base, answer):
     """What the checkers say of our answer: "accepted", "refused: ..."
     (a wrong answer), "unchecked: ..." (no verdict), or "" when there is
@@ -251,8 +227,8 @@ def check_ours(args, btor2, base, answer):
             return "unchecked: no Python with Z3's bindings"
     else:
         return ""
-    run = limited(args, [python, "-c", DEEP, os.path.join(TOOLS, checker),
-                         btor2, base + output],
+    run = limited(args, [python, os.path.join(TOOLS, checker), btor2,
+                         base + output],
                   timeout=max(args.limit, 120) + 10)
     text = run.stdout + run.stderr
     if run.status == 0 and good in run.stdout:
@@ -286,9 +262,9 @@ def recheck(args, btor2):
 
 
 def measure(args, model):
-    folder = os.path.join(args.out, model.set)
+    base = os.path.join(args.out, model.set, model.name)
+    folder = os.path.dirname(base)
     os.makedirs(folder, exist_ok=True)
-    base = os.path.join(folder, model.name)
     btor2, aig, note = prepare(args, model, folder)
     if aig:
         pdr, pdr_wall, frames = run_pdr(args, aig)
@@ -345,7 +321,8 @@ def row(args, result):
         if k is not None:
             engine += f", k={k}"
         elif frame is not None:
-            engine += f", frame {frame}, {clauses} clauses"
+            engine += f", frame {frame}, {clauses} clause" + \
+                ("" if clauses == 1 else "s")
     pdr = answer_cell(result.pdr) if result.aiger_note is None else \
         "no AIGER"
     r = ratio(result)

@@ -2,18 +2,24 @@
 #
 # The one timer of the Python benchmark scripts, run(), and the one reader
 # of each tool's answer: btor2-bmc, btormc, ABC (bmc3 and pdr) and
-# yosys-smtbmc. peer/run.sh times with hyperfine, which fits there: it
-# compares many commands by their wall time alone and exports what
-# report.py reads. The Python scripts want more of a run than hyperfine
-# gives (its answer, its peak memory, a time limit, tools timed in turns),
-# so they time one run at a time with run().
+# yosys-smtbmc; also the frames pdr reached, the engine that gave an answer
+# of btor2-bmc, and the answer a model's comments say it has.
+# peer/run.sh times with hyperfine, which fits there: it compares many
+# commands by their wall time alone and exports what report.py reads. The
+# Python scripts want more of a run than hyperfine gives (its answer, its
+# peak memory, a time limit, tools timed in turns), so they time one run at
+# a time with run().
 #
 # The shell scripts read answers through the command line:
 #
 #   common.py answer TOOL STATUS FILE
+#   common.py frames FILE
+#   common.py expected FILE
 #
 # prints the answer of TOOL (btor2-bmc, btormc, abc or yosys-smtbmc) that
-# exited with STATUS and wrote FILE, as answer_text() has it.
+# exited with STATUS and wrote FILE, as answer_text() has it; the frames of
+# pdr's output FILE ("unknown" when it gives none); the answer that the
+# model FILE says it has ("none" when it says nothing).
 #
 # ===----------------------------------------------------------------------===#
 
@@ -194,7 +200,7 @@ def answer_text(answer):
     "proved" with "k=K" or "IC3, frame F" after it where btor2-bmc says
     so, "undecided" or "error"."""
     if answer.kind == "counterexample":
-        return str(answer.step)
+        return "counterexample" if answer.step is None else str(answer.step)
     if answer.kind != "proved" or not answer.proof:
         return answer.kind
     k, _, frame = proof_parts(answer.proof)
@@ -205,6 +211,75 @@ def answer_text(answer):
     return "proved"
 
 
+def pdr_frames(out):
+    """The frames pdr reached: the frame its time limit stopped it in, else
+    the count print_status gives; None when its output has neither."""
+    stopped = re.search(r"^Reached timeout .* in frame (\d+)", out, re.M)
+    if stopped:
+        return int(stopped.group(1))
+    frames = re.search(r"^Status = -?\d+\s+Frames = (\d+)", out, re.M)
+    return int(frames.group(1)) if frames else None
+
+
+BMC_NOTE = re.compile(r"^btor2-bmc: note: [\d.]+ s: step (\d+): ([^,]+),",
+                      re.M)
+
+
+def bmc_engine(answer, err):
+    """The engine of btor2-bmc's answer: of a proof, the algorithm its
+    line names; of a counterexample at step D, the part that completed
+    step D last among the notes of --verbose on standard error err.
+    None when neither says."""
+    if answer.kind == "proved" and answer.proof:
+        k, _, frame = proof_parts(answer.proof)
+        if k is not None:
+            return "k-induction"
+        if frame is not None:
+            return "IC3"
+        return answer.proof
+    if answer.kind != "counterexample":
+        return None
+    parts = [part for step, part in BMC_NOTE.findall(err)
+             if int(step) == answer.step]
+    return parts[-1] if parts else None
+
+
+EXPECTED = re.compile(r"^\s*(?://|;|#)\s*Expected answer: (proved|"
+                      r"(?:a )?counterexample(?: at step (\d+))?)\.?\s*$",
+                      re.M)
+
+
+def expected_answer(text):
+    """The answer that a model's comment line "Expected answer: proved" or
+    "Expected answer: a counterexample at step D" (after //, ; or #) says
+    it has, or "a counterexample" at no step named; None without one."""
+    said = EXPECTED.search(text)
+    if not said:
+        return None
+    if said.group(1) == "proved":
+        return Answer("proved")
+    return Answer("counterexample",
+                  int(said.group(2)) if said.group(2) else None)
+
+
+def contradicts(known, answer, bound=None):
+    """Whether answer contradicts the known one: a proof of a model with a
+    counterexample, a counterexample of a proved one or at another step
+    than the known (shortest) one, or none up to a bound at or past the
+    known step. Undecided and error answers contradict nothing."""
+    if known is None:
+        return False
+    if answer.kind == "none":
+        return known.kind == "counterexample" and known.step is not None \
+            and bound is not None and known.step <= bound
+    if answer.kind not in ("proved", "counterexample"):
+        return False
+    if known.kind != answer.kind:
+        return True
+    return answer.kind == "counterexample" and known.step is not None and \
+        answer.step is not None and answer.step != known.step
+
+
 READERS = {
     "btor2-bmc": bmc_answer,
     "btormc": btormc_answer,
@@ -213,14 +288,30 @@ READERS = {
 }
 
 
+USAGE = """usage: common.py answer btor2-bmc|btormc|abc|yosys-smtbmc STATUS \
+FILE
+       common.py frames FILE
+       common.py expected FILE"""
+
+
 def main():
-    if len(sys.argv) != 5 or sys.argv[1] != "answer" or \
-            sys.argv[2] not in READERS or not sys.argv[3].isdigit():
-        sys.exit("usage: common.py answer btor2-bmc|btormc|abc|yosys-smtbmc "
-                 "STATUS FILE")
-    with open(sys.argv[4]) as f:
+    args = sys.argv[1:]
+    if len(args) == 2 and args[0] in ("frames", "expected"):
+        with open(args[1]) as f:
+            text = f.read()
+        if args[0] == "frames":
+            frames = pdr_frames(text)
+            print("unknown" if frames is None else frames)
+        else:
+            known = expected_answer(text)
+            print("none" if known is None else answer_text(known))
+        return
+    if len(args) != 4 or args[0] != "answer" or args[1] not in READERS or \
+            not args[2].isdigit():
+        sys.exit(USAGE)
+    with open(args[3]) as f:
         out = f.read()
-    print(answer_text(READERS[sys.argv[2]](int(sys.argv[3]), out)))
+    print(answer_text(READERS[args[1]](int(args[2]), out)))
 
 
 if __name__ == "__main__":

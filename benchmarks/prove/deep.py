@@ -110,16 +110,16 @@ def counter(depth, width):
     return w.text()
 
 
-def make(spec, out):
-    """Writes the model of spec; returns its path, its depth and whether it
-    holds. A spec that names a BTOR2 file is that file, of depth and answer
-    unknown."""
-    if spec.endswith((".btor", ".btor2")):
-        return spec, None, None
-    parts = spec.split(":")
-    kind, size = parts[0], int(parts[1])
-    width = int(parts[2]) if len(parts) > 2 else 1
-    path = os.path.join(out, spec.replace(":", "-") + ".btor2")
+def make(name, out):
+    """Writes the model that name describes (KIND:SIZE[:WIDTH]); returns its
+    path, its depth and whether it holds. A name that is a BTOR2 file is
+    that file, of depth and answer unknown."""
+    if name.endswith((".btor", ".btor2")):
+        return name, None, None
+    fields = name.split(":")
+    kind, size = fields[0], int(fields[1])
+    width = int(fields[2]) if len(fields) > 2 else 1
+    path = os.path.join(out, name.replace(":", "-") + ".btor2")
     if kind.startswith("shift-"):
         text, holds = shift_register(kind[len("shift-"):], size, width), True
     elif kind == "counter":
@@ -160,9 +160,9 @@ def main():
     given = [v.split("=", 1) for v in args.variant]
     print(f"median of {args.runs} runs, limit {args.limit} s\n")
     print("| model | tool | answer | wall |\n|---|---|---|---:|")
-    for spec in args.models or DEFAULT_MODELS:
-        path, depth, holds = make(spec, args.out)
-        label = os.path.basename(spec)
+    for model in args.models or DEFAULT_MODELS:
+        path, depth, holds = make(model, args.out)
+        label = os.path.basename(model)
         variants = given or ([("bmc", ""), ("prove", "--prove")]
                              if holds is False else
                              [("prove", "--prove"),

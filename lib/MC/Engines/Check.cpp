@@ -81,10 +81,16 @@ Expected<std::unique_ptr<Engine>> createMember(const Model &M, Algorithm A,
   case Algorithm::KInduction:
     return createMemoryAbstraction(
         M, C.Memories.KInduction,
-        [&C, Opts](const Model &On) -> Expected<std::unique_ptr<Engine>> {
+        [&M, &C, Opts](const Model &On) -> Expected<std::unique_ptr<Engine>> {
+          // The steps the search beside it refutes are the model's: they
+          // are no base case of an abstraction of its memories, which may
+          // have short runs to a bad state that the model has not.
+          EngineOptions OnOpts = Opts;
+          if (&On != &M)
+            OnOpts.BaseCase = nullptr;
           return createKInduction(On,
-                                  makeBackends(On, C.Solver, C, Opts, C.Sat),
-                                  Opts, C.KInduction);
+                                  makeBackends(On, C.Solver, C, OnOpts, C.Sat),
+                                  OnOpts, C.KInduction);
         },
         Backends, Opts);
   case Algorithm::Bmc:
